@@ -1,0 +1,128 @@
+// The in-memory drawing of the embedded CAD: plain entity records in flat containers,
+// addressed by handle. Painting and file formats live elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/point.h"
+
+namespace velsorn::cad {
+
+using Handle = std::uint64_t;  // written as upper-case hex in files and scripts
+
+struct LineGeom {
+    TAcadPoint start, end;
+};
+struct CircleGeom {
+    TAcadPoint center;
+    double radius = 0;
+};
+struct ArcGeom {
+    TAcadPoint center;
+    double radius = 0;
+    double start_deg = 0, end_deg = 0;  // counter-clockwise from start to end
+};
+struct EllipseGeom {
+    TAcadPoint center;
+    TAcadPoint major_axis;  // end of the major axis relative to the centre
+    double ratio = 1;
+    double start_param = 0, end_param = 6.283185307179586;  // radians
+};
+struct PolyVertex {
+    TAcadPoint pt;       // for light-weight polylines z is unused (elevation holds it)
+    double bulge = 0;
+};
+// LWPOLYLINE, 2D POLYLINE and 3D POLYLINE share one record; kind tells them apart.
+struct PolylineGeom {
+    std::vector<PolyVertex> vertices;
+    bool closed = false;
+    double elevation = 0;
+};
+struct TextGeom {
+    std::string text;  // UTF-8
+    TAcadPoint insertion;
+    TAcadPoint alignment;  // used when halign or valign is not 0
+    double height = 2.5;
+    double rotation_deg = 0;
+    double width_factor = 1;
+    int halign = 0;  // group 72
+    int valign = 0;  // group 73
+    std::string style = "Standard";
+};
+struct InsertGeom {
+    std::string block;
+    TAcadPoint insertion;
+    TAcadPoint scale{1, 1, 1};
+    double rotation_deg = 0;
+};
+struct FaceGeom {
+    TAcadPoint corners[4];
+};
+struct PointGeom {
+    TAcadPoint pt;
+};
+// An entity kind the drawing does not model (HATCH, SPLINE, MTEXT ...): kept as read.
+struct OtherGeom {
+    std::string dxf_type;
+    std::vector<std::pair<int, std::string>> groups;
+};
+
+enum class EntityKind {
+    Line, Circle, Arc, Ellipse, LwPolyline, Polyline2D, Polyline3D, Text, Insert, Face3D, Point,
+    Other
+};
+
+struct Entity {
+    EntityKind kind = EntityKind::Line;
+    Handle handle = 0;
+    std::string layer = "0";
+    std::string linetype = "BYLAYER";
+    int color = 256;  // ACI; 256 = by layer, 0 = by block
+    bool highlight = false;
+    double thickness = 0;
+    TAcadPoint normal{0, 0, 1};
+    std::variant<LineGeom, CircleGeom, ArcGeom, EllipseGeom, PolylineGeom, TextGeom, InsertGeom,
+                 FaceGeom, PointGeom, OtherGeom>
+        geom;
+};
+
+struct Layer {
+    std::string name;
+    int color = 7;  // negative when the layer is off
+    std::string linetype = "CONTINUOUS";
+    bool frozen = false;
+    Handle handle = 0;
+};
+
+struct Linetype {
+    std::string name;
+    std::string description;
+    std::vector<double> pattern;  // dash (+), gap (-), dot (0) lengths
+    Handle handle = 0;
+};
+
+struct Block {
+    std::string name;
+    TAcadPoint base;
+    std::vector<Entity> entities;
+    Handle handle = 0;
+};
+
+struct Drawing {
+    std::vector<Layer> layers;          // "0" always first
+    std::vector<Linetype> linetypes;    // BYBLOCK, BYLAYER, CONTINUOUS always present
+    std::vector<Block> blocks;          // user blocks only, model and paper space excluded
+    std::vector<Entity> model_space;    // in drawing order
+    std::map<std::string, std::string> header;  // other header variables kept as text
+    std::string code_page = "ANSI_932";
+    Handle next_handle = 0x100;
+
+    Handle NewHandle() { return next_handle++; }
+};
+
+}  // namespace velsorn::cad
