@@ -106,6 +106,15 @@ struct Linetype {
     Handle handle = 0;
 };
 
+struct TextStyle {
+    std::string name;
+    std::string font = "txt";  // font file of the style
+    std::string bigfont;       // big-font file for Asian characters, if any
+    double height = 0;         // 0: each text gives its own height
+    double width_factor = 1;
+    Handle handle = 0;
+};
+
 struct Block {
     std::string name;
     TAcadPoint base;
@@ -116,6 +125,7 @@ struct Block {
 struct Drawing {
     std::vector<Layer> layers;          // "0" always first
     std::vector<Linetype> linetypes;    // BYBLOCK, BYLAYER, CONTINUOUS always present
+    std::vector<TextStyle> text_styles; // as read; saving adds "Standard" when it is missing
     std::vector<Block> blocks;          // user blocks only, model and paper space excluded
     std::vector<Entity> model_space;    // in drawing order
     std::map<std::string, std::string> header;  // other header variables kept as text
