@@ -1,0 +1,96 @@
+// Sun position and the time texts of the diagram labels.
+#include "sun/sun.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace velsorn {
+namespace {
+constexpr long double kPiL = 3.14159265358979323846264338327950288L;
+}
+
+void SetSeasonDeclination(SunValues& sun, int season_index) {
+    switch (season_index) {
+        case 0: sun.Declination = -kSolsticeDeclination; break;
+        case 1: sun.Declination = 0; break;
+        case 2: sun.Declination = kSolsticeDeclination; break;
+        default: break;
+    }
+}
+
+void PrepareSun(const SiteParameters& site, SunValues& sun, SunReadings& r) {
+    r.GB_kita = site.north;
+    r.GB_idodo = site.lat_deg;
+    r.GB_idohun = site.lat_min;
+    r.GB_idobyou = site.lat_sec;
+    r.GB_takasa = site.plane_m * 1000;
+    r.GB_kisetu = site.season;
+    r.GB_kaisi = site.start_hour;
+    r.GB_owari = site.end_hour;
+    const double lat_deg = site.lat_deg + site.lat_min / 60.0L + site.lat_sec / 3600.0L;
+    const long double phi = lat_deg * kPiL / 180;
+    sun.CosLatitude = std::cos(phi);
+    sun.SinLatitude = std::sin(phi);
+    sun.CosDeclination = std::cos(static_cast<long double>(sun.Declination));
+    sun.SinDeclination = std::sin(static_cast<long double>(sun.Declination));
+    long double offset = 4.5L * kPiL - site.north * kPiL / 180;
+    while (offset >= 2 * kPiL) offset -= 2 * kPiL;
+    sun.NorthOffset = static_cast<double>(offset);
+}
+
+bool SunAtHour(const SunValues& sun, double hour, double& azimuth, double& factor) {
+    azimuth = 0;
+    factor = 1.0;
+    if (hour < 8 || hour > 16) return false;
+    const double H = (hour - 12) * 0.26179938779914946L;
+    const long double sin_alt = std::cos(static_cast<long double>(H)) * sun.CosDeclination * sun.CosLatitude +
+                                static_cast<long double>(sun.SinDeclination) * sun.SinLatitude;
+    const long double cos_alt = std::pow(1 - sin_alt * sin_alt, 0.5L);
+    const long double sinA = std::sin(static_cast<long double>(H)) / cos_alt * sun.CosDeclination;
+    const long double cosA = (sin_alt * sun.SinLatitude - sun.SinDeclination) / (cos_alt * sun.CosLatitude);
+    if (sinA == 0 && cosA == 0) return false;
+    const long double c = std::fabs(cosA), s = std::fabs(sinA);
+    long double A = c >= s ? std::atan(s / c) : kPiL / 2 - std::atan(c / s);
+    if (cosA < 0) A = kPiL - A;
+    if (sinA < 0) A = -A;
+    while (A >= 2 * kPiL) A -= 2 * kPiL;
+    azimuth = static_cast<double>(A);
+    factor = static_cast<double>(1 / (sin_alt / cos_alt));
+    return true;
+}
+
+double ShadowDirection(const SunValues& sun, double azimuth) {
+    return static_cast<double>(4.5L * kPiL - (static_cast<long double>(azimuth) + sun.NorthOffset));
+}
+
+std::string FormatTimeHMS(double hour) {
+    const long double h = hour;
+    long long H = static_cast<long long>(h);
+    long long M = static_cast<long long>((h - H) * 60);
+    long long S = static_cast<long long>(((h - H) - M / 60.0L) * 60 * 60);
+    if (S % 5 > 0) S += 5 - S % 5;
+    if (S == 60) {
+        ++M;
+        S = 0;
+    }
+    if (M == 60) {
+        ++H;
+        M = 0;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2lld:%.2lld'%.2lld\"", H, M, S);
+    return buf;
+}
+
+std::string FormatTimeHM(double hour) {
+    // Minutes truncate as the labels always have; the nanosecond guard only keeps a time such
+    // as 8.1 h, stored a hair below its decimal value, from reading one minute early.
+    const long double h = static_cast<long double>(hour) + 1e-9L / 3600;
+    const long long H = static_cast<long long>(h);
+    const long long M = static_cast<long long>((h - H) * 60);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%2.2lld:%2.2lld", H, M);
+    return buf;
+}
+
+}  // namespace velsorn
