@@ -1,0 +1,213 @@
+// The main window as a model: every control with its state, the fields the handlers keep between
+// runs, the start-up and shut-down sequences and the handlers. A toolkit shows it; a script drives it.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/controls.h"
+#include "app/settings.h"
+#include "app/ui.h"
+#include "core/point.h"
+#include "core/records.h"
+#include "core/site_parameters.h"
+
+namespace velsorn {
+
+// A control found by name; monostate when there is none of that name.
+using ControlRef = std::variant<std::monostate, Edit*, Label*, Button*, CheckBox*, RadioGroup*,
+                                ComboBox*, CheckListBox*, UpDown*, StringGrid*, ProgressBar*, Image*,
+                                PageControl*, PopupMenu*>;
+
+enum class WindowState { Normal, Minimized };
+
+inline constexpr char16_t kKeyBackspace = 8;
+inline constexpr char16_t kKeyEnter = 13;
+
+class TForm1 {
+public:
+    static constexpr const char* kCaption = "VELSORN 2011 Ver.2010.11.28 Beta";
+    static constexpr int kClientWidth = 336, kClientHeight = 261;
+    // The outer size adds a single-border frame with a caption bar.
+    static constexpr int kWidth = kClientWidth + 16, kHeight = kClientHeight + 39;
+
+    // Builds every control in its first-start state; nothing is read until FormCreate.
+    TForm1(UserInterface& ui, AppPaths paths);
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // Start-up: tables, city list, grid headers, settings file, season and area-target handlers.
+    void FormCreate();
+    // Shut-down: writes the settings file. A failure is shown in a message box and returned
+    // ("" when the file was written).
+    std::string FormDestroy();
+
+    // ---- handlers of this window's own controls
+    void ComboBox1Change();   // a city entry chosen: fills the latitude fields
+    void RadioGroup1Click();  // season: sets Declination
+    void RadioGroup2Click();  // area method: table check boxes, mirror into RadioGroup4
+    void RadioGroup4Click();  // the mirror: copies back into RadioGroup2
+
+    // ---- key filters; each may replace the key by 0 (discarded) and move FocusedControl
+    void Edit2KeyPress(char16_t& key);
+    void Edit7KeyPress(char16_t& key);
+    void Edit11KeyPress(char16_t& key);
+    void Edit4KeyPress(char16_t& key);
+    void Edit3KeyPress(char16_t& key);
+    void Edit5KeyPress(char16_t& key);
+    void Edit12KeyPress(char16_t& key);
+    void Edit6KeyPress(char16_t& key);
+    void Edit15KeyPress(char16_t& key);
+    void Edit13KeyPress(char16_t& key);
+    void Edit21KeyPress(char16_t& key);
+    void Edit24KeyPress(char16_t& key);
+    void Edit25KeyPress(char16_t& key);
+    void Edit19KeyPress(char16_t& key);  // shared by Edit19 and Edit18
+    void Edit20KeyPress(char16_t& key);
+    void Edit22KeyPress(char16_t& key);
+    void Edit17KeyPress(char16_t& key);
+    void Edit26KeyPress(char16_t& key);
+    // Keys that reach the window while no control has the focus.
+    void FormKeyPress(char16_t& key);
+
+    // Runs the filter of the named control ("" or "Form1": the window's own); fields without a
+    // filter let every key through.
+    void KeyPress(const std::string& control, char16_t& key);
+    // Types into a control as a user would: focus, filter, then the edit's text changes (Backspace
+    // removes the last character, other control keys change nothing) and its change handler runs.
+    // In `text`, "\r" or "\n" is Enter and "\b" Backspace.
+    void TypeText(const std::string& control, const std::string& text);
+
+    // ---- generic access for scripts and the toolkit
+    ControlRef Find(const std::string& name);
+    // Every control in creation order (tab by tab), with its name.
+    const std::vector<std::pair<std::string, ControlRef>>& Controls() const { return controls_; }
+    // Runs a handler by its name ("RadioGroup2Click", "ComboBox1Change"); false when none is known.
+    bool RunHandler(const std::string& handler);
+    // Lets later parts of the program add handlers by name.
+    void RegisterHandler(const std::string& handler, std::function<void()> run);
+    // Sets a spinner's position within its range; the associated edit follows.
+    static void SetPosition(UpDown& updown, int position);
+
+    // The calculation settings as the controls hold them now.
+    SiteInputs ReadSiteInputs() const;
+
+    UserInterface& ui() { return ui_; }
+    const AppPaths& paths() const { return paths_; }
+    // Where the settings file is read and written (resolved at construction).
+    const std::filesystem::path& SettingsFile() const { return settings_file_; }
+
+    // ---- the window
+    std::string Caption = kCaption;
+    int Left = 0, Top = 0, Width = kWidth, Height = kHeight;
+    bool StayOnTop = false;
+    WindowState State = WindowState::Normal;
+    std::string FocusedControl;  // "" when no control has the focus
+
+    PageControl PageControl1;
+    ProgressBar ProgressBar1;
+    PopupMenu PopupMenu1, PopupMenu2;
+
+    // Tab " 時刻"
+    ComboBox ComboBox1;
+    Edit Edit3, Edit5, Edit23, Edit12;
+    Button SpeedButton1;
+    RadioGroup RadioGroup1;
+    Edit Edit2, Edit7, Edit11, Edit4;
+    Image Image2;
+    UpDown UpDown3, UpDown4;
+    CheckBox CheckBox1;
+    Button SpeedButton2, Button2, Button17, Button3, Button10;
+    // Tab "等時間"
+    CheckListBox CheckListBox1;
+    RadioGroup RadioGroup5;
+    Label Label22, Label2;
+    Button Button6, Button5, Button7;
+    CheckBox CheckBox4;
+    RadioGroup RadioGroup6;
+    Label Label24, Label26;
+    // Tab "特定点"
+    Button Button21, Button22;
+    Edit Edit41, Edit6;
+    RadioGroup RadioGroup3;
+    StringGrid StringGrid2;
+    Button Button15, Button23, Button4;
+    // Tab "天空１"
+    Edit Edit19;
+    Button SpeedButton8;
+    Edit Edit17;
+    RadioGroup RadioGroup2;
+    CheckBox CheckBox10, CheckBox3, CheckBox5;
+    Edit Edit16;
+    UpDown UpDown2;
+    Edit Edit15, Edit13, Edit20, Edit18, Edit8;
+    CheckBox CheckBox6, CheckBox7;
+    Edit Edit14;
+    UpDown UpDown6;
+    Edit Edit21, Edit24, Edit22, Edit25, Edit40;
+    Button Button8, Button11;
+    // Tab "天空２"
+    Button Button12, Button16;
+    Edit Edit10, Edit26;
+    RadioGroup RadioGroup4;
+    StringGrid StringGrid1;
+    Button Button13, Button14;
+    CheckBox CheckBox9;
+    Button Button18, Button24, Button9;
+    // Tab " 設定１"
+    Edit Edit27, Edit28, Edit29, Edit30, Edit31, Edit32, Edit33, Edit34, Edit35, Edit36, Edit37;
+    Edit Edit38;
+    CheckBox CheckBox8;
+    Edit Edit9;
+    UpDown UpDown5;
+    // Tab "設定２"
+    CheckBox CheckBox2;
+    Button Button20, Button19, Button1;
+    Edit Edit1;
+    UpDown UpDown1;
+    Edit Edit39;
+    UpDown UpDown8;
+    std::vector<std::string> InfoLines;  // the information group
+
+    // ---- fields the handlers keep between runs
+    TAcadPoint IDPOINT1, IDPOINT2;
+    double GB_cvsc = 0, GB_ycen = 0, GB_xcen = 0;
+    double GB_idodo = 0, GB_idohun = 0, GB_idobyou = 0;
+    double GB_kita = 0;
+    double GB_takasa = 0;
+    int GB_kisetu = 0;
+    double GB_kaisi = 0, GB_owari = 0;
+    std::string MENTAKA;
+    int GB_toujiidx = -1, GB_hyoukaidx = -1;
+    StringGrid* sg = nullptr;
+    int GB_Draw3dHdeg = 0, GB_Draw3dVdeg = 0;
+    std::string GB_TenMeiA, GB_TenMeiB;
+
+    // The executable's path with the extension ".dxf": the exchange file of the outline tools.
+    std::string ExeDxfPath;
+    // The season's solar declination in radians, set only by RadioGroup1Click.
+    double Declination = 0;
+    // The building of the last successful acquisition.
+    std::vector<TLineEnt> BuildingEdges;
+    // Cleared by the stop buttons; every drawing loop checks it.
+    std::atomic<bool> DrawingActive{false};
+
+private:
+    void BuildControls();
+    template <class T>
+    T& Add(T& control, const std::string& name, int page);
+    void SetGridHeaders();
+
+    UserInterface& ui_;
+    AppPaths paths_;
+    std::filesystem::path settings_file_;
+    std::vector<std::pair<std::string, ControlRef>> controls_;
+    std::map<std::string, ControlRef> by_name_;
+    std::map<std::string, std::function<void()>> handlers_;
+};
+
+}  // namespace velsorn

@@ -1,0 +1,212 @@
+// The settings file: its place on disk, its reading and writing, and which control each key feeds.
+#include "app/settings.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "app/city_list.h"
+#include "app/form.h"
+#include "app/ini_file.h"
+
+namespace velsorn {
+namespace fs = std::filesystem;
+
+UserEnvironment UserEnvironment::FromProcess() {
+    UserEnvironment env;
+    if (const char* v = std::getenv("XDG_CONFIG_HOME")) env.xdg_config_home = v;
+    if (const char* v = std::getenv("HOME")) env.home = v;
+    return env;
+}
+
+fs::path UserConfigFolder(const UserEnvironment& env) {
+    // The XDG rules ignore a relative $XDG_CONFIG_HOME.
+    if (!env.xdg_config_home.empty() && fs::path(env.xdg_config_home).is_absolute())
+        return fs::path(env.xdg_config_home) / "velsorn";
+    if (!env.home.empty()) return fs::path(env.home) / ".config" / "velsorn";
+    return {};
+}
+
+fs::path UserFilePath(const AppPaths& paths, const std::string& file_name) {
+    const fs::path folder = paths.executable.parent_path();
+    const fs::path beside = folder / file_name;
+    std::error_code ec;
+    if (fs::exists(beside, ec)) return beside;
+    const fs::path user = UserConfigFolder(paths.env);
+    if (user.empty() || ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0) return beside;
+    return user / file_name;
+}
+
+fs::path FindUserFile(const AppPaths& paths, const std::string& file_name) {
+    std::error_code ec;
+    const fs::path beside = paths.executable.parent_path() / file_name;
+    if (fs::exists(beside, ec)) return beside;
+    const fs::path user = UserConfigFolder(paths.env);
+    if (!user.empty() && fs::exists(user / file_name, ec)) return user / file_name;
+    return {};
+}
+
+fs::path SettingsFilePath(const AppPaths& paths) {
+    return UserFilePath(paths, paths.executable.filename().replace_extension(".ini").string());
+}
+
+std::string LoadIniFile(const fs::path& file, IniFile& ini) {
+    ini = IniFile();
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return "";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::strerror(errno);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::strerror(errno);
+    // Files written on Windows are Shift-JIS; DecodeTextFile tells them from ours.
+    ini = IniFile::Parse(DecodeTextFile(bytes));
+    return "";
+}
+
+std::string SaveIniFile(const fs::path& file, const IniFile& ini) {
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    const std::string text = ini.Text();
+    const auto write = [&text](const fs::path& to) -> std::string {
+        std::ofstream out(to, std::ios::binary | std::ios::trunc);
+        if (!out) return std::strerror(errno);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) return std::strerror(errno);
+        return "";
+    };
+    fs::path temp = file;
+    temp += ".tmp";
+    if (write(temp).empty()) {
+        fs::rename(temp, file, ec);
+        if (!ec) return "";
+        fs::remove(temp, ec);
+    }
+    // A folder that refuses new files may still let the existing file be rewritten in place.
+    return write(file);
+}
+
+namespace {
+
+// Reads each key into its control; a value out of the control's range counts as bad.
+struct Reader {
+    const IniFile& ini;
+    void Text(const char* s, const char* k, Edit& e, const char* def) { e.text = ini.ReadString(s, k, def); }
+    void Index(const char* s, const char* k, RadioGroup& g, int def) {
+        const int v = ini.ReadInteger(s, k, def);
+        g.index = (v >= 0 && v < static_cast<int>(g.items.size())) ? v : def;
+    }
+    void Flag(const char* s, const char* k, CheckBox& c, bool def) { c.checked = ini.ReadBool(s, k, def); }
+    void Item(const char* s, const std::string& k, CheckListBox& l, std::size_t i, bool def) {
+        l.checked[i] = ini.ReadBool(s, k, def);
+    }
+    void Position(const char* s, const char* k, UpDown& u, int def) {
+        const int v = ini.ReadInteger(s, k, def);
+        TForm1::SetPosition(u, (v >= u.min && v <= u.max) ? v : def);
+    }
+    void WrittenOnly(const char*, const char*, const RadioGroup&) {}
+};
+
+struct Writer {
+    IniFile& ini;
+    void Text(const char* s, const char* k, const Edit& e, const char*) { ini.WriteString(s, k, e.text); }
+    void Index(const char* s, const char* k, const RadioGroup& g, int) { ini.WriteInteger(s, k, g.index); }
+    void Flag(const char* s, const char* k, const CheckBox& c, bool) { ini.WriteBool(s, k, c.checked); }
+    void Item(const char* s, const std::string& k, const CheckListBox& l, std::size_t i, bool) {
+        ini.WriteBool(s, k, l.checked[i]);
+    }
+    void Position(const char* s, const char* k, const UpDown& u, int) { ini.WriteInteger(s, k, u.position); }
+    void WrittenOnly(const char* s, const char* k, const RadioGroup& g) { ini.WriteInteger(s, k, g.index); }
+};
+
+// The keys after "Form", in the file's order, with their first-start defaults.
+template <class Io, class Form>
+void Exchange(Io& io, Form& f) {
+    io.Text("Common", "ido1", f.Edit3, "36");
+    io.Text("Common", "ido2", f.Edit5, "0");
+    io.Text("Common", "ido3", f.Edit23, "0");
+    io.Text("Common", "makita", f.Edit12, "90.0");
+    io.Text("Common", "takasa", f.Edit4, "4.0");
+    io.Text("Tokutei", "takasa", f.Edit6, "0.0");
+    io.Text("Common", "takasa2", f.Edit38, "300.0");
+    io.Index("Common", "kisetsu", f.RadioGroup1, 0);
+    io.Text("Jikoku", "kaishi", f.Edit2, "8.0");
+    io.Text("Jikoku", "owari", f.Edit7, "16.0");
+    io.Text("Jikoku", "kankaku", f.Edit11, "1.0");
+    for (std::size_t i = 0; i < f.CheckListBox1.items.size(); ++i)
+        io.Item("Touji", "chk" + std::to_string(i), f.CheckListBox1, i, true);
+    io.Index("Touji", "kankaku", f.RadioGroup3, 1);
+    io.Index("Touji", "kankaku2", f.RadioGroup5, 1);
+    io.Index("Touji", "kankaku3", f.RadioGroup6, 1);
+    io.Position("Touji", "tyokusen", f.UpDown5, 4);
+    io.Flag("Touji", "tyokuchk", f.CheckBox8, true);
+    io.WrittenOnly("Nini", "kankaku", f.RadioGroup3);
+    io.Flag("Hekimen", "senjou", f.CheckBox4, true);
+    io.Text("Tenku", "Takasa", f.Edit17, "0");
+    io.Index("Tenku", "Menseki", f.RadioGroup2, 0);
+    io.Text("Tenku", "Hankei", f.Edit15, "25");
+    io.Flag("Tenku", "Kyuseki", f.CheckBox3, true);
+    io.Text("Tenku", "Syakudo", f.Edit19, "200");
+    io.Text("Tenku", "Moji", f.Edit20, "3.0");
+    io.Flag("Tenku", "tateiti", f.CheckBox5, true);
+    io.Text("Tenku", "HankeiB", f.Edit21, "100");
+    io.Flag("Tenku", "KyusekiB", f.CheckBox6, true);
+    io.Text("Tenku", "MojiB", f.Edit22, "10.0");
+    io.Flag("Tenku", "tateitiB", f.CheckBox7, true);
+    io.Flag("Tenku", "NextRow", f.CheckBox9, false);
+    io.Text("Tenku", "MemoriB", f.Edit24, "10");
+    io.Text("Tenku", "HatchB", f.Edit25, "2");
+    io.Text("Tenku", "Memori", f.Edit13, "0");
+    io.Text("Tenku", "Hatch", f.Edit18, "0");
+    io.Text("Layer", "Jikoku", f.Edit27, "SORN_JIKOKU");
+    io.Text("Layer", "Touji", f.Edit28, "SORN_TOUJI");
+    io.Text("Layer", "Hekimen", f.Edit29, "SORN_HEKIMEN");
+    io.Text("Layer", "Hwaku", f.Edit30, "SORN_HWAKU");
+    io.Text("Layer", "Htouji", f.Edit31, "SORN_HTOJI");
+    io.Text("Layer", "Nini", f.Edit32, "SORN_NINI");
+    io.Text("Layer", "Tenku", f.Edit33, "SORN_TENKU");
+    io.Text("Layer", "Tmemori", f.Edit34, "SORN_TMEMORI");
+    io.Text("Layer", "Thatch", f.Edit35, "SORN_THATCH");
+    io.Text("Layer", "Tsansya", f.Edit36, "SORN_TSANSYA");
+    io.Text("Layer", "Ttateiti", f.Edit37, "SORN_TTATEITI");
+    io.Text("Tenku", "IkkatsuA", f.Edit8, "75");
+    io.Text("Tenku", "IkkatsuB", f.Edit40, "300");
+    io.Flag("Tenku", "Kaiten", f.CheckBox10, true);
+}
+
+// A stored position from which the caption bar could not be reached (a screen since removed)
+// would lose the window; it is then centred instead.
+bool ReachableOn(const ScreenArea& s, int left, int top, int width) {
+    return top >= s.top && top <= s.top + s.height - 30 && left + width >= s.left + 40 &&
+           left <= s.left + s.width - 40;
+}
+
+}  // namespace
+
+void ReadSettings(TForm1& form, const IniFile& ini) {
+    const ScreenArea screen = form.ui().Screen();
+    const int centre_left = screen.left + (screen.width - form.Width) / 2;
+    const int centre_top = screen.top + (screen.height - form.Height) / 2;
+    const int left = ini.ReadInteger("Form", "Left", centre_left);
+    const int top = ini.ReadInteger("Form", "Top", centre_top);
+    const bool keep = ReachableOn(screen, left, top, form.Width);
+    form.Left = keep ? left : centre_left;
+    form.Top = keep ? top : centre_top;
+
+    Reader reader{ini};
+    Exchange(reader, form);
+    form.RadioGroup4.index = form.RadioGroup2.index;
+}
+
+void WriteSettings(const TForm1& form, IniFile& ini) {
+    ini.WriteInteger("Form", "Left", form.Left);
+    ini.WriteInteger("Form", "Top", form.Top);
+    Writer writer{ini};
+    Exchange(writer, form);
+}
+
+}  // namespace velsorn

@@ -1,0 +1,52 @@
+// The few things the main window asks of its toolkit: message boxes, the message pump and the
+// screen size. The Qt window implements them with widgets; scripted sessions use HeadlessUI.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace velsorn {
+
+// The title of the application; message boxes of the main window carry it as caption.
+inline constexpr const char* kApplicationTitle = "VELSORN 2011";
+
+struct ScreenArea {
+    int left = 0, top = 0, width = 1920, height = 1080;
+};
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+    // A modal message with one OK button. owner names the control that owns it ("Form1" for the
+    // main window, "StringGrid1" for the list's messages).
+    virtual void MessageBox(const std::string& owner, const std::string& caption,
+                            const std::string& text) = 0;
+    // Lets the toolkit handle pending events (repaints, the stop buttons) inside a long handler.
+    virtual void ProcessMessages() {}
+    // The desktop area on which the window is centred at a first start.
+    virtual ScreenArea Screen() const { return {}; }
+};
+
+// Records every message and prints it as "message: CAPTION: TEXT" (line breaks as "\n").
+class HeadlessUI : public UserInterface {
+public:
+    struct Message {
+        std::string owner, caption, text;
+    };
+
+    explicit HeadlessUI(std::ostream* out = nullptr, ScreenArea screen = {});
+    void MessageBox(const std::string& owner, const std::string& caption,
+                    const std::string& text) override;
+    void ProcessMessages() override { ++pumps; }
+    ScreenArea Screen() const override { return screen_; }
+
+    std::vector<Message> messages;
+    int pumps = 0;
+
+private:
+    std::ostream* out_;
+    ScreenArea screen_;
+};
+
+}  // namespace velsorn
