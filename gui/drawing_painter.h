@@ -1,0 +1,72 @@
+// Paints the model space of a drawing into any QPainter through a view transform; the picture
+// export and the drawing window both use it.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+#include <vector>
+
+#include "cad/drawing.h"
+#include "gui/drawing_extents.h"
+#include "gui/text_layout.h"
+
+namespace velsorn::gui {
+
+// Drawing units to device units: one scale for both axes, y up in the drawing and down on the device.
+struct ViewTransform {
+    double scale = 1;        // device units per drawing unit
+    Point2 world_center;     // the drawing point shown at device_center
+    QPointF device_center;
+
+    QTransform ToDevice() const;
+    QPointF Map(Point2 world) const;
+    Point2 Unmap(QPointF device) const;
+    // Shows the whole of world inside device, keeping margin device units free on every side.
+    static ViewTransform Fit(const Bounds2& world, const QRectF& device, double margin);
+};
+
+struct PaintOptions {
+    QColor background = Qt::white;  // ACI 7 takes whichever of black and white contrasts with it
+    double line_width = 1;          // device units
+    QString font_family = QStringLiteral("Noto Sans CJK JP");
+    bool show_highlight = false;    // highlighted entities drawn dashed, as a selection
+};
+
+QColor EntityColor(int aci, const QColor& background);
+
+// A linetype's pattern as a Qt pen's dashes, both in pen widths. Every dash and gap is at least
+// one pen width and the whole at least six, so dashes stay visible when zoomed out. Empty for
+// a pattern without gaps.
+struct PenDashes {
+    QList<qreal> pattern;
+    qreal offset = 0;
+};
+PenDashes PenDashesFor(const std::vector<double>& pattern, double device_per_unit, double pen_width);
+
+class DrawingPainter {
+public:
+    explicit DrawingPainter(PaintOptions options = {});
+
+    // Strokes every visible entity; the background is the caller's to fill. Needs a
+    // QGuiApplication (see EnsureGuiApplication).
+    void Paint(QPainter& painter, const cad::Drawing& drawing, const ViewTransform& view) const;
+
+    // Text runs measured with the painter's font, for extents that match what is painted.
+    TextRun MeasureText(const std::string& decoded_text) const;
+    TextMeasure Measure() const;
+
+    const PaintOptions& options() const { return options_; }
+
+private:
+    PaintOptions options_;
+    QFont font_;
+    double cap_height_ = 1;  // of font_, in its pixels
+};
+
+}  // namespace velsorn::gui

@@ -1,0 +1,151 @@
+// Picture files of model space: the extents are measured with the painter's own font so text is
+// never cut off, then one painter draws into a QImage, a QSvgGenerator or a QPdfWriter.
+#include "gui/picture_export.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include "gui/gui_application.h"
+
+namespace velsorn::gui {
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+constexpr int kSvgDpi = 96;  // the CSS pixel, so viewers show the SVG at its pixel size
+constexpr int kMinLongSide = 16;
+constexpr int kMaxLongSide = 32767;  // QImage and most viewers stop here
+
+enum class Format { Png, Svg, Pdf };
+
+std::optional<Format> FormatOf(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == ".png") return Format::Png;
+    if (ext == ".svg") return Format::Svg;
+    if (ext == ".pdf") return Format::Pdf;
+    return std::nullopt;
+}
+
+QColor BackgroundColor(PictureBackground b) {
+    return b == PictureBackground::Black ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+std::string CannotWrite(const std::string& path, const QString& why) {
+    return "cannot write picture file \"" + path + "\": " + why.toStdString();
+}
+
+// Paints the background and the drawing onto an open painter.
+void PaintPicture(QPainter& painter, const QRectF& area, const cad::Drawing& drawing,
+                  const DrawingPainter& drawer, const ViewTransform& view) {
+    painter.fillRect(area, drawer.options().background);
+    drawer.Paint(painter, drawing, view);
+}
+
+}  // namespace
+
+PictureLayout LayoutPicture(const Bounds2& extents, const PictureOptions& options) {
+    const double L = options.long_side_px;
+    const double m = std::min(options.margin_px, L / 4);
+    double w = extents.Empty() ? 1 : extents.max_x - extents.min_x;
+    double h = extents.Empty() ? 1 : extents.max_y - extents.min_y;
+    if (w <= 0 && h <= 0) w = h = 1;
+    double inner_long = L - 2 * m;
+    int width = static_cast<int>(L), height = static_cast<int>(L);
+    if (w >= h) {
+        height = static_cast<int>(std::lround(inner_long * h / w + 2 * m));
+    } else {
+        width = static_cast<int>(std::lround(inner_long * w / h + 2 * m));
+    }
+    PictureLayout layout;
+    layout.size = QSize(std::max(width, 1), std::max(height, 1));
+    layout.view = ViewTransform::Fit(extents, QRectF(0, 0, layout.size.width(), layout.size.height()), m);
+    return layout;
+}
+
+std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std::string& path,
+                                         const PictureOptions& options) {
+    std::optional<Format> format = FormatOf(path);
+    if (!format) {
+        return "unknown picture format for \"" + path + "\": use a .png, .svg or .pdf file name";
+    }
+    if (options.long_side_px < kMinLongSide || options.long_side_px > kMaxLongSide) {
+        return "picture size " + std::to_string(options.long_side_px) + " px is out of range (" +
+               std::to_string(kMinLongSide) + " to " + std::to_string(kMaxLongSide) + ")";
+    }
+    if (!EnsureGuiApplication()) {
+        return "pictures need a QGuiApplication, but a non-GUI application is running";
+    }
+    const QString file = QString::fromStdString(path);
+    {
+        // Opening first gives the system's reason (no such folder, permission) in the message.
+        QFile probe(file);
+        if (!probe.open(QIODevice::WriteOnly)) return CannotWrite(path, probe.errorString());
+    }
+
+    PaintOptions paint;
+    paint.background = BackgroundColor(options.background);
+
+    if (*format == Format::Pdf) {
+        const double dpi = options.pdf_resolution_dpi > 0 ? options.pdf_resolution_dpi : 600;
+        paint.line_width = options.line_width_mm / kMmPerInch * dpi;
+        DrawingPainter drawer(paint);
+        Bounds2 extents = DrawingExtents(drawing, drawer.Measure());
+        bool landscape = extents.Empty() || extents.max_x - extents.min_x >= extents.max_y - extents.min_y;
+        QPdfWriter writer(file);
+        writer.setCreator(QStringLiteral("Velsorn"));
+        writer.setTitle(QString::fromStdString(std::filesystem::path(path).filename().string()));
+        writer.setResolution(static_cast<int>(dpi));
+        writer.setPageLayout(QPageLayout(
+            QPageSize(QSizeF(options.page_short_mm, options.page_long_mm), QPageSize::Millimeter),
+            landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (!painter.begin(&writer)) return CannotWrite(path, QStringLiteral("PDF output failed"));
+        QRectF area(0, 0, writer.width(), writer.height());
+        ViewTransform view = ViewTransform::Fit(extents, area, options.margin_mm / kMmPerInch * dpi);
+        PaintPicture(painter, area, drawing, drawer, view);
+        if (!painter.end()) return CannotWrite(path, QStringLiteral("PDF output failed"));
+        return std::nullopt;
+    }
+
+    paint.line_width = options.line_width_px;
+    DrawingPainter drawer(paint);
+    PictureLayout layout = LayoutPicture(DrawingExtents(drawing, drawer.Measure()), options);
+    QRectF area(QPointF(0, 0), QSizeF(layout.size));
+
+    if (*format == Format::Svg) {
+        QSvgGenerator svg;
+        svg.setFileName(file);
+        svg.setSize(layout.size);
+        svg.setViewBox(area);
+        svg.setResolution(kSvgDpi);
+        svg.setTitle(QString::fromStdString(std::filesystem::path(path).filename().string()));
+        QPainter painter;
+        if (!painter.begin(&svg)) return CannotWrite(path, QStringLiteral("SVG output failed"));
+        PaintPicture(painter, area, drawing, drawer, layout.view);
+        if (!painter.end()) return CannotWrite(path, QStringLiteral("SVG output failed"));
+        return std::nullopt;
+    }
+
+    QImage image(layout.size, QImage::Format_RGB32);
+    if (image.isNull()) return CannotWrite(path, QStringLiteral("not enough memory for the image"));
+    {
+        QPainter painter(&image);
+        PaintPicture(painter, area, drawing, drawer, layout.view);
+    }
+    QImageWriter writer(file, "png");
+    if (!writer.write(image)) return CannotWrite(path, writer.errorString());
+    return std::nullopt;
+}
+
+}  // namespace velsorn::gui

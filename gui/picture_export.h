@@ -1,0 +1,43 @@
+// Writes a picture of a drawing's model space, fitted to its extents, as PNG, SVG or PDF.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QSize>
+
+#include "cad/drawing.h"
+#include "gui/drawing_extents.h"
+#include "gui/drawing_painter.h"
+
+namespace velsorn::gui {
+
+enum class PictureBackground { White, Black };
+
+struct PictureOptions {
+    PictureBackground background = PictureBackground::White;
+    // PNG and SVG: the picture's longer side, the pen and the free border, in pixels.
+    int long_side_px = 2000;
+    double line_width_px = 2;
+    double margin_px = 80;
+    // PDF: an A3 sheet turned to suit the drawing, pen and border in millimetres.
+    double page_long_mm = 420;
+    double page_short_mm = 297;
+    double line_width_mm = 0.25;
+    double margin_mm = 10;
+    int pdf_resolution_dpi = 600;
+};
+
+// The size of a PNG or SVG picture of the given extents and the view that fits them into it.
+struct PictureLayout {
+    QSize size;
+    ViewTransform view;
+};
+PictureLayout LayoutPicture(const Bounds2& extents, const PictureOptions& options);
+
+// The format follows the file name's extension (.png, .svg, .pdf, any case). Returns the
+// reason when nothing usable was written: an unknown extension or a file that cannot be written.
+std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std::string& path,
+                                         const PictureOptions& options = {});
+
+}  // namespace velsorn::gui
