@@ -1,0 +1,387 @@
+// The outline operations over the workspace lists. The quadratic searches of the plain forms
+// (every segment against every other) are narrowed by end-point hashes and grids; each
+// candidate is still decided by the same predicate and in the same list order, so the results
+// are those of outline_reference.cpp to the bit. Inputs that cannot be indexed (coordinates
+// beyond 1e12 or not finite) take the plain forms.
+#include "core/outline.h"
+
+#include <cmath>
+
+#include "core/outline_detail.h"
+#include "core/outline_index.h"
+#include "core/outline_inside.h"
+#include "core/outline_reference.h"
+
+namespace velsorn {
+
+using outline_detail::EndPointIndex;
+using outline_detail::Same;
+
+namespace {
+
+// Keeps the segments whose working mark is 0.
+void KeepMarkedZero(std::vector<TLineEnt>& s) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i].id == 0) s[kept++] = s[i];
+    s.resize(kept);
+}
+
+}  // namespace
+
+void OutlineWorkspace::SortPointsByDistance(TAcadPoint base) {
+    // The exchange sort of the plain form with each distance computed once.
+    auto& pts = TempPoints;
+    std::vector<long double> dist(pts.size());
+    for (std::size_t k = 0; k < pts.size(); ++k) dist[k] = Distance2D(pts[k].pt, base);
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        long double d = dist[i];
+        for (std::size_t j = i + 1; j < pts.size(); ++j) {
+            if (d > dist[j]) {
+                std::swap(pts[i], pts[j]);
+                std::swap(dist[i], dist[j]);
+                d = dist[i];
+            }
+        }
+    }
+}
+
+void OutlineWorkspace::ComputeChainSpan() {
+    const auto& s = ChainLines;
+    if (s.size() < 2) {
+        ChainSpan = 0;
+        return;
+    }
+    struct End {
+        TAcadPoint p;
+        int seg;
+    };
+    std::vector<End> ends;
+    ends.reserve(2 * s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const TAcadPoint pts[2] = {s[i].st, s[i].ed};
+        for (const TAcadPoint& p : pts) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return reference::ComputeChainSpan(*this);
+            ends.push_back({p, static_cast<int>(i)});
+        }
+    }
+    // A lower bound that some pair reaches: the farthest partners of the extreme points.
+    std::size_t extreme[8] = {};
+    auto key = [](const TAcadPoint& p, int k) -> long double {
+        switch (k / 2) {
+            case 0: return p.x;
+            case 1: return p.y;
+            case 2: return p.x + p.y;
+            default: return p.x - p.y;
+        }
+    };
+    for (std::size_t e = 0; e < ends.size(); ++e)
+        for (int k = 0; k < 8; ++k) {
+            const long double v = key(ends[e].p, k), best = key(ends[extreme[k]].p, k);
+            if (k % 2 == 0 ? v < best : v > best) extreme[k] = e;
+        }
+    long double best = 0;
+    for (std::size_t k : extreme)
+        for (const End& q : ends)
+            if (q.seg != ends[k].seg) {
+                const long double d = Distance2D(ends[k].p, q.p);
+                if (d > best) best = d;
+            }
+    // Cells of a coarse grid, each with the box of its points; only pairs of cells whose boxes
+    // can be farther apart than the bound are compared point by point.
+    long double xmin = ends[0].p.x, xmax = xmin, ymin = ends[0].p.y, ymax = ymin;
+    for (const End& e : ends) {
+        xmin = std::min(xmin, e.p.x);
+        xmax = std::max(xmax, e.p.x);
+        ymin = std::min(ymin, e.p.y);
+        ymax = std::max(ymax, e.p.y);
+    }
+    outline_detail::UniformGrid grid;
+    grid.Cover(xmin, ymin, xmax, ymax, 0, 16);
+    outline_detail::CellLists lists;
+    lists.Build(grid.CellCount(), ends.size(),
+                [&](std::size_t e, auto&& add) { add(grid.CellOf(grid.Col(ends[e].p.x), grid.Row(ends[e].p.y))); });
+    struct Box {
+        std::size_t cell;
+        long double x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    for (std::size_t c = 0; c < grid.CellCount(); ++c) {
+        if (lists.begin(c) == lists.end(c)) continue;
+        Box b{c, ends[*lists.begin(c)].p.x, ends[*lists.begin(c)].p.y, 0, 0};
+        b.x1 = b.x0;
+        b.y1 = b.y0;
+        for (const int* it = lists.begin(c); it != lists.end(c); ++it) {
+            const TAcadPoint& p = ends[static_cast<std::size_t>(*it)].p;
+            b.x0 = std::min(b.x0, p.x);
+            b.x1 = std::max(b.x1, p.x);
+            b.y0 = std::min(b.y0, p.y);
+            b.y1 = std::max(b.y1, p.y);
+        }
+        boxes.push_back(b);
+    }
+    for (std::size_t a = 0; a < boxes.size(); ++a) {
+        for (std::size_t b = a; b < boxes.size(); ++b) {
+            const Box &A = boxes[a], &B = boxes[b];
+            const long double dx = std::max(A.x1 - B.x0, B.x1 - A.x0);
+            const long double dy = std::max(A.y1 - B.y0, B.y1 - A.y0);
+            // The margin covers the rounding of this bound and of Distance2D.
+            if (std::sqrt(dx * dx + dy * dy) * (1 + 1e-12L) < best) continue;
+            for (const int* i = lists.begin(A.cell); i != lists.end(A.cell); ++i) {
+                const int* j = a == b ? i + 1 : lists.begin(B.cell);
+                for (; j != lists.end(B.cell); ++j) {
+                    const End &p = ends[static_cast<std::size_t>(*i)], &q = ends[static_cast<std::size_t>(*j)];
+                    if (p.seg == q.seg) continue;
+                    const long double d = Distance2D(p.p, q.p);
+                    if (d > best) best = d;
+                }
+            }
+        }
+    }
+    ChainSpan = best;
+}
+
+bool OutlineWorkspace::IsPointInsideChain(TAcadPoint point, const std::vector<TLineEnt>& segments,
+                                          long double span) {
+    return outline_detail::PointInsideChainPlain(point, segments, span);
+}
+
+void OutlineWorkspace::RemoveDanglingSegments() {
+    auto& s = SplitLines;
+    EndPointIndex index;
+    if (!index.Build(s)) return reference::RemoveDanglingSegments(*this);
+    auto touches = [&](std::size_t i, TAcadPoint p) {
+        return index.AnyNear(p, [&](int j, bool atEnd) {
+            const auto k = static_cast<std::size_t>(j);
+            return k != i && Same(p, atEnd ? s[k].ed : s[k].st);
+        });
+    };
+    for (std::size_t i = 0; i < s.size(); ++i) s[i].id = touches(i, s[i].st) && touches(i, s[i].ed) ? 0 : -2;
+    KeepMarkedZero(s);
+}
+
+void OutlineWorkspace::RemoveDuplicateSegments() {
+    auto& s = SplitLines;
+    EndPointIndex index;
+    if (!index.Build(s)) return reference::RemoveDuplicateSegments(*this);
+    outline_detail::ProgressSteps progress(*this, s.size());
+    ChainLines.clear();
+    for (std::size_t a = 0; a < s.size(); ++a) {
+        const bool duplicate = index.AnyNear(s[a].st, [&](int e, bool atEnd) {
+            const auto k = static_cast<std::size_t>(e);
+            if (k <= a) return false;
+            return atEnd ? Same(s[a].st, s[k].ed) && Same(s[a].ed, s[k].st)
+                         : Same(s[a].st, s[k].st) && Same(s[a].ed, s[k].ed);
+        });
+        if (!duplicate) ChainLines.push_back(s[a]);
+        progress.Done(a + 1);
+    }
+    s = std::move(ChainLines);
+    ChainLines.clear();
+}
+
+void OutlineWorkspace::RemoveInnerSegments() {
+    const outline_detail::ChainLocator locator(ChainLines, ChainSpan);
+    for (auto& seg : SplitLines) seg.id = locator.Inside(seg.st) || locator.Inside(seg.ed) ? -1 : 0;
+    KeepMarkedZero(SplitLines);
+}
+
+void OutlineWorkspace::MergeOverlappingSegments(bool sameLevel) {
+    auto& s = ChainLines;
+    const std::size_t n = s.size();
+    if (n == 0) return;
+    if (!outline_detail::AllIndexable(s)) return reference::MergeOverlappingSegments(*this, sameLevel);
+    // A grid of the current end points; a later segment that can merge into segment a has an
+    // end within a's reach (the ellipse of "lies on a"), so it is listed in a cell near a.
+    long double xmin = s[0].st.x, xmax = xmin, ymin = s[0].st.y, ymax = ymin, total = 0;
+    for (const TLineEnt& seg : s) {
+        for (const TAcadPoint& p : {seg.st, seg.ed}) {
+            xmin = std::min(xmin, p.x);
+            xmax = std::max(xmax, p.x);
+            ymin = std::min(ymin, p.y);
+            ymax = std::max(ymax, p.y);
+        }
+        total += Distance2D(seg.st, seg.ed);
+    }
+    outline_detail::UniformGrid grid;
+    const auto side = static_cast<std::int64_t>(std::clamp(std::sqrt(2.0 * static_cast<double>(n)), 1.0, 1024.0));
+    grid.Cover(xmin, ymin, xmax, ymax, total / static_cast<long double>(n), side);
+    std::vector<std::vector<int>> cells(grid.CellCount());
+    auto cellOf = [&](TAcadPoint p) { return grid.CellOf(grid.Col(p.x), grid.Row(p.y)); };
+    for (std::size_t h = 0; h < n; ++h) {
+        const std::size_t c0 = cellOf(s[h].st), c1 = cellOf(s[h].ed);
+        cells[c0].push_back(static_cast<int>(h));
+        if (c1 != c0) cells[c1].push_back(static_cast<int>(h));
+    }
+    std::vector<std::size_t> seen(n, n);
+    std::vector<int> candidates;
+    std::vector<char> dropped(n, 0);
+    outline_detail::ProgressSteps progress(*this, n);
+    constexpr long double kReach = 2 * kCoincide;  // the tolerance plus room for rounding
+    for (std::size_t a = 0; a + 1 < n; ++a) {
+        const long double f = Distance2D(s[a].st, s[a].ed);
+        if (f <= kCoincide) {
+            dropped[a] = 1;
+            progress.Done(a + 1);
+            continue;
+        }
+        const long double reach = 0.5L * std::sqrt(kReach * (2 * f + kReach)) + kReach + 1e-9L;
+        candidates.clear();
+        grid.ForEachCellNear(s[a].st, s[a].ed, reach, [&](std::size_t c) {
+            for (int h : cells[c]) {
+                const auto k = static_cast<std::size_t>(h);
+                if (k > a && seen[k] != a) {
+                    seen[k] = a;
+                    candidates.push_back(h);
+                }
+            }
+        });
+        std::sort(candidates.begin(), candidates.end());
+        for (int h : candidates) {
+            TLineEnt& later = s[static_cast<std::size_t>(h)];
+            if (sameLevel && later.st.z != s[a].st.z) continue;
+            if (!AreCollinear(s[a].st, s[a].ed, later.st, later.ed)) continue;
+            if (!outline_detail::LiesOn(s[a].st, s[a].ed, f, later.st) &&
+                !outline_detail::LiesOn(s[a].st, s[a].ed, f, later.ed))
+                continue;
+            const std::size_t old0 = cellOf(later.st), old1 = cellOf(later.ed);
+            FarthestPair(s[a].st, s[a].ed, later.st, later.ed, later.st, later.ed);
+            for (const TAcadPoint& p : {later.st, later.ed}) {
+                const std::size_t c = cellOf(p);
+                if (c != old0 && c != old1) cells[c].push_back(h);
+            }
+            dropped[a] = 1;
+            break;
+        }
+        progress.Done(a + 1);
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!dropped[i]) s[kept++] = s[i];
+    s.resize(kept);
+}
+
+double OutlineWorkspace::TurnAngle(TAcadPoint from, TAcadPoint vertex, TAcadPoint to, bool reverse) {
+    double d = reverse ? static_cast<double>(Angle2D(vertex, from) - Angle2D(vertex, to))
+                       : static_cast<double>(Angle2D(vertex, to) - Angle2D(vertex, from));
+    while (d < 0) d = static_cast<double>(d + 2 * kPi);
+    while (d >= 2 * kPi) d = static_cast<double>(d - 2 * kPi);
+    return d;
+}
+
+void OutlineWorkspace::MergeCollinearNeighbours() {
+    // From the back: the segment before absorbs the current one while they are collinear.
+    auto& s = ChainLines;
+    if (s.size() < 2) return;
+    std::vector<TLineEnt> reversed;
+    TLineEnt current = s.back();
+    for (std::size_t i = s.size() - 1; i >= 1; --i) {
+        TLineEnt before = s[i - 1];
+        if (AreCollinear(before.st, before.ed, current.st, current.ed)) {
+            before.ed = current.ed;
+        } else {
+            reversed.push_back(current);
+        }
+        current = before;
+    }
+    reversed.push_back(current);
+    s.assign(reversed.rbegin(), reversed.rend());
+}
+
+void OutlineWorkspace::RemoveBackAndForthPairs() {
+    auto& s = ChainLines;
+    if (s.size() < 2) return;
+    EndPointIndex index;
+    if (!index.Build(s)) return reference::RemoveBackAndForthPairs(*this);
+    for (auto& seg : s) seg.id = 0;
+    bool found = false;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        std::size_t first = s.size();
+        index.AnyNear(s[k].st, [&](int l, bool atEnd) {
+            const auto m = static_cast<std::size_t>(l);
+            if (atEnd && m > k && m < first && Same(s[k].st, s[m].ed) && Same(s[k].ed, s[m].st)) first = m;
+            return false;
+        });
+        if (first == s.size()) continue;
+        s[k].id = -1;
+        s[first].id = -1;
+        found = true;
+    }
+    if (found) KeepMarkedZero(s);
+}
+
+bool OutlineWorkspace::TraceOuterOutline(bool mergeCollinear) {
+    EndPointIndex index;
+    if (!index.Build(SplitLines)) return reference::TraceOuterOutline(*this, mergeCollinear);
+    std::vector<int> at;
+    const bool closed = outline_detail::TraceWalk(*this, [&](TAcadPoint c, auto&& consider) {
+        at.clear();
+        index.AnyNear(c, [&](int j, bool) {
+            at.push_back(j);
+            return false;
+        });
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        for (int j : at) consider(SplitLines[static_cast<std::size_t>(j)]);
+    });
+    if (!closed) return false;
+    outline_detail::DropOppositeEnds(ChainLines);
+    if (mergeCollinear) MergeCollinearNeighbours();
+    return ChainLines.size() > 2;
+}
+
+TAcadPoint OutlineWorkspace::ExtremePointInDirection(long double angle) const {
+    const TAcadPoint origin{0, 0, 0};
+    if (ChainLines.empty()) return origin;
+    auto value = [&](TAcadPoint p) {
+        return PolarPoint(origin, static_cast<double>(Angle2D(origin, p) - (angle - kPi / 2)), Distance2D(origin, p)).y;
+    };
+    TAcadPoint result = ChainLines.front().st;
+    long double best = value(result);
+    for (const TLineEnt& s : ChainLines) {
+        const long double vs = value(s.st);
+        if (best <= vs) {
+            result = s.st;
+            best = vs;
+            continue;
+        }
+        const long double ve = value(s.ed);
+        if (best <= ve) {
+            result = s.ed;
+            best = ve;
+        }
+    }
+    return result;
+}
+
+TAcadPoint OutlineWorkspace::FindTraceStart() const {
+    TAcadPoint result = MinCorner;
+    bool found = false;
+    long double best = 0;
+    for (const TLineEnt& s : SplitLines) {
+        for (const TAcadPoint& p : {s.st, s.ed}) {
+            if (!(std::fabs(p.x - MinCorner.x) < kCoincide)) continue;
+            const long double d = Distance2D(p, MinCorner);
+            if (!found || d < best) {
+                result = p;
+                best = d;
+                found = true;
+            }
+        }
+    }
+    return result;
+}
+
+void OutlineWorkspace::ComputeMinCorner() {
+    if (SplitLines.empty()) return;
+    TAcadPoint m = SplitLines.front().st;
+    for (const TLineEnt& s : SplitLines) {
+        if (s.st.x < m.x) m.x = s.st.x;
+        if (s.ed.x < m.x) m.x = s.ed.x;
+        if (s.st.y < m.y) m.y = s.st.y;
+        if (s.ed.y < m.y) m.y = s.ed.y;
+    }
+    MinCorner = m;
+}
+
+}  // namespace velsorn

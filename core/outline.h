@@ -1,0 +1,70 @@
+// The outline pipeline: turns a loose collection of plan segments into the closed outlines of
+// the areas they enclose (merge overlaps, split at crossings, drop duplicates, trace the boundary).
+// The state that the operations share lives in one OutlineWorkspace per computation.
+#pragma once
+
+#include <vector>
+
+#include "core/point.h"
+#include "core/progress.h"
+#include "core/records.h"
+
+namespace velsorn {
+
+// Usual order: fill ChainLines; MergeOverlappingSegments; ComputeChainSpan; SplitLines.clear();
+// SplitAtIntersections; RemoveDuplicateSegments; then per outline: ComputeMinCorner;
+// TracePredecessor = MinCorner; TraceStart = FindTraceStart(); ChainLines.clear();
+// TraceOuterOutline. For a further outline: RemoveInnerSegments, RemoveDanglingSegments, trace again.
+//
+// The operations are indexed (grids and hashes of end points) but give exactly the segments, the
+// order and the bits of the plain quadratic loops in outline_reference.h.
+class OutlineWorkspace {
+public:
+    // Input of merging, spanning and splitting; output of tracing (consecutive segments).
+    std::vector<TLineEnt> ChainLines;
+    // The split segments: input of tracing and of the inner and dangling clean-up.
+    std::vector<TLineEnt> SplitLines;
+    // Scratch point list; SplitAtIntersections leaves the points of the last segment it split.
+    std::vector<TTempPoint> TempPoints;
+    TAcadPoint MinCorner;         // least x, least y of the SplitLines end points
+    TAcadPoint TraceStart;        // where tracing starts and must end
+    TAcadPoint TracePredecessor;  // the point the walk arrives from at TraceStart
+    long double ChainSpan = 0;    // greatest end-point distance of ChainLines
+    // When set, the long operations drive Progress and let it process pending messages.
+    bool ShowProgress = false;
+    ProgressSink* Progress = &NoProgress();
+
+    // TempPoints ascending by plan distance from base (exchange sort: equal distances keep the
+    // order that sort produces).
+    void SortPointsByDistance(TAcadPoint base);
+    void ComputeChainSpan();
+    // Ray casting; true inside or on the boundary. One query scans the list once.
+    static bool IsPointInsideChain(TAcadPoint point, const std::vector<TLineEnt>& segments,
+                                   long double span);
+    // Keeps the SplitLines segments whose both ends touch another segment.
+    void RemoveDanglingSegments();
+    // Keeps, of equal SplitLines segments (either direction), the last; empties ChainLines.
+    void RemoveDuplicateSegments();
+    // Drops the SplitLines segments with an end inside or on the outline in ChainLines.
+    void RemoveInnerSegments();
+    // Joins a ChainLines segment into the first later collinear one that has an end on it.
+    void MergeOverlappingSegments(bool sameLevel);
+    // Counter-clockwise angle in [0, 2pi) at vertex from the direction to `from` to the
+    // direction to `to` (exchanged when reverse), rounded to a 64-bit real.
+    static double TurnAngle(TAcadPoint from, TAcadPoint vertex, TAcadPoint to, bool reverse);
+    void MergeCollinearNeighbours();
+    void RemoveBackAndForthPairs();
+    // Walks SplitLines from TraceStart along the sharpest turns into ChainLines; true when a
+    // closed outline of more than two segments results.
+    bool TraceOuterOutline(bool mergeCollinear);
+    // The ChainLines vertex farthest in the direction angle (radians); origin for an empty list.
+    TAcadPoint ExtremePointInDirection(long double angle) const;
+    // The SplitLines end point on the MinCorner vertical nearest MinCorner (MinCorner if none).
+    TAcadPoint FindTraceStart() const;
+    // Leaves MinCorner unchanged when SplitLines is empty.
+    void ComputeMinCorner();
+    // Splits every ChainLines segment at its crossings with the others into SplitLines.
+    void SplitAtIntersections();
+};
+
+}  // namespace velsorn

@@ -1,0 +1,44 @@
+// Building the end-point hash and sizing the uniform grid of the outline operations.
+#include "core/outline_index.h"
+
+#include "core/tolerances.h"
+
+namespace velsorn::outline_detail {
+
+bool AllIndexable(const std::vector<TLineEnt>& segments) {
+    for (const TLineEnt& s : segments)
+        if (!Indexable(s.st) || !Indexable(s.ed)) return false;
+    return true;
+}
+
+// Twice the tolerance: the cell indices of two points closer than the tolerance differ by at
+// most one even after the rounding of the division.
+std::int64_t EndPointIndex::Cell(long double v) {
+    return static_cast<std::int64_t>(std::floor(v / (2 * kCoincide)));
+}
+
+bool EndPointIndex::Build(const std::vector<TLineEnt>& segments) {
+    entries_.clear();
+    if (!AllIndexable(segments)) return false;
+    entries_.reserve(segments.size() * 2);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const int seg = static_cast<int>(i);
+        entries_.push_back({Cell(segments[i].st.x), Cell(segments[i].st.y), seg, false});
+        entries_.push_back({Cell(segments[i].ed.x), Cell(segments[i].ed.y), seg, true});
+    }
+    std::sort(entries_.begin(), entries_.end(), Less);
+    return true;
+}
+
+void UniformGrid::Cover(long double xmin, long double ymin, long double xmax, long double ymax,
+                        long double cell, std::int64_t maxCells) {
+    x0 = xmin;
+    y0 = ymin;
+    const long double extent = std::max(xmax - xmin, ymax - ymin);
+    size = std::max(cell, extent / static_cast<long double>(maxCells));
+    if (!(size > 0)) size = 1;
+    nx = std::clamp<std::int64_t>(static_cast<std::int64_t>((xmax - xmin) / size) + 1, 1, maxCells + 1);
+    ny = std::clamp<std::int64_t>(static_cast<std::int64_t>((ymax - ymin) / size) + 1, 1, maxCells + 1);
+}
+
+}  // namespace velsorn::outline_detail
