@@ -1,0 +1,201 @@
+// The open drawing's state: snapshot undo, entity lookup by handle, the command-line history.
+#include "cad/document.h"
+
+#include "cad/names.h"
+#include "cad/system_variables.h"
+
+namespace velsorn::cad {
+
+namespace {
+
+// Answers every request as Escape does.
+class NoUser : public host::Interaction {
+public:
+    void Message(std::string_view) override {}
+    TAcadPoint GetPoint(std::string_view, const std::optional<TAcadPoint>&) override { throw host::HostError::Cancel(); }
+    double GetAngle(std::string_view, const std::optional<TAcadPoint>&) override { throw host::HostError::Cancel(); }
+    host::EntityPick GetEntity(std::string_view) override { throw host::HostError::Cancel(); }
+    std::vector<host::ScreenSelection> SelectObjects(std::string_view) override { throw host::HostError::Cancel(); }
+    TAcadPoint GetInsertionPoint(std::string_view, const host::InsertionRequest&) override { throw host::HostError::Cancel(); }
+    std::string GetText(std::string_view, std::string_view) override { throw host::HostError::Cancel(); }
+};
+
+void GiveHandles(Drawing& d, std::vector<Entity>& list) {
+    for (Entity& e : list)
+        if (e.handle == 0) e.handle = d.NewHandle();
+}
+
+}  // namespace
+
+CadDocument::CadDocument(Drawing drawing, std::string name,
+                         std::shared_ptr<host::Interaction> interaction)
+    : drawing_(std::move(drawing)), name_(std::move(name)), interaction_(std::move(interaction)) {
+    // Files without handles (old exchange files) get them now: entities are addressed by them.
+    Handle highest = 0;
+    auto note = [&](Handle h) { highest = std::max(highest, h); };
+    for (const Entity& e : drawing_.model_space) note(e.handle);
+    for (const Block& b : drawing_.blocks) {
+        note(b.handle);
+        for (const Entity& e : b.entities) note(e.handle);
+    }
+    for (const Layer& l : drawing_.layers) note(l.handle);
+    for (const Linetype& l : drawing_.linetypes) note(l.handle);
+    if (drawing_.next_handle <= highest) drawing_.next_handle = highest + 1;
+    GiveHandles(drawing_, drawing_.model_space);
+    for (Block& b : drawing_.blocks) {
+        if (b.handle == 0) b.handle = drawing_.NewHandle();
+        GiveHandles(drawing_, b.entities);
+    }
+    if (drawing_.layers.empty() || drawing_.layers.front().name != "0") {
+        Layer zero;
+        zero.name = "0";
+        zero.handle = drawing_.NewHandle();
+        drawing_.layers.insert(drawing_.layers.begin(), zero);
+    }
+    for (const char* name : {"BYBLOCK", "BYLAYER", "CONTINUOUS"}) {
+        bool found = false;
+        for (const Linetype& l : drawing_.linetypes) found = found || SameName(l.name, name);
+        if (!found) {
+            Linetype lt;
+            lt.name = name;
+            lt.description = std::string(name) == "CONTINUOUS" ? "Solid line" : "";
+            lt.handle = drawing_.NewHandle();
+            drawing_.linetypes.push_back(lt);
+        }
+    }
+}
+
+host::Interaction& CadDocument::interaction() {
+    static NoUser no_user;
+    return interaction_ ? *interaction_ : no_user;
+}
+
+void CadDocument::WillChange() {
+    if (group_depth_ > 0) return;
+    undo_.push_back(drawing_);
+    if (undo_.size() > max_undo_steps) undo_.erase(undo_.begin());
+}
+
+void CadDocument::StartUndoGroup() {
+    if (group_depth_++ > 0) return;
+    undo_.push_back(drawing_);
+    if (undo_.size() > max_undo_steps) undo_.erase(undo_.begin());
+}
+
+void CadDocument::EndUndoGroup() {
+    if (group_depth_ > 0) --group_depth_;
+}
+
+bool CadDocument::Undo() {
+    group_depth_ = 0;
+    if (undo_.empty()) return false;
+    drawing_ = std::move(undo_.back());
+    undo_.pop_back();
+    return true;
+}
+
+std::vector<Entity>* CadDocument::Container(Handle owner) {
+    if (owner == kModelSpace) return &drawing_.model_space;
+    for (Block& b : drawing_.blocks)
+        if (b.handle == owner) return &b.entities;
+    return nullptr;
+}
+
+Entity* CadDocument::FindEntity(Handle owner, Handle handle, std::size_t* hint) {
+    std::vector<Entity>* list = Container(owner);
+    if (!list) return nullptr;
+    if (hint && *hint < list->size() && (*list)[*hint].handle == handle) return &(*list)[*hint];
+    // Recent entities are asked for most: search from the end.
+    for (std::size_t i = list->size(); i-- > 0;) {
+        if ((*list)[i].handle == handle) {
+            if (hint) *hint = i;
+            return &(*list)[i];
+        }
+    }
+    return nullptr;
+}
+
+Entity* CadDocument::FindAnywhere(Handle handle, Handle* owner) {
+    if (Entity* e = FindEntity(kModelSpace, handle)) {
+        if (owner) *owner = kModelSpace;
+        return e;
+    }
+    for (Block& b : drawing_.blocks) {
+        if (Entity* e = FindEntity(b.handle, handle)) {
+            if (owner) *owner = b.handle;
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+Handle CadDocument::AddEntity(Handle owner, Entity entity) {
+    entity.layer = CurrentLayer(*this);
+    entity.color = CurrentColor(*this);
+    entity.linetype = CurrentLinetype(*this);
+    return AddEntityAsIs(owner, std::move(entity));
+}
+
+Handle CadDocument::AddEntityAsIs(Handle owner, Entity entity) {
+    WillChange();
+    std::vector<Entity>* list = Container(owner);
+    if (!list) throw host::HostError("ブロックが削除されています.");
+    entity.handle = drawing_.NewHandle();
+    list->push_back(std::move(entity));
+    return list->back().handle;
+}
+
+SelectionSetState* CadDocument::FindSelectionSet(const std::string& name) {
+    for (SelectionSetState& s : selection_sets)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+void CadDocument::Print(const std::string& text) {
+    history += text;
+    interaction().Message(text);
+}
+
+std::string DxfTypeName(const Entity& e) {
+    switch (e.kind) {
+        case EntityKind::Line: return "LINE";
+        case EntityKind::Circle: return "CIRCLE";
+        case EntityKind::Arc: return "ARC";
+        case EntityKind::Ellipse: return "ELLIPSE";
+        case EntityKind::LwPolyline: return "LWPOLYLINE";
+        case EntityKind::Polyline2D:
+        case EntityKind::Polyline3D: return "POLYLINE";
+        case EntityKind::Text: return "TEXT";
+        case EntityKind::Insert: return "INSERT";
+        case EntityKind::Face3D: return "3DFACE";
+        case EntityKind::Point: return "POINT";
+        case EntityKind::Other: return std::get<OtherGeom>(e.geom).dxf_type;
+    }
+    return "";
+}
+
+std::string EntityClassName(const Entity& e) {
+    switch (e.kind) {
+        case EntityKind::Line: return "AcDbLine";
+        case EntityKind::Circle: return "AcDbCircle";
+        case EntityKind::Arc: return "AcDbArc";
+        case EntityKind::Ellipse: return "AcDbEllipse";
+        case EntityKind::LwPolyline: return "AcDbPolyline";
+        case EntityKind::Polyline2D: return "AcDb2dPolyline";
+        case EntityKind::Polyline3D: return "AcDb3dPolyline";
+        case EntityKind::Text: return "AcDbText";
+        case EntityKind::Insert: return "AcDbBlockReference";
+        case EntityKind::Face3D: return "AcDbFace";
+        case EntityKind::Point: return "AcDbPoint";
+        case EntityKind::Other: {
+            // AcDb + the type in its usual spelling ("HATCH" -> "AcDbHatch").
+            std::string t = std::get<OtherGeom>(e.geom).dxf_type;
+            for (std::size_t i = 1; i < t.size(); ++i)
+                if (t[i] >= 'A' && t[i] <= 'Z') t[i] = static_cast<char>(t[i] - 'A' + 'a');
+            return "AcDb" + t;
+        }
+    }
+    return "";
+}
+
+}  // namespace velsorn::cad

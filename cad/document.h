@@ -1,0 +1,85 @@
+// One open drawing of the embedded CAD with everything around it: undo steps, selection sets,
+// run-time system variables, the command line and the user interaction.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cad/drawing.h"
+#include "host/host.h"
+#include "host/interaction.h"
+
+namespace velsorn::cad {
+
+inline constexpr Handle kModelSpace = 0;  // owner handle of model-space entities
+
+struct SelectionSetState {
+    std::string name;
+    std::vector<Handle> items;
+};
+
+class CadDocument {
+public:
+    CadDocument(Drawing drawing, std::string name, std::shared_ptr<host::Interaction> interaction);
+
+    Drawing& drawing() { return drawing_; }
+    const Drawing& drawing() const { return drawing_; }
+    const std::string& name() const { return name_; }
+
+    // Without an interaction every request of the user answers as Escape does.
+    host::Interaction& interaction();
+    void set_interaction(std::shared_ptr<host::Interaction> interaction) {
+        interaction_ = std::move(interaction);
+    }
+
+    // Called before each change of the drawing; outside an undo group the change becomes a step
+    // of its own.
+    void WillChange();
+    void StartUndoGroup();
+    void EndUndoGroup();
+    bool group_open() const { return group_depth_ > 0; }
+    // Gives back the drawing as it was before the last step (an open group is closed and undone).
+    bool Undo();
+    std::size_t undo_steps() const { return undo_.size(); }
+    std::size_t max_undo_steps = 100;
+
+    // The entities of model space (owner kModelSpace) or of the block with that handle.
+    std::vector<Entity>* Container(Handle owner);
+    Entity* FindEntity(Handle owner, Handle handle, std::size_t* hint = nullptr);
+    // The entity wherever it is, with its owner.
+    Entity* FindAnywhere(Handle handle, Handle* owner = nullptr);
+    // Adds with a new handle and the current layer, colour and linetype; returns the handle.
+    Handle AddEntity(Handle owner, Entity entity);
+    // Adds keeping the entity's own properties (explode, insert command).
+    Handle AddEntityAsIs(Handle owner, Entity entity);
+
+    std::vector<SelectionSetState> selection_sets;
+    SelectionSetState* FindSelectionSet(const std::string& name);
+
+    // Command line: the running command's name (CMDNAMES) and everything printed.
+    std::string command_name;
+    std::string history;
+    // Messages go to the history and to the user; prompts and answers only to the history,
+    // because the interaction shows the prompt with its request.
+    void Print(const std::string& text);
+    void Record(const std::string& text) { history += text; }
+
+    std::map<std::string, host::VariableValue> runtime_variables;
+
+    bool closed = false;
+
+private:
+    Drawing drawing_;
+    std::string name_;
+    std::shared_ptr<host::Interaction> interaction_;
+    std::vector<Drawing> undo_;  // the drawing before each step
+    int group_depth_ = 0;
+};
+
+// Type names of entities: exchange format ("LWPOLYLINE") and host ("AcDbPolyline").
+std::string DxfTypeName(const Entity& entity);
+std::string EntityClassName(const Entity& entity);
+
+}  // namespace velsorn::cad

@@ -1,0 +1,807 @@
+// Reading ASCII DXF files (R12 to R2018) into the drawing model: group pairs with their line
+// numbers, text decoded to UTF-8, then one pass per section. Unmodelled entities are kept raw.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include "cad/dxf_io.h"
+#include "core/text_encoding.h"
+
+namespace velsorn::cad {
+
+namespace {
+
+// A table entry with only its name given.
+template <typename T>
+T Named(std::string name) {
+    T t;
+    t.name = std::move(name);
+    return t;
+}
+
+struct Pair {
+    int code;
+    std::string value;
+    int line;  // line of the group code; the value is on the next line
+};
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+
+// Drawing-model spelling of the three linetype names every drawing has.
+std::string CanonicalLinetype(std::string_view name) {
+    std::string up = Upper(name);
+    if (up == "BYLAYER" || up == "BYBLOCK" || up == "CONTINUOUS") return up;
+    return std::string(name);
+}
+
+std::vector<Pair> Tokenize(std::string_view text, const std::string& file) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (text.substr(0, 18) == "AutoCAD Binary DXF")
+        throw DxfFileError(file, 1, "binary DXF is not supported; save the drawing as ASCII DXF");
+    std::vector<Pair> pairs;
+    std::size_t pos = 0;
+    int line = 0;
+    auto nextLine = [&](std::string_view& out) {
+        if (pos >= text.size()) return false;
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        out = text.substr(pos, end - pos);
+        if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
+        pos = end + 1;
+        ++line;
+        return true;
+    };
+    std::string_view codeLine, valueLine;
+    while (nextLine(codeLine)) {
+        std::string_view t = Trim(codeLine);
+        if (t.empty() && pos >= text.size()) break;  // blank last line
+        int code = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), code);
+        if (t.empty() || ec != std::errc() || p != t.data() + t.size() || code < 0)
+            throw DxfFileError(file, line,
+                               "a group code (an integer) was expected, found \"" +
+                                   std::string(codeLine.substr(0, 40)) + "\"");
+        int codeLineNo = line;
+        if (!nextLine(valueLine))
+            throw DxfFileError(file, codeLineNo, "the file ends after group code " +
+                                                     std::to_string(code) + " without its value");
+        pairs.push_back({code, std::string(code == 0 ? Trim(valueLine) : valueLine), codeLineNo});
+        if (code == 0 && pairs.back().value == "EOF") break;
+    }
+    return pairs;
+}
+
+class Loader {
+public:
+    Loader(const std::string& file, std::vector<Pair>& pairs) : file_(file), p_(pairs) {}
+
+    DxfLoadReport Run(Drawing& out) {
+        DecodeTexts();
+        bool sawEof = false;
+        while (i_ < p_.size()) {
+            const Pair& pr = p_[i_];
+            if (pr.code == 999) {
+                ++i_;
+                continue;
+            }
+            if (pr.code != 0) Fail(pr.line, "expected \"0\" and SECTION, found group " + std::to_string(pr.code));
+            if (pr.value == "EOF") {
+                sawEof = true;
+                break;
+            }
+            if (pr.value != "SECTION") Fail(pr.line, "expected SECTION, found \"" + pr.value + "\"");
+            ++i_;
+            if (i_ >= p_.size() || p_[i_].code != 2) Fail(pr.line, "a SECTION without its name (group 2)");
+            std::string name(Trim(p_[i_].value));
+            section_ = name;
+            sectionLine_ = pr.line;
+            ++i_;
+            if (name == "HEADER") ReadHeader();
+            else if (name == "TABLES") ReadTables();
+            else if (name == "BLOCKS") ReadBlocks();
+            else if (name == "ENTITIES") ReadEntityList(d_.model_space, "ENDSEC", true);
+            else SkipSection();
+            ExpectEndsec();
+        }
+        if (!sawEof) report_.warnings.push_back("the file has no EOF marker");
+        Finish();
+        out = std::move(d_);
+        return std::move(report_);
+    }
+
+private:
+    [[noreturn]] void Fail(int line, const std::string& reason) { throw DxfFileError(file_, line, reason); }
+
+    // Fails at the end of the file inside a section.
+    void NeedMore() {
+        if (i_ >= p_.size())
+            Fail(p_.empty() ? 1 : p_.back().line + 1,
+                 "the file ends inside the " + section_ + " section that begins at line " +
+                     std::to_string(sectionLine_));
+    }
+
+    void ExpectEndsec() {
+        NeedMore();
+        if (p_[i_].code != 0 || p_[i_].value != "ENDSEC")
+            Fail(p_[i_].line, "expected ENDSEC, found \"" + p_[i_].value + "\"");
+        ++i_;
+    }
+
+    // ---- text ---------------------------------------------------------------------------------
+
+    void DecodeTexts() {
+        std::string codePage;
+        for (std::size_t k = 0; k + 1 < p_.size(); ++k) {
+            if (p_[k].code == 0 && p_[k].value == "ENDSEC") break;
+            if (p_[k].code != 9) continue;
+            std::string_view v = Trim(p_[k + 1].value);
+            if (p_[k].value == "$ACADVER") report_.version = std::string(v);
+            if (p_[k].value == "$DWGCODEPAGE") codePage = std::string(v);
+        }
+        bool utf8 = report_.version >= "AC1021";
+        std::string chosen = codePage;
+        if (!utf8 && IconvNameForCodePage(codePage).empty()) {
+            if (!codePage.empty())
+                report_.warnings.push_back("unknown code page \"" + codePage + "\"; text read as " +
+                                           std::string(kDefaultDwgCodePage));
+            chosen = std::string(kDefaultDwgCodePage);
+        }
+        if (utf8 && IconvNameForCodePage(codePage).empty()) chosen = std::string(kDefaultDwgCodePage);
+        d_.code_page = Upper(chosen);
+        report_.encoding = utf8 ? "UTF-8" : d_.code_page;
+
+        std::optional<CodePageConverter> conv;
+        int replaced = 0;
+        for (Pair& pr : p_) {
+            bool ascii = IsAscii(pr.value);
+            if (!ascii) {
+                std::string out;
+                if (utf8) {
+                    out = SanitizeUtf8(pr.value);
+                    if (out != pr.value) ++replaced;
+                } else {
+                    if (!conv) conv.emplace(d_.code_page);
+                    out = conv->toUtf8(pr.value);
+                    if (out.find("\xEF\xBF\xBD") != std::string::npos) ++replaced;
+                }
+                pr.value = std::move(out);
+            }
+            if (pr.value.find('\\') != std::string::npos) pr.value = DecodeUnicodeEscapes(pr.value);
+        }
+        if (replaced)
+            report_.warnings.push_back(std::to_string(replaced) + " text value(s) held bytes that are not valid " +
+                                       report_.encoding + "; they were replaced by U+FFFD");
+    }
+
+    // ---- numbers ------------------------------------------------------------------------------
+
+    [[noreturn]] void BadNumber(const Pair& pr) {
+        Fail(pr.line + 1, "group " + std::to_string(pr.code) + ": \"" + pr.value.substr(0, 40) +
+                              "\" is not a number");
+    }
+
+    long double Coord(const Pair& pr) {
+        std::string_view t = Trim(pr.value);
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        long double v = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (t.empty() || ec != std::errc() || p != t.data() + t.size()) BadNumber(pr);
+        return v;
+    }
+    double Real(const Pair& pr) { return static_cast<double>(Coord(pr)); }
+    int Int(const Pair& pr) {
+        std::string_view t = Trim(pr.value);
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        long v = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (!t.empty() && ec == std::errc() && p == t.data() + t.size()) return static_cast<int>(v);
+        long double r = Coord(pr);  // some programs write integers as reals
+        if (r != static_cast<long double>(static_cast<long>(r))) BadNumber(pr);
+        return static_cast<int>(r);
+    }
+    Handle Hex(const Pair& pr) {
+        std::string_view t = Trim(pr.value);
+        Handle v = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v, 16);
+        if (t.empty() || ec != std::errc() || p != t.data() + t.size())
+            Fail(pr.line + 1, "group " + std::to_string(pr.code) + ": \"" + pr.value.substr(0, 40) +
+                                  "\" is not a handle");
+        return v;
+    }
+
+    // Notes a handle of an object the drawing does not keep, so that new handles stay clear of it.
+    void NoteHandle(std::string_view value) {
+        std::string_view t = Trim(value);
+        Handle h = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), h, 16);
+        if (ec == std::errc() && p == t.data() + t.size()) maxHandle_ = std::max(maxHandle_, h);
+    }
+
+    // ---- group lists --------------------------------------------------------------------------
+
+    // The groups from the current position to the next group 0 (comments dropped).
+    std::vector<const Pair*> TakeGroups() {
+        std::vector<const Pair*> g;
+        for (; i_ < p_.size() && p_[i_].code != 0; ++i_)
+            if (p_[i_].code != 999) g.push_back(&p_[i_]);
+        NeedMore();
+        return g;
+    }
+
+    // A handle read from group 5 (or 105); 0 when absent. A repeated handle is dropped so that
+    // Finish gives the object a new one.
+    Handle Claim(Handle h, int line) {
+        if (h == 0) return 0;
+        maxHandle_ = std::max(maxHandle_, h);
+        if (!seen_.insert(h).second) {
+            ++duplicateHandles_;
+            (void)line;
+            return 0;
+        }
+        return h;
+    }
+
+    // ---- HEADER -------------------------------------------------------------------------------
+
+    void ReadHeader() {
+        while (true) {
+            NeedMore();
+            const Pair& pr = p_[i_];
+            if (pr.code == 0) return;
+            ++i_;
+            if (pr.code != 9) continue;
+            std::string name = pr.value;
+            std::string joined;
+            Handle seed = 0;
+            for (; i_ < p_.size() && p_[i_].code != 9 && p_[i_].code != 0; ++i_) {
+                if (p_[i_].code == 999) continue;
+                if (!joined.empty()) joined += ',';
+                joined += Trim(p_[i_].value);
+                if (name == "$HANDSEED") seed = Hex(p_[i_]);
+            }
+            if (name == "$HANDSEED") handSeed_ = seed;
+            d_.header[name] = joined;
+        }
+    }
+
+    // ---- TABLES -------------------------------------------------------------------------------
+
+    void ReadTables() {
+        while (true) {
+            NeedMore();
+            const Pair& pr = p_[i_];
+            if (pr.code == 0 && pr.value == "ENDSEC") return;
+            if (pr.code != 0 || pr.value != "TABLE") Fail(pr.line, "expected TABLE, found \"" + pr.value + "\"");
+            ++i_;
+            std::string table;
+            for (const Pair* g : TakeGroups())
+                if (g->code == 2) table = std::string(Trim(g->value));
+            while (true) {
+                NeedMore();
+                const Pair& rec = p_[i_];
+                if (rec.value == "ENDTAB") {
+                    ++i_;
+                    TakeGroups();
+                    break;
+                }
+                if (rec.value == "ENDSEC") Fail(rec.line, "the " + table + " table has no ENDTAB");
+                ++i_;
+                auto groups = TakeGroups();
+                if (rec.value == "LAYER") ReadLayer(groups);
+                else if (rec.value == "LTYPE") ReadLinetype(groups);
+                else if (rec.value == "STYLE") ReadStyle(groups);
+                else if (rec.value == "BLOCK_RECORD") ReadBlockRecord(groups);
+                else
+                    for (const Pair* g : groups)  // in an R12 DIMSTYLE, group 5 is a block name
+                        if (g->code == (rec.value == "DIMSTYLE" ? 105 : 5)) NoteHandle(g->value);
+            }
+        }
+    }
+
+    void ReadLayer(const std::vector<const Pair*>& groups) {
+        Layer l;
+        int flags = 0;
+        for (const Pair* g : groups) {
+            switch (g->code) {
+                case 2: l.name = g->value; break;
+                case 62: l.color = Int(*g); break;
+                case 6: l.linetype = CanonicalLinetype(g->value); break;
+                case 70: flags = Int(*g); break;
+                case 5: l.handle = Claim(Hex(*g), g->line); break;
+            }
+        }
+        l.frozen = flags & 1;
+        if (l.name.empty()) return report_.warnings.push_back("a layer without a name was left out");
+        if (l.color == 0) l.color = 7;
+        for (const Layer& o : d_.layers)
+            if (SameName(o.name, l.name))
+                return report_.warnings.push_back("layer \"" + l.name + "\" is defined twice; the first is kept");
+        d_.layers.push_back(std::move(l));
+    }
+
+    void ReadLinetype(const std::vector<const Pair*>& groups) {
+        Linetype lt;
+        bool complex = false;
+        for (const Pair* g : groups) {
+            switch (g->code) {
+                case 2: lt.name = CanonicalLinetype(g->value); break;
+                case 3: lt.description = g->value; break;
+                case 49: lt.pattern.push_back(Real(*g)); break;
+                case 74: complex = complex || Int(*g) != 0; break;
+                case 5: lt.handle = Claim(Hex(*g), g->line); break;
+            }
+        }
+        if (lt.name.empty()) return;
+        if (complex)
+            report_.warnings.push_back("linetype \"" + lt.name + "\" loses its shapes or texts (dashes are kept)");
+        for (const Linetype& o : d_.linetypes)
+            if (SameName(o.name, lt.name)) return;
+        d_.linetypes.push_back(std::move(lt));
+    }
+
+    void ReadStyle(const std::vector<const Pair*>& groups) {
+        TextStyle s;
+        int flags = 0;
+        for (const Pair* g : groups) {
+            switch (g->code) {
+                case 2: s.name = g->value; break;
+                case 3: s.font = g->value; break;
+                case 4: s.bigfont = g->value; break;
+                case 40: s.height = Real(*g); break;
+                case 41: s.width_factor = Real(*g); break;
+                case 70: flags = Int(*g); break;
+                case 5: s.handle = Claim(Hex(*g), g->line); break;
+            }
+        }
+        if (s.name.empty() || (flags & 1)) return;  // shape files loaded for linetypes are no text styles
+        for (const TextStyle& o : d_.text_styles)
+            if (SameName(o.name, s.name)) return;
+        d_.text_styles.push_back(std::move(s));
+    }
+
+    void ReadBlockRecord(const std::vector<const Pair*>& groups) {
+        std::string name;
+        Handle h = 0;
+        for (const Pair* g : groups) {
+            if (g->code == 2) name = g->value;
+            if (g->code == 5) h = Hex(*g);
+        }
+        if (!name.empty()) blockRecords_[Upper(name)] = h;
+    }
+
+    // ---- BLOCKS -------------------------------------------------------------------------------
+
+    static bool IsLayoutBlock(std::string_view name) {
+        std::string up = Upper(name);
+        return up.rfind("*MODEL_SPACE", 0) == 0 || up.rfind("*PAPER_SPACE", 0) == 0;
+    }
+
+    void ReadBlocks() {
+        while (true) {
+            NeedMore();
+            const Pair& pr = p_[i_];
+            if (pr.code == 0 && pr.value == "ENDSEC") return;
+            if (pr.code != 0 || pr.value != "BLOCK") Fail(pr.line, "expected BLOCK, found \"" + pr.value + "\"");
+            int blockLine = pr.line;
+            ++i_;
+            Block b;
+            Handle own = 0;
+            int flags = 0;
+            for (const Pair* g : TakeGroups()) {
+                switch (g->code) {
+                    case 2: b.name = g->value; break;
+                    case 10: b.base.x = Coord(*g); break;
+                    case 20: b.base.y = Coord(*g); break;
+                    case 30: b.base.z = Coord(*g); break;
+                    case 70: flags = Int(*g); break;
+                    case 5: own = Hex(*g); break;
+                }
+            }
+            std::vector<Entity> contents;
+            std::string up = Upper(b.name);
+            bool model = up == "*MODEL_SPACE";
+            bool paper = up.rfind("*PAPER_SPACE", 0) == 0;
+            ReadEntityList(contents, "ENDBLK", false, paper);
+            ++i_;  // ENDBLK
+            TakeGroups();
+            if (b.name.empty()) Fail(blockLine, "a BLOCK without a name (group 2)");
+            if (model) {
+                for (Entity& e : contents) d_.model_space.push_back(std::move(e));
+                continue;
+            }
+            if (paper) continue;  // counted as skipped while reading
+            if (flags & 4)
+                report_.warnings.push_back("block \"" + b.name + "\" is an external reference; it is kept as a plain block");
+            auto rec = blockRecords_.find(up);
+            b.handle = Claim(rec != blockRecords_.end() && rec->second ? rec->second : own, blockLine);
+            if (rec != blockRecords_.end() && rec->second) maxHandle_ = std::max(maxHandle_, own);
+            b.entities = std::move(contents);
+            bool dup = false;
+            for (const Block& o : d_.blocks) dup = dup || SameName(o.name, b.name);
+            if (dup) {
+                report_.warnings.push_back("block \"" + b.name + "\" is defined twice; the first is kept");
+                continue;
+            }
+            d_.blocks.push_back(std::move(b));
+        }
+    }
+
+    // ---- entities -----------------------------------------------------------------------------
+
+    // Reads entities up to the group 0 `terminator` (left unread) into `out`.
+    void ReadEntityList(std::vector<Entity>& out, std::string_view terminator, bool topLevel,
+                        bool paperBlock = false) {
+        while (true) {
+            NeedMore();
+            const Pair& head = p_[i_];
+            if (head.code != 0) Fail(head.line, "expected an entity (group 0), found group " + std::to_string(head.code));
+            if (head.value == terminator) return;
+            if (head.value == "ENDSEC" || head.value == "ENDBLK" || head.value == "EOF")
+                Fail(head.line, "expected " + std::string(terminator) + ", found \"" + head.value + "\"");
+            std::string type = head.value;
+            int line = head.line;
+            ++i_;
+            auto groups = TakeGroups();
+            // Sub-entities that belong to this one: vertices of a POLYLINE, attributes of an INSERT.
+            std::vector<std::pair<std::string, std::vector<const Pair*>>> subs;
+            const char* subType = type == "POLYLINE" ? "VERTEX" : type == "INSERT" ? "ATTRIB" : nullptr;
+            if (subType) {
+                while (i_ < p_.size() && p_[i_].value == subType) {
+                    ++i_;
+                    subs.emplace_back(subType, TakeGroups());
+                }
+                if (i_ < p_.size() && p_[i_].value == "SEQEND") {
+                    ++i_;
+                    subs.emplace_back("SEQEND", TakeGroups());
+                } else if (!subs.empty()) {
+                    report_.warnings.push_back(type + " at line " + std::to_string(line) + " has no SEQEND");
+                }
+            }
+            bool paper = paperBlock;
+            if (topLevel)
+                for (const Pair* g : groups)
+                    if (g->code == 67 && Int(*g) == 1) paper = true;
+            if (paper) {
+                ++report_.skipped[type];
+                ++paperSkipped_;
+                continue;
+            }
+            out.push_back(MakeEntity(type, groups, subs, line));
+            ++report_.entities;
+        }
+    }
+
+    void ReadCommon(Entity& e, const std::vector<const Pair*>& groups, int line) {
+        for (const Pair* g : groups) {
+            switch (g->code) {
+                case 5: e.handle = Claim(Hex(*g), line); break;
+                case 8: e.layer = g->value; break;
+                case 6: e.linetype = CanonicalLinetype(g->value); break;
+                case 62: e.color = Int(*g); break;
+                case 39: e.thickness = Real(*g); break;
+                case 210: e.normal.x = Coord(*g); break;
+                case 220: e.normal.y = Coord(*g); break;
+                case 230: e.normal.z = Coord(*g); break;
+            }
+        }
+        if (e.layer.empty()) e.layer = "0";
+    }
+
+    // Sets x, y or z of one of the points numbered from `base` (10, 11 ...) for group `code`.
+    bool Point(const Pair& g, int base, TAcadPoint& pt) {
+        if (g.code == base) pt.x = Coord(g);
+        else if (g.code == base + 10) pt.y = Coord(g);
+        else if (g.code == base + 20) pt.z = Coord(g);
+        else return false;
+        return true;
+    }
+
+    Entity MakeOther(const std::string& type, const std::vector<const Pair*>& groups,
+                     const std::vector<std::pair<std::string, std::vector<const Pair*>>>& subs) {
+        OtherGeom o;
+        o.dxf_type = type;
+        for (const Pair* g : groups) o.groups.emplace_back(g->code, g->value);
+        for (const auto& [subType, subGroups] : subs) {
+            o.groups.emplace_back(0, subType);
+            for (const Pair* g : subGroups) o.groups.emplace_back(g->code, g->value);
+        }
+        ++report_.kept_unmodelled[type];
+        Entity e;
+        e.kind = EntityKind::Other;
+        e.geom = std::move(o);
+        return e;
+    }
+
+    Entity MakeEntity(const std::string& type, const std::vector<const Pair*>& groups,
+                      const std::vector<std::pair<std::string, std::vector<const Pair*>>>& subs, int line) {
+        Entity e;
+        if (type == "LINE") {
+            LineGeom g;
+            for (const Pair* p : groups) Point(*p, 10, g.start) || Point(*p, 11, g.end);
+            e.kind = EntityKind::Line, e.geom = g;
+        } else if (type == "POINT") {
+            PointGeom g;
+            for (const Pair* p : groups) Point(*p, 10, g.pt);
+            e.kind = EntityKind::Point, e.geom = g;
+        } else if (type == "CIRCLE" || type == "ARC") {
+            TAcadPoint c;
+            double r = 0, a0 = 0, a1 = 360;
+            for (const Pair* p : groups) {
+                if (Point(*p, 10, c)) continue;
+                if (p->code == 40) r = Real(*p);
+                if (p->code == 50) a0 = Real(*p);
+                if (p->code == 51) a1 = Real(*p);
+            }
+            if (type == "CIRCLE") e.kind = EntityKind::Circle, e.geom = CircleGeom{c, r};
+            else e.kind = EntityKind::Arc, e.geom = ArcGeom{c, r, a0, a1};
+        } else if (type == "ELLIPSE") {
+            EllipseGeom g;
+            for (const Pair* p : groups) {
+                if (Point(*p, 10, g.center) || Point(*p, 11, g.major_axis)) continue;
+                if (p->code == 40) g.ratio = Real(*p);
+                if (p->code == 41) g.start_param = Real(*p);
+                if (p->code == 42) g.end_param = Real(*p);
+            }
+            e.kind = EntityKind::Ellipse, e.geom = g;
+        } else if (type == "LWPOLYLINE") {
+            PolylineGeom g;
+            bool widths = false;
+            for (const Pair* p : groups) {
+                switch (p->code) {
+                    case 10: g.vertices.push_back({{Coord(*p), 0, 0}, 0}); break;
+                    case 20: if (!g.vertices.empty()) g.vertices.back().pt.y = Coord(*p); break;
+                    case 42: if (!g.vertices.empty()) g.vertices.back().bulge = Real(*p); break;
+                    case 38: g.elevation = Real(*p); break;
+                    case 70: g.closed = Int(*p) & 1; break;
+                    case 40: case 41: case 43: widths = widths || Real(*p) != 0; break;
+                }
+            }
+            if (widths) ++lostWidths_;
+            e.kind = EntityKind::LwPolyline, e.geom = std::move(g);
+        } else if (type == "POLYLINE") {
+            int flags = 0;
+            TAcadPoint origin;
+            for (const Pair* p : groups) {
+                if (p->code == 70) flags = Int(*p);
+                Point(*p, 10, origin);
+                if ((p->code == 40 || p->code == 41) && Real(*p) != 0) ++lostWidths_;
+            }
+            if (flags & (16 | 64)) {
+                e = MakeOther(type, groups, subs);  // polygon and polyface meshes
+            } else {
+                PolylineGeom g;
+                g.closed = flags & 1;
+                bool is3d = flags & 8;
+                if (!is3d) g.elevation = static_cast<double>(origin.z);
+                for (const auto& [subType, sub] : subs) {
+                    if (subType != "VERTEX") continue;
+                    PolyVertex v;
+                    int vflags = 0;
+                    for (const Pair* p : sub) {
+                        Point(*p, 10, v.pt);
+                        if (p->code == 42) v.bulge = Real(*p);
+                        if (p->code == 70) vflags = Int(*p);
+                    }
+                    if (vflags & 16) continue;  // spline frame point, not on the curve
+                    if (!is3d) v.pt.z = 0;
+                    g.vertices.push_back(v);
+                }
+                e.kind = is3d ? EntityKind::Polyline3D : EntityKind::Polyline2D;
+                e.geom = std::move(g);
+            }
+        } else if (type == "TEXT") {
+            TextGeom g;
+            for (const Pair* p : groups) {
+                if (Point(*p, 10, g.insertion) || Point(*p, 11, g.alignment)) continue;
+                switch (p->code) {
+                    case 1: g.text = p->value; break;
+                    case 40: g.height = Real(*p); break;
+                    case 50: g.rotation_deg = Real(*p); break;
+                    case 41: g.width_factor = Real(*p); break;
+                    case 72: g.halign = Int(*p); break;
+                    case 73: g.valign = Int(*p); break;
+                    case 7: g.style = p->value; break;
+                }
+            }
+            e.kind = EntityKind::Text, e.geom = std::move(g);
+        } else if (type == "INSERT") {
+            InsertGeom g;
+            int cols = 1, rows = 1;
+            for (const Pair* p : groups) {
+                if (Point(*p, 10, g.insertion)) continue;
+                switch (p->code) {
+                    case 2: g.block = p->value; break;
+                    case 41: g.scale.x = Coord(*p); break;
+                    case 42: g.scale.y = Coord(*p); break;
+                    case 43: g.scale.z = Coord(*p); break;
+                    case 50: g.rotation_deg = Real(*p); break;
+                    case 70: cols = Int(*p); break;
+                    case 71: rows = Int(*p); break;
+                }
+            }
+            if (cols > 1 || rows > 1) {
+                e = MakeOther(type, groups, subs);  // an array of inserts is no single insert
+            } else {
+                for (const auto& sub : subs)
+                    if (sub.first == "ATTRIB") ++report_.skipped["ATTRIB"];
+                e.kind = EntityKind::Insert, e.geom = std::move(g);
+            }
+        } else if (type == "3DFACE") {
+            FaceGeom g;
+            for (const Pair* p : groups) {
+                for (int k = 0; k < 4; ++k)
+                    if (Point(*p, 10 + k, g.corners[k])) break;
+                if (p->code == 70 && Int(*p) != 0) ++hiddenEdges_;
+            }
+            e.kind = EntityKind::Face3D, e.geom = g;
+        } else {
+            e = MakeOther(type, groups, subs);
+        }
+        ReadCommon(e, groups, line);
+        if (e.kind != EntityKind::Other && !subs.empty() && type == "POLYLINE")
+            for (const auto& [subType, sub] : subs)
+                for (const Pair* p : sub)
+                    if (p->code == 5) NoteHandle(p->value);
+        return e;
+    }
+
+    void SkipSection() {
+        while (true) {
+            NeedMore();
+            if (p_[i_].code == 0 && p_[i_].value == "ENDSEC") return;
+            if (p_[i_].code == 5 || p_[i_].code == 105) NoteHandle(p_[i_].value);
+            ++i_;
+        }
+    }
+
+    // ---- completion ---------------------------------------------------------------------------
+
+    Layer* FindLayer(std::string_view name) {
+        for (Layer& l : d_.layers)
+            if (SameName(l.name, name)) return &l;
+        return nullptr;
+    }
+
+    void Finish() {
+        // Layer "0" first, and every layer an entity names exists.
+        auto zero = std::find_if(d_.layers.begin(), d_.layers.end(), [](const Layer& l) { return l.name == "0"; });
+        if (zero == d_.layers.end()) d_.layers.insert(d_.layers.begin(), Layer{"0"});
+        else std::rotate(d_.layers.begin(), zero, zero + 1);
+        std::set<std::string> created;
+        auto need = [&](Entity& e) {
+            if (Layer* l = FindLayer(e.layer)) {
+                e.layer = l->name;  // one spelling for one layer
+                return;
+            }
+            d_.layers.push_back(Layer{e.layer});
+            created.insert(e.layer);
+        };
+        for (Entity& e : d_.model_space) need(e);
+        for (Block& b : d_.blocks)
+            for (Entity& e : b.entities) need(e);
+        for (const std::string& name : created)
+            report_.warnings.push_back("layer \"" + name + "\" was not defined in the file; it was created");
+
+        // The three linetypes every drawing has, first and in this order.
+        std::vector<Linetype> lts;
+        for (const char* name : {"BYBLOCK", "BYLAYER", "CONTINUOUS"}) {
+            auto it = std::find_if(d_.linetypes.begin(), d_.linetypes.end(),
+                                   [&](const Linetype& l) { return l.name == name; });
+            if (it != d_.linetypes.end()) {
+                lts.push_back(std::move(*it));
+                d_.linetypes.erase(it);
+            } else {
+                lts.push_back(Named<Linetype>(name));
+            }
+        }
+        lts.back().description = lts.back().description.empty() ? "Solid line" : lts.back().description;
+        for (Linetype& l : d_.linetypes) lts.push_back(std::move(l));
+        d_.linetypes = std::move(lts);
+
+        // New handles for objects that had none or a repeated one, above every handle in the file.
+        d_.next_handle = std::max<Handle>({handSeed_, maxHandle_ + 1, 1});
+        auto fix = [&](Handle& h) {
+            if (h == 0) h = d_.NewHandle();
+        };
+        for (Layer& l : d_.layers) fix(l.handle);
+        for (Linetype& l : d_.linetypes) fix(l.handle);
+        for (TextStyle& s : d_.text_styles) fix(s.handle);
+        for (Block& b : d_.blocks) {
+            fix(b.handle);
+            for (Entity& e : b.entities) fix(e.handle);
+        }
+        for (Entity& e : d_.model_space) fix(e.handle);
+
+        if (duplicateHandles_)
+            report_.warnings.push_back(std::to_string(duplicateHandles_) +
+                                       " object(s) repeated a handle already used; they were given new handles");
+        if (paperSkipped_)
+            report_.warnings.push_back(std::to_string(paperSkipped_) + " paper-space entit" +
+                                       (paperSkipped_ == 1 ? "y was" : "ies were") + " not loaded");
+        if (report_.skipped.count("ATTRIB"))
+            report_.warnings.push_back(std::to_string(report_.skipped["ATTRIB"]) +
+                                       " block attribute(s) (ATTRIB) were not loaded; their inserts were");
+        if (lostWidths_)
+            report_.warnings.push_back(std::to_string(lostWidths_) + " polyline(s) lost their line widths");
+        if (hiddenEdges_)
+            report_.warnings.push_back(std::to_string(hiddenEdges_) + " 3DFACE(s) lost their invisible-edge flags");
+        for (const auto& [type, n] : report_.kept_unmodelled)
+            report_.warnings.push_back(std::to_string(n) + " " + type +
+                                       " entit" + (n == 1 ? "y is" : "ies are") + " kept as read but not modelled");
+    }
+
+    const std::string& file_;
+    std::vector<Pair>& p_;
+    std::size_t i_ = 0;
+    std::string section_;
+    int sectionLine_ = 0;
+    Drawing d_;
+    DxfLoadReport report_;
+    std::set<Handle> seen_;
+    std::unordered_map<std::string, Handle> blockRecords_;
+    Handle maxHandle_ = 0, handSeed_ = 0;
+    int duplicateHandles_ = 0, paperSkipped_ = 0, lostWidths_ = 0, hiddenEdges_ = 0;
+};
+
+}  // namespace
+
+DxfFileError::DxfFileError(std::string file, int line, const std::string& reason)
+    : std::runtime_error(file + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " + reason),
+      file_(std::move(file)),
+      line_(line),
+      reason_(reason) {}
+
+DxfLoadReport ParseDxf(std::string_view content, const std::string& name, Drawing& drawing) {
+    std::vector<Pair> pairs = Tokenize(content, name);
+    if (pairs.empty()) throw DxfFileError(name, 0, "the file is empty");
+    Drawing fresh;
+    DxfLoadReport report = Loader(name, pairs).Run(fresh);
+    drawing = std::move(fresh);
+    return report;
+}
+
+DxfLoadReport LoadDxf(const std::filesystem::path& file, Drawing& drawing) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw DxfFileError(file.string(), 0, "the file cannot be opened");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw DxfFileError(file.string(), 0, "the file cannot be read");
+    return ParseDxf(text.str(), file.string(), drawing);
+}
+
+std::string DxfTypeName(const Entity& e) {
+    switch (e.kind) {
+        case EntityKind::Line: return "LINE";
+        case EntityKind::Circle: return "CIRCLE";
+        case EntityKind::Arc: return "ARC";
+        case EntityKind::Ellipse: return "ELLIPSE";
+        case EntityKind::LwPolyline: return "LWPOLYLINE";
+        case EntityKind::Polyline2D:
+        case EntityKind::Polyline3D: return "POLYLINE";
+        case EntityKind::Text: return "TEXT";
+        case EntityKind::Insert: return "INSERT";
+        case EntityKind::Face3D: return "3DFACE";
+        case EntityKind::Point: return "POINT";
+        case EntityKind::Other: break;
+    }
+    const auto* o = std::get_if<OtherGeom>(&e.geom);
+    return o ? o->dxf_type : "";
+}
+
+}  // namespace velsorn::cad

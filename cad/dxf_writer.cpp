@@ -1,0 +1,923 @@
+// Writing the drawing as DXF R2000 (AC1015) with the tables, blocks and objects that other CAD
+// programs expect, and saving it atomically (temporary file beside the target, then rename).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <set>
+
+#include "cad/dxf_io.h"
+#include "core/text_encoding.h"
+
+namespace velsorn::cad {
+
+namespace {
+
+// A table entry with only its name given.
+template <typename T>
+T Named(std::string name) {
+    T t;
+    t.name = std::move(name);
+    return t;
+}
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+template <typename T>
+std::string FormatNumber(T v) {
+    if (!std::isfinite(v)) v = 0;  // no reader accepts "inf" or "nan"
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, r.ptr);
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    return s;
+}
+
+bool IsLayoutBlock(std::string_view name) {
+    std::string up = Upper(name);
+    return up.rfind("*MODEL_SPACE", 0) == 0 || up.rfind("*PAPER_SPACE", 0) == 0;
+}
+
+// Group pairs in the form every DXF reader accepts: the code right-aligned in three columns.
+class Out {
+public:
+    explicit Out(const CodePageConverter& conv) : conv_(conv) {}
+
+    void Raw(int code, std::string_view value) {
+        char buf[16];
+        int n = std::snprintf(buf, sizeof buf, "%3d\n", code);
+        text.append(buf, static_cast<std::size_t>(n));
+        text.append(value);
+        text += '\n';
+    }
+    // A UTF-8 text in the file's code page; a line break would end the value, so it becomes a blank.
+    void Text(int code, std::string_view utf8) {
+        std::string s(utf8);
+        for (char& c : s)
+            if (c == '\n' || c == '\r') c = ' ', ++brokenLines;
+        Raw(code, IsAscii(s) ? s : conv_.fromUtf8(s));
+    }
+    void Int(int code, long long v) { Raw(code, std::to_string(v)); }
+    void Real(int code, double v) { Raw(code, FormatNumber(v)); }
+    void Coord(int code, long double v) { Raw(code, FormatNumber(v)); }
+    void Point(int code, const TAcadPoint& p) {
+        Coord(code, p.x);
+        Coord(code + 10, p.y);
+        Coord(code + 20, p.z);
+    }
+    void Point2(int code, double x, double y) {
+        Real(code, x);
+        Real(code + 10, y);
+    }
+    void Hex(int code, Handle h) {
+        char buf[32];
+        int n = std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(h));
+        Raw(code, std::string_view(buf, static_cast<std::size_t>(n)));
+    }
+    void Reactors(Handle owner) {
+        Raw(102, "{ACAD_REACTORS");
+        Hex(330, owner);
+        Raw(102, "}");
+    }
+
+    std::string text;
+    int brokenLines = 0;
+
+private:
+    const CodePageConverter& conv_;
+};
+
+struct Bounds {
+    TAcadPoint lo{1e20, 1e20, 1e20}, hi{-1e20, -1e20, -1e20};
+    bool empty = true;
+    void Add(const TAcadPoint& p) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        empty = false;
+    }
+    void AddRadius(const TAcadPoint& c, double r) {
+        Add({c.x - r, c.y - r, c.z});
+        Add({c.x + r, c.y + r, c.z});
+    }
+};
+
+// Header variables written back from the drawing, with the group code of each of their values.
+struct HeaderVar {
+    const char* name;
+    std::vector<int> codes;
+};
+const std::vector<HeaderVar>& KnownHeaderVars() {
+    static const std::vector<HeaderVar> vars = {
+        {"$INSBASE", {10, 20, 30}}, {"$LIMMIN", {10, 20}},  {"$LIMMAX", {10, 20}},  {"$ORTHOMODE", {70}},
+        {"$FILLMODE", {70}},        {"$MIRRTEXT", {70}},    {"$LTSCALE", {40}},     {"$TEXTSIZE", {40}},
+        {"$TEXTSTYLE", {7}},        {"$CLAYER", {8}},       {"$CELTYPE", {6}},      {"$CECOLOR", {62}},
+        {"$CELTSCALE", {40}},       {"$DIMSCALE", {40}},    {"$LUNITS", {70}},      {"$LUPREC", {70}},
+        {"$AUNITS", {70}},          {"$AUPREC", {70}},      {"$ANGBASE", {50}},     {"$ANGDIR", {70}},
+        {"$PDMODE", {70}},          {"$PDSIZE", {40}},      {"$ELEVATION", {40}},   {"$THICKNESS", {40}},
+        {"$INSUNITS", {70}},        {"$MEASUREMENT", {70}}, {"$OSMODE", {70}},
+    };
+    return vars;
+}
+
+// Entity types whose raw groups are written back: they reference other objects by name only.
+bool WritableType(std::string_view type) {
+    static const std::set<std::string, std::less<>> types = {"MTEXT", "SPLINE", "HATCH", "SOLID", "TRACE",
+                                                              "XLINE", "RAY",   "ATTDEF", "INSERT"};
+    return types.count(type) > 0;
+}
+
+bool IsPointerCode(int code) {
+    return (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || (code >= 480 && code <= 481);
+}
+
+class Writer {
+public:
+    Writer(const Drawing& d, DxfSaveReport& report) : d_(d), report_(report) {
+        Handle top = 0;
+        auto see = [&](Handle h) { top = std::max(top, h); };
+        for (const Layer& l : d.layers) see(l.handle);
+        for (const Linetype& l : d.linetypes) see(l.handle);
+        for (const TextStyle& s : d.text_styles) see(s.handle);
+        for (const Block& b : d.blocks) {
+            see(b.handle);
+            for (const Entity& e : b.entities) see(e.handle);
+        }
+        for (const Entity& e : d.model_space) see(e.handle);
+        seed_ = std::max<Handle>({d.next_handle, top + 1, 0x20});
+    }
+
+    std::string Run() {
+        ResolveNames();
+        ChooseCodePage();
+        AllocateStructure();
+        Out tables(*conv_), blocks(*conv_), entities(*conv_), objects(*conv_);
+        WriteTables(tables);
+        WriteBlocks(blocks);
+        for (const Entity& e : d_.model_space) WriteEntity(entities, e, modelRecord_);
+        WriteObjects(objects);
+        Out head(*conv_);
+        WriteHeader(head);
+
+        std::string text;
+        auto section = [&](const char* name, const std::string& body) {
+            text += "  0\nSECTION\n  2\n";
+            text += name;
+            text += '\n';
+            text += body;
+            text += "  0\nENDSEC\n";
+        };
+        section("HEADER", head.text);
+        section("CLASSES", Classes());
+        section("TABLES", tables.text);
+        section("BLOCKS", blocks.text);
+        section("ENTITIES", entities.text);
+        section("OBJECTS", objects.text);
+        text += "  0\nEOF\n";
+
+        int broken = tables.brokenLines + blocks.brokenLines + entities.brokenLines;
+        if (broken)
+            report_.warnings.push_back(std::to_string(broken) + " line break(s) inside texts were written as blanks");
+        for (const auto& [type, n] : report_.dropped)
+            report_.warnings.push_back(std::to_string(n) + " " + type + " entit" + (n == 1 ? "y was" : "ies were") +
+                                       " not saved: it is not modelled and cannot be written back safely");
+        return text;
+    }
+
+private:
+    Handle Fresh() { return seed_++; }
+    // The object's own handle when it has a usable one, otherwise a new one.
+    Handle Keep(Handle h) {
+        if (h != 0 && h < seed_ && used_.insert(h).second) return h;
+        return Fresh();
+    }
+
+    // ---- names and references -----------------------------------------------------------------
+
+    void ResolveNames() {
+        // Layers: "0" first, then the drawing's, then any an entity names that the table lacks.
+        layers_.push_back(Layer{"0"});
+        for (const Layer& l : d_.layers) {
+            if (l.name.empty()) continue;
+            if (l.name == "0") {
+                layers_.front() = l;
+                continue;
+            }
+            if (!layerNames_.count(Upper(l.name))) layers_.push_back(l);
+            layerNames_[Upper(l.name)] = layers_.back().name;
+        }
+        layerNames_["0"] = "0";
+        // Linetypes: the three every drawing has under their R2000 spellings.
+        for (const char* name : {"ByBlock", "ByLayer", "Continuous"}) {
+            Linetype lt = Named<Linetype>(name);
+            for (const Linetype& o : d_.linetypes)
+                if (Upper(o.name) == Upper(name)) lt.handle = o.handle, lt.description = o.description;
+            linetypes_.push_back(lt);
+            ltNames_[Upper(name)] = name;
+        }
+        for (const Linetype& lt : d_.linetypes) {
+            if (lt.name.empty() || ltNames_.count(Upper(lt.name))) continue;
+            linetypes_.push_back(lt);
+            ltNames_[Upper(lt.name)] = lt.name;
+        }
+        styles_.push_back(Named<TextStyle>("Standard"));
+        styleNames_["STANDARD"] = "Standard";
+        for (const TextStyle& s : d_.text_styles) {
+            if (s.name.empty()) continue;
+            if (Upper(s.name) == "STANDARD") {
+                styles_.front() = s;
+                styleNames_["STANDARD"] = s.name;
+                continue;
+            }
+            if (styleNames_.count(Upper(s.name))) continue;
+            styles_.push_back(s);
+            styleNames_[Upper(s.name)] = s.name;
+        }
+        for (const Block& b : d_.blocks) {
+            if (b.name.empty() || IsLayoutBlock(b.name) || blockNames_.count(Upper(b.name))) {
+                report_.warnings.push_back("block \"" + b.name + "\" was not saved: its name is empty, reserved or repeated");
+                continue;
+            }
+            blocks_.push_back(&b);
+            blockNames_[Upper(b.name)] = b.name;
+        }
+        for (const Layer& l : layers_) NeedLinetype(l.linetype);
+        auto scan = [&](const Entity& e) {
+            NeedLayer(e.layer);
+            NeedLinetype(e.linetype);
+            if (const auto* t = std::get_if<TextGeom>(&e.geom)) NeedStyle(t->style);
+            if (const auto* ins = std::get_if<InsertGeom>(&e.geom)) NeedBlock(ins->block);
+            if (const auto* o = std::get_if<OtherGeom>(&e.geom))
+                for (const auto& [code, value] : o->groups)
+                    if (code == 7 && o->dxf_type != "HATCH") NeedStyle(value);
+        };
+        for (const Entity& e : d_.model_space) scan(e);
+        for (const Block* b : blocks_)
+            for (const Entity& e : b->entities) scan(e);
+    }
+
+    // The drawing's code page, unless a name needs characters it lacks: names cannot carry
+    // \U+XXXX escapes (readers reject them), so such a drawing is saved in Shift-JIS when that has them.
+    void ChooseCodePage() {
+        std::string wanted = IconvNameForCodePage(d_.code_page).empty() ? std::string(kDefaultDwgCodePage)
+                                                                         : Upper(d_.code_page);
+        auto fits = [&](const std::string& cp) {
+            CodePageConverter conv(cp);
+            for (const auto* names : {&layerNames_, &ltNames_, &styleNames_, &blockNames_})
+                for (const auto& [up, name] : *names)
+                    if (name.find("\\U+") == std::string::npos && conv.fromUtf8(name).find("\\U+") != std::string::npos)
+                        return false;
+            return true;
+        };
+        codePage_ = wanted;
+        if (!fits(wanted) && wanted != kDefaultDwgCodePage && fits(std::string(kDefaultDwgCodePage))) {
+            codePage_ = std::string(kDefaultDwgCodePage);
+            report_.warnings.push_back("names need characters that code page " + wanted + " lacks; the file was saved as " +
+                                       codePage_);
+        }
+        conv_.emplace(codePage_);
+    }
+
+    void NeedLayer(const std::string& name) {
+        if (name.empty() || layerNames_.count(Upper(name))) return;
+        layers_.push_back(Layer{name});
+        layerNames_[Upper(name)] = name;
+        report_.warnings.push_back("layer \"" + name + "\" was missing from the layer table; it was added");
+    }
+    void NeedLinetype(const std::string& name) {
+        if (name.empty() || ltNames_.count(Upper(name))) return;
+        linetypes_.push_back(Named<Linetype>(name));
+        ltNames_[Upper(name)] = name;
+        report_.warnings.push_back("linetype \"" + name + "\" was missing; it was added as a solid line");
+    }
+    void NeedStyle(const std::string& name) {
+        if (name.empty() || styleNames_.count(Upper(name))) return;
+        styles_.push_back(Named<TextStyle>(name));
+        styleNames_[Upper(name)] = name;
+        report_.warnings.push_back("text style \"" + name + "\" was missing; it was added with the font txt");
+    }
+    void NeedBlock(const std::string& name) {
+        if (name.empty() || blockNames_.count(Upper(name))) return;
+        missingBlocks_.push_back(Named<Block>(name));
+        blockNames_[Upper(name)] = name;
+        report_.warnings.push_back("block \"" + name + "\" is inserted but not defined; an empty definition was written");
+    }
+
+    std::string LayerName(const std::string& n) const {
+        auto it = layerNames_.find(Upper(n));
+        return it == layerNames_.end() ? "0" : it->second;
+    }
+    std::string LtName(const std::string& n) const {
+        auto it = ltNames_.find(Upper(n));
+        return it == ltNames_.end() ? "Continuous" : it->second;
+    }
+    std::string StyleName(const std::string& n) const {
+        auto it = styleNames_.find(Upper(n));
+        return it == styleNames_.end() ? "Standard" : it->second;
+    }
+
+    void AllocateStructure() {
+        for (Layer& l : layers_) l.handle = Keep(l.handle);
+        for (Linetype& l : linetypes_) l.handle = Keep(l.handle);
+        for (TextStyle& s : styles_) s.handle = Keep(s.handle);
+        for (const Block* b : blocks_) blockRecords_.push_back(Keep(b->handle));
+        for (std::size_t k = 0; k < missingBlocks_.size(); ++k) blockRecords_.push_back(Fresh());
+        // Entity handles first, so that a drawing saved twice keeps them.
+        for (const Block* b : blocks_)
+            for (const Entity& e : b->entities) entityHandles_.push_back(Keep(e.handle));
+        for (const Entity& e : d_.model_space) entityHandles_.push_back(Keep(e.handle));
+        for (Handle* h : {&vportTable_, &ltypeTable_, &layerTable_, &styleTable_, &viewTable_, &ucsTable_,
+                          &appidTable_, &dimstyleTable_, &blockTable_, &vport_, &appid_, &dimstyle_,
+                          &modelRecord_, &paperRecord_, &rootDict_, &groupDict_, &layoutDict_, &mlineDict_,
+                          &plotDict_, &placeholder_, &modelLayout_, &paperLayout_, &mlineStyle_})
+            *h = Fresh();
+    }
+
+    // ---- HEADER and CLASSES -------------------------------------------------------------------
+
+    void WriteHeader(Out& o) {
+        auto var = [&](const char* name) { o.Raw(9, name); };
+        var("$ACADVER"), o.Raw(1, "AC1015");
+        var("$ACADMAINTVER"), o.Int(70, 6);
+        var("$DWGCODEPAGE"), o.Raw(3, codePage_);
+        var("$EXTMIN"), o.Point(10, bounds_.lo);
+        var("$EXTMAX"), o.Point(10, bounds_.hi);
+        for (const HeaderVar& hv : KnownHeaderVars()) {
+            auto it = d_.header.find(hv.name);
+            if (it == d_.header.end()) continue;
+            std::vector<std::string> parts;
+            std::string_view v = it->second;
+            for (std::size_t start = 0;;) {
+                std::size_t comma = hv.codes.size() > 1 ? v.find(',', start) : std::string_view::npos;
+                parts.emplace_back(v.substr(start, comma == std::string_view::npos ? v.npos : comma - start));
+                if (comma == std::string_view::npos) break;
+                start = comma + 1;
+            }
+            if (parts.size() != hv.codes.size()) continue;
+            bool ok = true;
+            for (std::size_t k = 0; k < parts.size() && ok; ++k) {
+                int code = hv.codes[k];
+                if (code == 8) parts[k] = layerNames_.count(Upper(parts[k])) ? LayerName(parts[k]) : "";
+                else if (code == 6) parts[k] = ltNames_.count(Upper(parts[k])) ? LtName(parts[k]) : "";
+                else if (code == 7) parts[k] = styleNames_.count(Upper(parts[k])) ? StyleName(parts[k]) : "";
+                else {
+                    double num;
+                    auto [p, ec] = std::from_chars(parts[k].data(), parts[k].data() + parts[k].size(), num);
+                    ok = ec == std::errc() && p == parts[k].data() + parts[k].size();
+                    continue;
+                }
+                ok = !parts[k].empty();
+            }
+            if (!ok) continue;
+            var(hv.name);
+            for (std::size_t k = 0; k < parts.size(); ++k) o.Text(hv.codes[k], parts[k]);
+        }
+        var("$HANDSEED"), o.Hex(5, seed_);
+    }
+
+    static std::string Classes() {
+        std::string s;
+        for (auto [dxf, cpp] : {std::pair{"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault"},
+                                std::pair{"ACDBPLACEHOLDER", "AcDbPlaceHolder"}, std::pair{"LAYOUT", "AcDbLayout"}}) {
+            s += "  0\nCLASS\n  1\n";
+            s += dxf;
+            s += "\n  2\n";
+            s += cpp;
+            s += "\n  3\nObjectDBX Classes\n 90\n0\n280\n0\n281\n0\n";
+        }
+        return s;
+    }
+
+    // ---- TABLES -------------------------------------------------------------------------------
+
+    void TableHead(Out& o, const char* name, Handle h, std::size_t count) {
+        o.Raw(0, "TABLE");
+        o.Raw(2, name);
+        o.Hex(5, h);
+        o.Hex(330, 0);
+        o.Raw(100, "AcDbSymbolTable");
+        o.Int(70, static_cast<long long>(count));
+    }
+    void RecordHead(Out& o, const char* type, const char* subclass, Handle h, Handle table, int handleCode = 5) {
+        o.Raw(0, type);
+        o.Hex(handleCode, h);
+        o.Hex(330, table);
+        o.Raw(100, "AcDbSymbolTableRecord");
+        o.Raw(100, subclass);
+    }
+
+    void WriteTables(Out& o) {
+        for (const Entity& e : d_.model_space) AddBounds(e);
+        if (bounds_.empty) bounds_.lo = {0, 0, 0}, bounds_.hi = {0, 0, 0};
+
+        TableHead(o, "VPORT", vportTable_, 1);
+        RecordHead(o, "VPORT", "AcDbViewportTableRecord", vport_, vportTable_);
+        o.Raw(2, "*Active");
+        o.Int(70, 0);
+        o.Point2(10, 0, 0), o.Point2(11, 1, 1);
+        double w = static_cast<double>(bounds_.hi.x - bounds_.lo.x), h = static_cast<double>(bounds_.hi.y - bounds_.lo.y);
+        o.Point2(12, static_cast<double>(bounds_.lo.x + bounds_.hi.x) / 2, static_cast<double>(bounds_.lo.y + bounds_.hi.y) / 2);
+        o.Point2(13, 0, 0), o.Point2(14, 10, 10), o.Point2(15, 10, 10);
+        o.Point(16, {0, 0, 1}), o.Point(17, {0, 0, 0});
+        o.Real(40, std::max({h * 1.1, w * 1.1 / 1.5, 1.0}));
+        o.Real(41, 1.5), o.Real(42, 50), o.Real(43, 0), o.Real(44, 0), o.Real(50, 0), o.Real(51, 0);
+        for (auto [code, v] : {std::pair{71, 0}, {72, 100}, {73, 1}, {74, 3}, {75, 0}, {76, 0}, {77, 0}, {78, 0}})
+            o.Int(code, v);
+        o.Raw(0, "ENDTAB");
+
+        TableHead(o, "LTYPE", ltypeTable_, linetypes_.size());
+        for (const Linetype& lt : linetypes_) {
+            RecordHead(o, "LTYPE", "AcDbLinetypeTableRecord", lt.handle, ltypeTable_);
+            o.Text(2, lt.name);
+            o.Int(70, 0);
+            o.Text(3, lt.description);
+            o.Int(72, 65);
+            o.Int(73, static_cast<long long>(lt.pattern.size()));
+            double total = 0;
+            for (double len : lt.pattern) total += std::fabs(len);
+            o.Real(40, total);
+            for (double len : lt.pattern) o.Real(49, len), o.Int(74, 0);
+        }
+        o.Raw(0, "ENDTAB");
+
+        TableHead(o, "LAYER", layerTable_, layers_.size());
+        for (const Layer& l : layers_) {
+            RecordHead(o, "LAYER", "AcDbLayerTableRecord", l.handle, layerTable_);
+            o.Text(2, l.name);
+            o.Int(70, l.frozen ? 1 : 0);
+            int color = l.color == 0 || std::abs(l.color) > 255 ? 7 : l.color;
+            o.Int(62, color);
+            o.Text(6, LtName(l.linetype));
+            o.Int(370, -3);
+            o.Hex(390, placeholder_);
+        }
+        o.Raw(0, "ENDTAB");
+
+        TableHead(o, "STYLE", styleTable_, styles_.size());
+        for (const TextStyle& s : styles_) {
+            RecordHead(o, "STYLE", "AcDbTextStyleTableRecord", s.handle, styleTable_);
+            o.Text(2, s.name);
+            o.Int(70, 0);
+            o.Real(40, s.height);
+            o.Real(41, s.width_factor > 0 ? s.width_factor : 1);
+            o.Real(50, 0);
+            o.Int(71, 0);
+            o.Real(42, s.height > 0 ? s.height : 2.5);
+            o.Text(3, s.font);
+            o.Text(4, s.bigfont);
+        }
+        o.Raw(0, "ENDTAB");
+
+        TableHead(o, "VIEW", viewTable_, 0);
+        o.Raw(0, "ENDTAB");
+        TableHead(o, "UCS", ucsTable_, 0);
+        o.Raw(0, "ENDTAB");
+
+        TableHead(o, "APPID", appidTable_, 1);
+        RecordHead(o, "APPID", "AcDbRegAppTableRecord", appid_, appidTable_);
+        o.Raw(2, "ACAD");
+        o.Int(70, 0);
+        o.Raw(0, "ENDTAB");
+
+        TableHead(o, "DIMSTYLE", dimstyleTable_, 1);
+        o.Raw(100, "AcDbDimStyleTable");
+        RecordHead(o, "DIMSTYLE", "AcDbDimStyleTableRecord", dimstyle_, dimstyleTable_, 105);
+        o.Raw(2, "Standard");
+        o.Int(70, 0);
+        o.Real(40, 1), o.Real(41, 2.5), o.Real(42, 0.625), o.Real(43, 3.75), o.Real(44, 1.25);
+        o.Real(140, 2.5), o.Real(141, 2.5), o.Real(147, 0.625);
+        o.Int(77, 1), o.Int(78, 8), o.Int(271, 2), o.Int(272, 2), o.Int(278, 44);
+        o.Raw(0, "ENDTAB");
+
+        TableHead(o, "BLOCK_RECORD", blockTable_, 2 + blocks_.size() + missingBlocks_.size());
+        RecordHead(o, "BLOCK_RECORD", "AcDbBlockTableRecord", modelRecord_, blockTable_);
+        o.Raw(2, "*Model_Space");
+        o.Hex(340, modelLayout_);
+        RecordHead(o, "BLOCK_RECORD", "AcDbBlockTableRecord", paperRecord_, blockTable_);
+        o.Raw(2, "*Paper_Space");
+        o.Hex(340, paperLayout_);
+        std::size_t k = 0;
+        for (const Block* b : blocks_) {
+            RecordHead(o, "BLOCK_RECORD", "AcDbBlockTableRecord", blockRecords_[k++], blockTable_);
+            o.Text(2, b->name);
+        }
+        for (const Block& b : missingBlocks_) {
+            RecordHead(o, "BLOCK_RECORD", "AcDbBlockTableRecord", blockRecords_[k++], blockTable_);
+            o.Text(2, b.name);
+        }
+        o.Raw(0, "ENDTAB");
+    }
+
+    void AddBounds(const Entity& e) {
+        std::visit(
+            [&](const auto& g) {
+                using G = std::decay_t<decltype(g)>;
+                if constexpr (std::is_same_v<G, LineGeom>) bounds_.Add(g.start), bounds_.Add(g.end);
+                else if constexpr (std::is_same_v<G, CircleGeom> || std::is_same_v<G, ArcGeom>) bounds_.AddRadius(g.center, g.radius);
+                else if constexpr (std::is_same_v<G, EllipseGeom>) {
+                    long double r = std::hypot(g.major_axis.x, g.major_axis.y);
+                    bounds_.AddRadius(g.center, static_cast<double>(r));
+                } else if constexpr (std::is_same_v<G, PolylineGeom>) {
+                    for (const PolyVertex& v : g.vertices) bounds_.Add(v.pt);
+                } else if constexpr (std::is_same_v<G, TextGeom>) bounds_.Add(g.insertion);
+                else if constexpr (std::is_same_v<G, InsertGeom>) bounds_.Add(g.insertion);
+                else if constexpr (std::is_same_v<G, FaceGeom>) {
+                    for (const TAcadPoint& p : g.corners) bounds_.Add(p);
+                } else if constexpr (std::is_same_v<G, PointGeom>) bounds_.Add(g.pt);
+            },
+            e.geom);
+    }
+
+    // ---- BLOCKS -------------------------------------------------------------------------------
+
+    void BlockBegin(Out& o, const std::string& name, Handle record, const TAcadPoint& base) {
+        o.Raw(0, "BLOCK");
+        o.Hex(5, Fresh());
+        o.Hex(330, record);
+        o.Raw(100, "AcDbEntity");
+        o.Raw(8, "0");
+        o.Raw(100, "AcDbBlockBegin");
+        o.Text(2, name);
+        o.Int(70, !name.empty() && name[0] == '*' ? 1 : 0);
+        o.Point(10, base);
+        o.Text(3, name);
+        o.Raw(1, "");
+    }
+    void BlockEnd(Out& o, Handle record) {
+        o.Raw(0, "ENDBLK");
+        o.Hex(5, Fresh());
+        o.Hex(330, record);
+        o.Raw(100, "AcDbEntity");
+        o.Raw(8, "0");
+        o.Raw(100, "AcDbBlockEnd");
+    }
+
+    void WriteBlocks(Out& o) {
+        BlockBegin(o, "*Model_Space", modelRecord_, {});
+        BlockEnd(o, modelRecord_);
+        BlockBegin(o, "*Paper_Space", paperRecord_, {});
+        BlockEnd(o, paperRecord_);
+        std::size_t k = 0;
+        for (const Block* b : blocks_) {
+            Handle rec = blockRecords_[k++];
+            BlockBegin(o, b->name, rec, b->base);
+            for (const Entity& e : b->entities) WriteEntity(o, e, rec);
+            BlockEnd(o, rec);
+        }
+        for (const Block& b : missingBlocks_) {
+            Handle rec = blockRecords_[k++];
+            BlockBegin(o, b.name, rec, b.base);
+            BlockEnd(o, rec);
+        }
+    }
+
+    // ---- ENTITIES -----------------------------------------------------------------------------
+
+    void Common(Out& o, const char* type, Handle h, Handle owner, const Entity& e) {
+        o.Raw(0, type);
+        o.Hex(5, h);
+        o.Hex(330, owner);
+        o.Raw(100, "AcDbEntity");
+        o.Text(8, LayerName(e.layer));
+        if (Upper(e.linetype) != "BYLAYER" && !e.linetype.empty()) o.Text(6, LtName(e.linetype));
+        if (e.color >= 0 && e.color < 256) o.Int(62, e.color);
+    }
+    void Thickness(Out& o, const Entity& e) {
+        if (e.thickness != 0) o.Real(39, e.thickness);
+    }
+    void Normal(Out& o, const Entity& e) {
+        if (!(e.normal == TAcadPoint{0, 0, 1})) o.Point(210, e.normal);
+    }
+
+    void WriteEntity(Out& o, const Entity& e, Handle owner) {
+        Handle h = entityHandles_[nextEntity_++];
+        std::string type = DxfTypeName(e);
+        if (const auto* other = std::get_if<OtherGeom>(&e.geom)) {
+            if (!WriteOther(o, e, *other, h, owner)) ++report_.dropped[other->dxf_type];
+            return;
+        }
+        if (const auto* ins = std::get_if<InsertGeom>(&e.geom); ins && ins->block.empty()) {
+            ++report_.dropped["INSERT"];  // names no block at all
+            return;
+        }
+        ++report_.entities;
+        std::visit(
+            [&](const auto& g) {
+                using G = std::decay_t<decltype(g)>;
+                if constexpr (std::is_same_v<G, LineGeom>) {
+                    Common(o, "LINE", h, owner, e);
+                    o.Raw(100, "AcDbLine");
+                    Thickness(o, e);
+                    o.Point(10, g.start);
+                    o.Point(11, g.end);
+                    Normal(o, e);
+                } else if constexpr (std::is_same_v<G, PointGeom>) {
+                    Common(o, "POINT", h, owner, e);
+                    o.Raw(100, "AcDbPoint");
+                    o.Point(10, g.pt);
+                    Thickness(o, e);
+                    Normal(o, e);
+                } else if constexpr (std::is_same_v<G, CircleGeom>) {
+                    Common(o, "CIRCLE", h, owner, e);
+                    o.Raw(100, "AcDbCircle");
+                    Thickness(o, e);
+                    o.Point(10, g.center);
+                    o.Real(40, g.radius);
+                    Normal(o, e);
+                } else if constexpr (std::is_same_v<G, ArcGeom>) {
+                    Common(o, "ARC", h, owner, e);
+                    o.Raw(100, "AcDbCircle");
+                    Thickness(o, e);
+                    o.Point(10, g.center);
+                    o.Real(40, g.radius);
+                    Normal(o, e);
+                    o.Raw(100, "AcDbArc");
+                    o.Real(50, g.start_deg);
+                    o.Real(51, g.end_deg);
+                } else if constexpr (std::is_same_v<G, EllipseGeom>) {
+                    Common(o, "ELLIPSE", h, owner, e);
+                    o.Raw(100, "AcDbEllipse");
+                    o.Point(10, g.center);
+                    o.Point(11, g.major_axis);
+                    Normal(o, e);
+                    o.Real(40, g.ratio);
+                    o.Real(41, g.start_param);
+                    o.Real(42, g.end_param);
+                } else if constexpr (std::is_same_v<G, PolylineGeom>) {
+                    WritePolyline(o, e, g, h, owner);
+                } else if constexpr (std::is_same_v<G, TextGeom>) {
+                    Common(o, "TEXT", h, owner, e);
+                    o.Raw(100, "AcDbText");
+                    Thickness(o, e);
+                    o.Point(10, g.insertion);
+                    o.Real(40, g.height);
+                    o.Text(1, g.text);
+                    if (g.rotation_deg != 0) o.Real(50, g.rotation_deg);
+                    if (g.width_factor != 1) o.Real(41, g.width_factor);
+                    o.Text(7, StyleName(g.style));
+                    if (g.halign != 0) o.Int(72, g.halign);
+                    if (g.halign != 0 || g.valign != 0) o.Point(11, g.alignment);
+                    Normal(o, e);
+                    o.Raw(100, "AcDbText");
+                    if (g.valign != 0) o.Int(73, g.valign);
+                } else if constexpr (std::is_same_v<G, InsertGeom>) {
+                    Common(o, "INSERT", h, owner, e);
+                    o.Raw(100, "AcDbBlockReference");
+                    o.Text(2, blockNames_.at(Upper(g.block)));
+                    o.Point(10, g.insertion);
+                    if (g.scale.x != 1) o.Coord(41, g.scale.x);
+                    if (g.scale.y != 1) o.Coord(42, g.scale.y);
+                    if (g.scale.z != 1) o.Coord(43, g.scale.z);
+                    if (g.rotation_deg != 0) o.Real(50, g.rotation_deg);
+                    Normal(o, e);
+                } else if constexpr (std::is_same_v<G, FaceGeom>) {
+                    Common(o, "3DFACE", h, owner, e);
+                    o.Raw(100, "AcDbFace");
+                    for (int k = 0; k < 4; ++k) o.Point(10 + k, g.corners[k]);
+                }
+            },
+            e.geom);
+    }
+
+    void WritePolyline(Out& o, const Entity& e, const PolylineGeom& g, Handle h, Handle owner) {
+        if (e.kind == EntityKind::LwPolyline) {
+            Common(o, "LWPOLYLINE", h, owner, e);
+            o.Raw(100, "AcDbPolyline");
+            o.Int(90, static_cast<long long>(g.vertices.size()));
+            o.Int(70, g.closed ? 1 : 0);
+            if (g.elevation != 0) o.Real(38, g.elevation);
+            Thickness(o, e);
+            for (const PolyVertex& v : g.vertices) {
+                o.Coord(10, v.pt.x);
+                o.Coord(20, v.pt.y);
+                if (v.bulge != 0) o.Real(42, v.bulge);
+            }
+            Normal(o, e);
+            return;
+        }
+        bool is3d = e.kind == EntityKind::Polyline3D;
+        Common(o, "POLYLINE", h, owner, e);
+        o.Raw(100, is3d ? "AcDb3dPolyline" : "AcDb2dPolyline");
+        o.Int(66, 1);
+        o.Point(10, {0, 0, is3d ? 0 : static_cast<long double>(g.elevation)});
+        Thickness(o, e);
+        o.Int(70, (g.closed ? 1 : 0) | (is3d ? 8 : 0));
+        Normal(o, e);
+        for (const PolyVertex& v : g.vertices) {
+            Common(o, "VERTEX", Fresh(), h, e);
+            o.Raw(100, "AcDbVertex");
+            o.Raw(100, is3d ? "AcDb3dPolylineVertex" : "AcDb2dVertex");
+            o.Point(10, {v.pt.x, v.pt.y, is3d ? v.pt.z : static_cast<long double>(g.elevation)});
+            if (!is3d && v.bulge != 0) o.Real(42, v.bulge);
+            o.Int(70, is3d ? 32 : 0);
+        }
+        Common(o, "SEQEND", Fresh(), h, e);
+    }
+
+    // Writes an unmodelled entity back from its raw groups when that is safe; false otherwise.
+    bool WriteOther(Out& o, const Entity& e, const OtherGeom& g, Handle h, Handle owner) {
+        if (!WritableType(g.dxf_type)) return false;
+        if (g.dxf_type == "INSERT") {  // an array of inserts; its block must be there
+            for (const auto& [code, value] : g.groups)
+                if (code == 2 && !blockNames_.count(Upper(value))) return false;
+        }
+        // The part after the AcDbEntity subclass; files without subclass markers are R12 and
+        // their groups do not fit an R2000 entity.
+        std::size_t start = g.groups.size();
+        for (std::size_t k = 0; k < g.groups.size(); ++k)
+            if (g.groups[k].first == 100 && g.groups[k].second != "AcDbEntity") {
+                start = k;
+                break;
+            }
+        if (start == g.groups.size()) return false;
+        std::vector<const std::pair<int, std::string>*> keep;
+        bool inBraces = false, embedded = false;
+        for (std::size_t k = start; k < g.groups.size(); ++k) {
+            const auto& gr = g.groups[k];
+            int code = gr.first;
+            if (code == 0) return false;  // sub-entities (attributes) are not written back
+            if (code == 102) {
+                inBraces = !gr.second.empty() && gr.second[0] == '{';
+                continue;
+            }
+            if (inBraces || code >= 1000) continue;  // reactors, extension dictionaries, extended data
+            if (code == 101) embedded = true;        // later-version data appended to the entity
+            if (code == 100) embedded = false;
+            if (embedded) continue;
+            if (code >= 420 && code <= 470) {  // colour books, transparency and gradients came after R2000
+                if (code == 450 && gr.second.find_first_not_of(" 0") != std::string::npos) return false;
+                continue;
+            }
+            if (IsPointerCode(code) || code == 5) return false;
+            keep.push_back(&gr);
+        }
+        Common(o, g.dxf_type.c_str(), h, owner, e);
+        for (const auto* gr : keep) {
+            if (gr->first == 7 && g.dxf_type != "HATCH") o.Text(7, StyleName(gr->second));
+            else if (gr->first == 2 && g.dxf_type == "INSERT") o.Text(2, blockNames_.at(Upper(gr->second)));
+            else o.Text(gr->first, gr->second);
+        }
+        ++report_.written_unmodelled[g.dxf_type];
+        ++report_.entities;
+        return true;
+    }
+
+    // ---- OBJECTS ------------------------------------------------------------------------------
+
+    void Dictionary(Out& o, Handle h, Handle owner, std::initializer_list<std::pair<const char*, Handle>> entries,
+                    const char* type = "DICTIONARY") {
+        o.Raw(0, type);
+        o.Hex(5, h);
+        if (owner) o.Reactors(owner);
+        o.Hex(330, owner);
+        o.Raw(100, "AcDbDictionary");
+        o.Int(281, 1);
+        for (auto [name, handle] : entries) o.Raw(3, name), o.Hex(350, handle);
+    }
+
+    void Layout(Out& o, Handle h, const char* name, int flags, int order, Handle record) {
+        o.Raw(0, "LAYOUT");
+        o.Hex(5, h);
+        o.Reactors(layoutDict_);
+        o.Hex(330, layoutDict_);
+        o.Raw(100, "AcDbPlotSettings");
+        o.Raw(1, ""), o.Raw(2, "none_device"), o.Raw(4, ""), o.Raw(6, "");
+        for (int code = 40; code <= 49; ++code) o.Real(code, code == 44 ? 420 : code == 45 ? 297 : 0);
+        o.Real(140, 0), o.Real(141, 0), o.Real(142, 1), o.Real(143, 1);
+        o.Int(70, flags ? 1024 : 0), o.Int(72, 1), o.Int(73, 0), o.Int(74, 5), o.Raw(7, "");
+        o.Int(75, 16), o.Int(147, 1), o.Real(148, 0), o.Real(149, 0);
+        o.Raw(100, "AcDbLayout");
+        o.Raw(1, name);
+        o.Int(70, 1);
+        o.Int(71, order);
+        o.Point2(10, 0, 0), o.Point2(11, 420, 297), o.Point(12, {}), o.Point(14, {1e20, 1e20, 1e20}),
+            o.Point(15, {-1e20, -1e20, -1e20});
+        o.Real(146, 0), o.Point(13, {}), o.Point(16, {1, 0, 0}), o.Point(17, {0, 1, 0});
+        o.Int(76, 1);
+        o.Hex(330, record);
+    }
+
+    void WriteObjects(Out& o) {
+        Dictionary(o, rootDict_, 0,
+                   {{"ACAD_GROUP", groupDict_}, {"ACAD_LAYOUT", layoutDict_}, {"ACAD_MLINESTYLE", mlineDict_},
+                    {"ACAD_PLOTSTYLENAME", plotDict_}});
+        Dictionary(o, groupDict_, rootDict_, {});
+        Dictionary(o, layoutDict_, rootDict_, {{"Model", modelLayout_}, {"Layout1", paperLayout_}});
+        Dictionary(o, mlineDict_, rootDict_, {{"Standard", mlineStyle_}});
+        Dictionary(o, plotDict_, rootDict_, {{"Normal", placeholder_}}, "ACDBDICTIONARYWDFLT");
+        o.Raw(100, "AcDbDictionaryWithDefault");
+        o.Hex(340, placeholder_);
+        o.Raw(0, "ACDBPLACEHOLDER");
+        o.Hex(5, placeholder_);
+        o.Reactors(plotDict_);
+        o.Hex(330, plotDict_);
+        Layout(o, modelLayout_, "Model", 1, 0, modelRecord_);
+        Layout(o, paperLayout_, "Layout1", 0, 1, paperRecord_);
+        o.Raw(0, "MLINESTYLE");
+        o.Hex(5, mlineStyle_);
+        o.Reactors(mlineDict_);
+        o.Hex(330, mlineDict_);
+        o.Raw(100, "AcDbMlineStyle");
+        o.Raw(2, "Standard");
+        o.Int(70, 0);
+        o.Raw(3, "");
+        o.Int(62, 256);
+        o.Real(51, 90), o.Real(52, 90);
+        o.Int(71, 2);
+        o.Real(49, 0.5), o.Int(62, 256), o.Raw(6, "BYLAYER");
+        o.Real(49, -0.5), o.Int(62, 256), o.Raw(6, "BYLAYER");
+    }
+
+    const Drawing& d_;
+    DxfSaveReport& report_;
+    std::optional<CodePageConverter> conv_;
+    std::string codePage_;
+    Handle seed_ = 0x20;
+    std::set<Handle> used_;
+    Bounds bounds_;
+
+    std::vector<Layer> layers_;
+    std::vector<Linetype> linetypes_;
+    std::vector<TextStyle> styles_;
+    std::vector<const Block*> blocks_;
+    std::vector<Block> missingBlocks_;
+    std::map<std::string, std::string> layerNames_, ltNames_, styleNames_, blockNames_;  // upper -> as written
+
+    std::vector<Handle> blockRecords_, entityHandles_;
+    std::size_t nextEntity_ = 0;
+    Handle vportTable_ = 0, ltypeTable_ = 0, layerTable_ = 0, styleTable_ = 0, viewTable_ = 0, ucsTable_ = 0,
+           appidTable_ = 0, dimstyleTable_ = 0, blockTable_ = 0, vport_ = 0, appid_ = 0, dimstyle_ = 0,
+           modelRecord_ = 0, paperRecord_ = 0, rootDict_ = 0, groupDict_ = 0, layoutDict_ = 0, mlineDict_ = 0,
+           plotDict_ = 0, placeholder_ = 0, modelLayout_ = 0, paperLayout_ = 0, mlineStyle_ = 0;
+};
+
+[[noreturn]] void SaveFailed(const std::filesystem::path& file, const std::string& what) {
+    throw DxfFileError(file.string(), 0, what + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::string FormatDxf(const Drawing& drawing, DxfSaveReport* report) {
+    DxfSaveReport local;
+    return Writer(drawing, report ? *report : local).Run();
+}
+
+DxfSaveReport SaveDxf(const Drawing& drawing, const std::filesystem::path& file) {
+    DxfSaveReport report;
+    std::string text = FormatDxf(drawing, &report);
+
+    // Replace what a symbolic link points at, not the link.
+    std::error_code ec;
+    std::filesystem::path target = std::filesystem::is_symlink(file, ec) ? std::filesystem::canonical(file, ec) : file;
+    if (ec) target = file;
+    std::filesystem::path dir = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) SaveFailed(file, "cannot create a temporary file in " + dir.string());
+    auto fail = [&](const std::string& what) {
+        int saved = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        errno = saved;
+        SaveFailed(file, what);
+    };
+    struct stat st {};
+    mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    if (::fchmod(fd, mode) != 0) fail("cannot set the permissions of the new file");
+    for (std::size_t done = 0; done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail("cannot write");
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) fail("cannot flush the file to disk");
+    if (::close(fd) != 0) {
+        ::unlink(tmp.c_str());
+        SaveFailed(file, "cannot write");
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(tmp.c_str());
+        errno = saved;
+        SaveFailed(file, "cannot replace the file");
+    }
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);  // makes the rename itself durable
+        ::close(dfd);
+    }
+    return report;
+}
+
+}  // namespace velsorn::cad
