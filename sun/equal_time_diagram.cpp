@@ -1,0 +1,311 @@
+// The equal-time shadow diagram run: extent pass, counting pass, then for each ticked duration
+// from the longest down, seed, trace, erase, smooth and draw every region.
+#include "sun/equal_time_diagram.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "core/geometry.h"
+#include "core/tolerances.h"
+#include "host/output.h"
+#include "sun/shadow_extent.h"
+
+namespace velsorn {
+namespace {
+
+std::string FormatNumber(const char* format, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+// Thresholds are whole counts in every table case; a quotient such as 90 / (10 / 60) must not
+// land a hair above its whole value and miss the cells that reach it exactly.
+double WholeIfClose(double v) {
+    const double r = std::round(v);
+    return std::fabs(v - r) < 1e-9 ? r : v;
+}
+
+double FirstTickedDuration(const std::function<bool(int)>& ticked, const std::function<std::string(int)>& text) {
+    for (int i = 0; i < 14; ++i) {
+        double d;
+        if (ticked(i) && DurationOfItem(text(i), d)) return d;
+    }
+    return 1.5;
+}
+
+// Turned about the drawing origin so that true north points up, the point farthest north; of
+// equal ones the later.
+TAcadPoint LabelPoint(const std::vector<TAcadPoint>& points, double north_deg) {
+    const long double theta = north_deg * kPi / 180;
+    const TAcadPoint origin{};
+    size_t best = 0;
+    long double best_y = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double a = static_cast<double>(Angle2D(origin, points[i]) - (theta - kPi / 2));
+        const long double y = PolarPoint(origin, a, Distance2D(origin, points[i])).y;
+        if (i == 0 || y >= best_y) {
+            best = i;
+            best_y = y;
+        }
+    }
+    return points[best];
+}
+
+}  // namespace
+
+int EqualTimeStepSeconds(int radio_index) {
+    return radio_index >= 0 && radio_index < 3 ? EvalSeconds[radio_index] : EvalSeconds[3];
+}
+
+int EqualTimeMeshCount(int radio_index) {
+    return radio_index >= 0 && radio_index < 3 ? EvalGridSizes[radio_index] : EvalGridSizes[3];
+}
+
+bool DurationOfItem(const std::string& text, double& hours) {
+    return ParseNumber(text.substr(0, 3), hours);
+}
+
+std::string FormatElapsed(double seconds) {
+    const long long total = static_cast<long long>(std::max(0.0, seconds));
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    return buf;
+}
+
+std::string EqualTimeStartMessage(bool has_building, bool host_running) {
+    if (!has_building) return kNoBuildingMessage;
+    if (!host_running) return kNoHostMessage;
+    return "";
+}
+
+HostEqualTimeOutput::HostEqualTimeOutput(host::IApplication& app)
+    : app_(app), doc_(app.ActiveDocument()), model_(doc_->ModelSpace()) {}
+
+void HostEqualTimeOutput::StartUndoMark() { doc_->StartUndoMark(); }
+void HostEqualTimeOutput::EndUndoMark() { doc_->EndUndoMark(); }
+void HostEqualTimeOutput::BringToFront() { host::BringHostToFront(app_); }
+void HostEqualTimeOutput::EnsureLayer(const std::string& name) { host::EnsureLayer(app_, name); }
+
+void HostEqualTimeOutput::AddClosedPolyline(const std::vector<double>& xy, int color, const std::string& layer) {
+    auto pl = model_->AddLightWeightPolyline(xy);
+    pl->SetClosed(true);
+    pl->SetColor(color);
+    pl->SetLayer(layer);
+}
+
+void HostEqualTimeOutput::AddText(const std::string& text, TAcadPoint at, double height,
+                                  std::optional<int> color, const std::string& layer) {
+    auto t = model_->AddText(text, at, height);
+    t->SetScaleFactor(0.8);
+    if (color) t->SetColor(*color);
+    t->SetLayer(layer);
+}
+
+ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
+                       const SiteParameters& site, double d0, SunValues& sun, SunReadings& readings,
+                       RunFeedback& feedback, int threads) {
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    GetSornHani(BuildingEdges, site, sun, readings, xmin, ymin, xmax, ymax);  // also the sun values
+    const double h = site.plane_m * 1000;
+    xmin -= 0.025 * (xmax - xmin);
+    ymin -= 0.025 * (ymax - ymin);
+    xmax += 0.0244 * (xmax - xmin);
+    ymax += 0.0244 * (ymax - ymin);
+    const double s0 = std::max(xmax - xmin, ymax - ymin) / 480;
+    const int n0 = static_cast<int>(std::trunc((readings.GB_owari - readings.GB_kaisi) * 60 / 2.0));
+    feedback.ProgressMax(n0);
+    feedback.ProgressPosition(0);
+    const SamplePlan plan{{480, s0, xmin, ymin}, h, readings.GB_kaisi, 2.0, n0};
+    grid.Accumulate(BuildingEdges, sun, plan, [&](int k, double) {
+        feedback.ProgressPosition(k + 1);
+        feedback.ProcessMessages();
+        return true;  // the extent pass cannot be stopped
+    }, threads);
+    const double T0 = d0 * 60 / 2.0;
+    int cMin = 479, rMin = 479, cMax = 0, rMax = 0;
+    const ShadowCounts& counts = grid.Counts();
+    for (int r = 0; r < 480; ++r)
+        for (int c = 0; c < 480; ++c)
+            if (counts.At(r, c) >= T0 - 0.00001) {
+                cMin = std::min(cMin, c);
+                cMax = std::max(cMax, c);
+                rMin = std::min(rMin, r);
+                rMax = std::max(rMax, r);
+            }
+    ToujiHani t;
+    t.txmin = xmin + (cMin - 10) * s0;
+    t.txmax = xmin + (cMax + 10) * s0;
+    t.tymin = ymin + (479 - rMax - 10) * s0;
+    t.tymax = ymin + (479 - rMin + 10) * s0;
+    feedback.ProgressPosition(0);
+    return t;
+}
+
+ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
+                       const SiteParameters& site, SunValues& sun, SunReadings& readings,
+                       RunFeedback& feedback, int threads) {
+    const double d0 = FirstTickedDuration([&](int i) { return site.durations[i]; },
+                                          [](int i) { return std::string(kDurationTexts[i]); });
+    return GetToujiHani(grid, BuildingEdges, site, d0, sun, readings, feedback, threads);
+}
+
+EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const EqualTimeRun& run,
+                               SunValues& sun, SunReadings& readings, std::atomic<bool>& DrawingActive,
+                               RunFeedback& feedback) {
+    static const std::vector<TLineEnt> kNoEdges;
+    const std::vector<TLineEnt>& edges = run.BuildingEdges ? *run.BuildingEdges : kNoEdges;
+    const SiteParameters& site = run.site;
+    const auto ticked = run.ticked ? run.ticked : [&site](int i) { return site.durations[i]; };
+    const auto item_text = run.text ? run.text : [](int i) { return std::string(kDurationTexts[i]); };
+    const std::string layer = site.layers[1];
+    const auto esc = [&] {
+        if (run.RunEsc) run.RunEsc();
+        DrawingActive = false;
+    };
+    EqualTimeResult res;
+    out.StartUndoMark();
+    try {
+        out.BringToFront();
+        out.EnsureLayer(layer);
+        PrepareSun(site, sun, readings);
+        const ToujiHani ext = GetToujiHani(grid, edges, site, FirstTickedDuration(ticked, item_text), sun,
+                                           readings, feedback, run.threads);
+        const int M = EqualTimeMeshCount(site.step_equal);
+        const int step = EqualTimeStepSeconds(site.step_equal);
+        const auto started = std::chrono::steady_clock::now();
+        const auto elapsed = [&] {
+            return FormatElapsed(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        };
+        const double h = site.plane_m * 1000;
+        const double s = std::max(ext.tymax - ext.tymin, ext.txmax - ext.txmin) / M;
+        const double m = step / 60.0;
+        const double window = readings.GB_owari - readings.GB_kaisi;
+        const int n = std::max(0, static_cast<int>(std::trunc(window * 60 / m)));
+        res.mesh_size = s;
+        res.samples = n;
+        feedback.ProgressMax(n);
+        const RasterFrame frame{M, s, ext.txmin, ext.tymin};
+        const SamplePlan plan{frame, h, readings.GB_kaisi, m, n};
+        const bool counted = grid.Accumulate(edges, sun, plan, [&](int k, double hour) {
+            feedback.SetLabel("Label2", "時刻：" + FormatTimeHM(hour));
+            feedback.ProgressPosition(k + 1);
+            feedback.ProcessMessages();
+            if (DrawingActive) return true;
+            esc();
+            return false;
+        }, run.threads);
+        res.stopped = !counted;
+        feedback.ProgressPosition(0);
+        feedback.SetLabel("Label2", "経過時間：" + elapsed());
+        bool drawn = false;
+        feedback.ProgressMax(14);
+        feedback.ProgressPosition(0);
+        ShadowCounts& counts = grid.Counts();
+        for (int i = 0; i < 14; ++i) {
+            const int j = 13 - i;
+            feedback.ProgressPosition(feedback.ProgressPositionNow() + 1);
+            if (!DrawingActive) {
+                esc();
+                res.stopped = true;
+                break;
+            }
+            if (!ticked(j)) continue;
+            const std::string text = item_text(j);
+            feedback.SetLabel("Label2", "等時間：" + text);
+            feedback.ProcessMessages();
+            double d;
+            if (DurationOfItem(text, d)) {
+                double T = WholeIfClose(d * 60 / m);
+                if (!(window > d)) T -= 1;
+                TraceContext ctx{counts, frame, DrawingActive, feedback, esc,
+                                 "等時間：" + text +
+                                     (window >= d ? " 時刻範囲を超えているため、作成しません．(1) "
+                                                  : " 継続不能のため、処理を中止します．(1) ")};
+                RasterCell previous{0, 0};
+                for (int regions = 1; regions <= 50; ++regions) {
+                    grid.Raster().Clear();
+                    std::optional<RasterCell> seed;
+                    bool stop = false;
+                    for (int r = 0; r <= M - 2 && !seed; ++r) {
+                        feedback.ProcessMessages();
+                        if (!DrawingActive) {
+                            esc();
+                            stop = true;
+                            break;
+                        }
+                        const uint16_t* row = counts.Row(r);
+                        for (int c = 0; c <= M - 2; ++c)
+                            if (row[c] >= T - 0.00001) {
+                                seed = RasterCell{c, r};
+                                break;
+                            }
+                    }
+                    if (stop || !seed || *seed == previous) break;
+                    previous = *seed;
+                    CountOutline o = TraceCountOutline(ctx, *seed, T);
+                    if (o.cells.empty()) break;
+                    EraseTracedRegion(counts, grid.Raster(), o.cells, T);
+                    if (site.smoothing) SmoothOutline(o.points, site.smoothing_factor);
+                    if (DrawingActive && o.points.size() >= 2) {
+                        std::vector<double> xy;
+                        xy.reserve(o.points.size() * 2);
+                        for (const TAcadPoint& p : o.points) {
+                            xy.push_back(static_cast<double>(p.x));
+                            xy.push_back(static_cast<double>(p.y));
+                        }
+                        const int color = DurationColor(j);
+                        out.AddClosedPolyline(xy, color, layer);
+                        const TAcadPoint lp = LabelPoint(o.points, site.north);
+                        out.AddText(text, SetPoint(lp.x, lp.y, h), site.text_height, color, layer);
+                        drawn = true;
+                        ++res.outlines;
+                    }
+                    if (o.stopped) break;
+                }
+            }
+            feedback.SetLabel("Label2", "経過時間：" + elapsed());
+        }
+        feedback.ProgressPosition(0);
+        if (DrawingActive && drawn) {
+            feedback.SetLabel("Label2", "所要時間 : " + elapsed());
+            feedback.SetLabel("Label22", FormatNumber("ﾒｯｼｭｻｲｽﾞ : %.1f", s));
+            out.AddText(FormatNumber("%.1f", s) + " mm/mesh", SetPoint(ext.txmin, ext.tymin, 0), site.text_height,
+                        std::nullopt, layer);
+        }
+        out.EndUndoMark();
+    } catch (...) {
+        DrawingActive = false;
+        try {
+            out.EndUndoMark();
+        } catch (...) {
+        }
+        throw;
+    }
+    return res;
+}
+
+std::optional<double> MeshSizePreview(MeshPreviewState& state, EqualTimeGrid& grid,
+                                      const std::vector<TLineEnt>& BuildingEdges, const SiteParameters& site,
+                                      SunValues& sun, SunReadings& readings, RunFeedback& feedback) {
+    int idx = -2;
+    for (int i = 0; i < 14; ++i)
+        if (site.durations[i]) {
+            idx = i;
+            break;
+        }
+    if (idx == state.GB_toujiidx && site.step_equal == state.GB_hyoukaidx) return std::nullopt;
+    feedback.SetLabel("Label22", "");
+    feedback.SetLabel("Label2", "");
+    state.GB_toujiidx = idx;
+    state.GB_hyoukaidx = site.step_equal;
+    PrepareSun(site, sun, readings);
+    const ToujiHani t = GetToujiHani(grid, BuildingEdges, site, sun, readings, feedback);
+    const double size = std::max(t.tymax - t.tymin, t.txmax - t.txmin) / EqualTimeMeshCount(site.step_equal);
+    feedback.SetLabel("Label22", FormatNumber("ﾒｯｼｭｻｲｽﾞ : %.1f", size));
+    return size;
+}
+
+}  // namespace velsorn

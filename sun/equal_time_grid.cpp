@@ -1,0 +1,634 @@
+// Counting shadow samples on the equal-time raster. Painting works on integer raster positions
+// with exact integer arithmetic, so the plain and the fast counting passes agree cell for cell.
+#include "sun/equal_time_grid.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "core/geometry.h"
+#include "core/tolerances.h"
+
+namespace velsorn {
+namespace {
+
+// Raster positions are held this far off the raster at most, so that every product of two
+// coordinate differences fits a 64-bit integer; no real extent comes near it.
+constexpr long long kCellLimit = 1LL << 29;
+
+long long FloorDiv(long long a, long long b) {  // b > 0
+    long long q = a / b;
+    if ((a % b) != 0 && a < 0) --q;
+    return q;
+}
+
+// The convex hull of up to four corners as two chains running down the rows: `left` bounds the
+// hull's columns from below, `right` from above. Both start at the first and end at the last row.
+struct HullChains {
+    RasterCell left[4];
+    RasterCell right[4];
+    int nl = 0, nr = 0;
+    long long vmin = 0, vmax = 0;
+};
+
+__int128 Cross(const RasterCell& o, const RasterCell& a, const RasterCell& b) {
+    return static_cast<__int128>(a.row - o.row) * (b.col - o.col) -
+           static_cast<__int128>(a.col - o.col) * (b.row - o.row);
+}
+
+HullChains BuildHull(const RasterCell* corners, int count) {
+    RasterCell p[4];
+    std::copy(corners, corners + count, p);
+    for (int i = 1; i < count; ++i)  // insertion sort by row, then column
+        for (int j = i; j > 0 && (p[j].row < p[j - 1].row || (p[j].row == p[j - 1].row && p[j].col < p[j - 1].col)); --j)
+            std::swap(p[j], p[j - 1]);
+    HullChains h;
+    for (int i = 0; i < count; ++i) {
+        while (h.nl >= 2 && Cross(h.left[h.nl - 2], h.left[h.nl - 1], p[i]) <= 0) --h.nl;
+        h.left[h.nl++] = p[i];
+        while (h.nr >= 2 && Cross(h.right[h.nr - 2], h.right[h.nr - 1], p[i]) >= 0) --h.nr;
+        h.right[h.nr++] = p[i];
+    }
+    h.vmin = p[0].row;
+    h.vmax = p[count - 1].row;
+    return h;
+}
+
+// Column bound of a chain on the row boundary k - 1/2 (vmin < k <= vmax). For the left chain it
+// is the first column whose open square reaches right of the chain, floor(x + 1/2); for the right
+// chain the last column whose open square reaches left of it, ceil(x + 1/2) - 1 (offset -1).
+long long ChainBoundDirect(const RasterCell* pts, int n, long long k, long long offset) {
+    int e = 0;
+    while (e + 2 < n && pts[e + 1].row < k) ++e;
+    const RasterCell& a = pts[e];
+    const RasterCell& b = pts[e + 1];
+    const long long dv = b.row - a.row, dx = b.col - a.col;
+    return a.col + FloorDiv((2 * (k - a.row) - 1) * dx + dv + offset, 2 * dv);
+}
+
+// The same bound stepped row by row without a division.
+class ChainWalker {
+public:
+    ChainWalker(const RasterCell* pts, int n, long long offset) : pts_(pts), n_(n), offset_(offset) {}
+
+    long long At(long long k) {
+        bool fresh = k != next_k_;
+        while (e_ + 2 < n_ && pts_[e_ + 1].row < k) {
+            ++e_;
+            fresh = true;
+        }
+        const RasterCell& a = pts_[e_];
+        if (fresh) {
+            const RasterCell& b = pts_[e_ + 1];
+            const long long dv = b.row - a.row, dx = b.col - a.col;
+            d_ = 2 * dv;
+            const long long num = (2 * (k - a.row) - 1) * dx + dv + offset_;
+            q_ = FloorDiv(num, d_);
+            rem_ = num - q_ * d_;
+            qs_ = FloorDiv(2 * dx, d_);
+            rs_ = 2 * dx - qs_ * d_;
+        } else {
+            q_ += qs_;
+            rem_ += rs_;
+            if (rem_ >= d_) {
+                ++q_;
+                rem_ -= d_;
+            }
+        }
+        next_k_ = k + 1;
+        return a.col + q_;
+    }
+
+private:
+    const RasterCell* pts_;
+    int n_;
+    long long offset_;
+    int e_ = 0;
+    long long next_k_ = LLONG_MIN;
+    long long d_ = 1, q_ = 0, rem_ = 0, qs_ = 0, rs_ = 0;
+};
+
+// Calls span(row, c0, c1) for every row of the raster (0 ... M - 1) that the hull covers, with
+// columns not yet clipped. `Walk` selects the stepped (fast) or the direct evaluation.
+template <bool Walk, class Span>
+void HullSpans(const RasterCell* corners, int count, long long M, Span&& span) {
+    const HullChains h = BuildHull(corners, count);
+    const long long r0 = std::max(h.vmin, 0LL), r1 = std::min(h.vmax, M - 1);
+    if (r0 > r1) return;
+    ChainWalker lw(h.left, h.nl, 0), rw(h.right, h.nr, -1);
+    const auto left = [&](long long k) { return Walk ? lw.At(k) : ChainBoundDirect(h.left, h.nl, k, 0); };
+    const auto right = [&](long long k) { return Walk ? rw.At(k) : ChainBoundDirect(h.right, h.nr, k, -1); };
+    long long below_lo = LLONG_MAX, below_hi = LLONG_MIN;  // bounds on the boundary under the row
+    if (r0 > h.vmin) {
+        below_lo = left(r0);
+        below_hi = right(r0);
+    }
+    for (long long r = r0; r <= r1; ++r) {
+        long long lo = below_lo, hi = below_hi;
+        if (r < h.vmax) {
+            below_lo = left(r + 1);
+            below_hi = right(r + 1);
+            lo = std::min(lo, below_lo);
+            hi = std::max(hi, below_hi);
+        }
+        for (int i = 0; i < count; ++i) {
+            if (corners[i].row == r) {
+                lo = std::min(lo, corners[i].col);
+                hi = std::max(hi, corners[i].col);
+            }
+        }
+        if (lo <= hi) span(r, lo, hi);
+    }
+}
+
+// The four corners of an edge's shadow quadrilateral (st, ed, ed', st') on the raster. The same
+// arithmetic as PolarPoint, with the direction's cosine and sine taken once per sample.
+struct ShadowCaster {
+    RasterFrame frame;
+    long double h = 0, factor = 1, cos_t = 1, sin_t = 0;
+
+    ShadowCaster(const RasterFrame& f, double plane, double hour, const SunValues& sun) : frame(f), h(plane) {
+        double azimuth, F;
+        SunAtHour(sun, hour, azimuth, F);
+        const double theta = ShadowDirection(sun, azimuth);
+        factor = F;
+        if (theta != 0) {
+            cos_t = std::cos(static_cast<long double>(theta));
+            sin_t = std::sin(static_cast<long double>(theta));
+        }
+    }
+    bool Casts(const TLineEnt& e) const { return e.st.z > h && e.ed.z > h; }
+    void Corners(const TLineEnt& e, RasterCell out[4]) const {
+        const long double ds = (e.st.z - h) * factor, de = (e.ed.z - h) * factor;
+        out[0] = frame.CellOf(e.st.x, e.st.y);
+        out[1] = frame.CellOf(e.ed.x, e.ed.y);
+        out[2] = frame.CellOf(e.ed.x + de * cos_t, e.ed.y + de * sin_t);
+        out[3] = frame.CellOf(e.st.x + ds * cos_t, e.st.y + ds * sin_t);
+    }
+};
+
+// Bit raster of the fast pass: bit b of word w is column 64w + b, set = shadow, with the range of
+// words painted in each row so that reading and clearing touch only those.
+struct FastRaster {
+    int M = 0, W = 0;
+    std::vector<uint64_t> words;
+    std::vector<int> lo, hi;
+    long long rmin = LLONG_MAX, rmax = LLONG_MIN;
+
+    void Reset(int m) {
+        M = m;
+        W = (m + 63) / 64;
+        words.assign(static_cast<size_t>(W) * m, 0);
+        lo.assign(m, INT_MAX);
+        hi.assign(m, -1);
+        rmin = LLONG_MAX;
+        rmax = LLONG_MIN;
+    }
+    void Span(long long r, long long c0, long long c1) {
+        c0 = std::max(c0, 0LL);
+        c1 = std::min(c1, static_cast<long long>(M) - 1);
+        if (c0 > c1) return;
+        uint64_t* row = words.data() + static_cast<size_t>(r) * W;
+        const int w0 = static_cast<int>(c0 >> 6), w1 = static_cast<int>(c1 >> 6);
+        const uint64_t first = ~0ULL << (c0 & 63), last = ~0ULL >> (63 - (c1 & 63));
+        if (w0 == w1) {
+            row[w0] |= first & last;
+        } else {
+            row[w0] |= first;
+            for (int w = w0 + 1; w < w1; ++w) row[w] = ~0ULL;
+            row[w1] |= last;
+        }
+        lo[r] = std::min(lo[r], w0);
+        hi[r] = std::max(hi[r], w1);
+        rmin = std::min(rmin, r);
+        rmax = std::max(rmax, r);
+    }
+    // Adds +1 at the first and -1 after the last column of every run of shadow into the
+    // difference rows (16-bit, wrapping), then clears what it read.
+    void DrainInto(uint16_t* grid) {
+        for (long long r = rmin; r <= rmax; ++r) {
+            if (lo[r] > hi[r]) continue;
+            uint64_t* row = words.data() + static_cast<size_t>(r) * W;
+            uint16_t* g = grid + static_cast<size_t>(r) * kCountGridSize;
+            uint64_t carry = 0;
+            for (int w = lo[r]; w <= hi[r]; ++w) {
+                const uint64_t v = row[w];
+                const uint64_t next = w < hi[r] ? (row[w + 1] & 1) : 0;
+                uint64_t starts = v & ~((v << 1) | carry);
+                uint64_t ends = v & ~((v >> 1) | (next << 63));
+                carry = v >> 63;
+                row[w] = 0;
+                const int base = w * 64;
+                for (; starts; starts &= starts - 1) ++g[base + std::countr_zero(starts)];
+                for (; ends; ends &= ends - 1) {
+                    const int c = base + std::countr_zero(ends) + 1;
+                    if (c < M) --g[c];
+                }
+            }
+            lo[r] = INT_MAX;
+            hi[r] = -1;
+        }
+        rmin = LLONG_MAX;
+        rmax = LLONG_MIN;
+    }
+};
+
+}  // namespace
+
+struct EqualTimeGrid::Worker {
+    FastRaster raster;
+    std::vector<uint16_t> grid;  // difference rows of a helper thread; thread 0 uses the counts
+};
+
+void ShadowCounts::Zero() { std::fill(cells_.begin(), cells_.end(), uint16_t{0}); }
+
+void ShadowRaster::Reset(int M) {
+    size_ = std::clamp(M, 0, kCountGridSize);
+    row_bytes_ = (size_ + 7) / 8;
+    bytes_.assign(static_cast<size_t>(row_bytes_) * size_, 0xFF);
+}
+
+void ShadowRaster::Clear() { std::fill(bytes_.begin(), bytes_.end(), uint8_t{0xFF}); }
+
+void ShadowRaster::PaintSpan(long long r, long long c0, long long c1) {
+    if (r < 0 || r >= size_) return;
+    c0 = std::max(c0, 0LL);
+    c1 = std::min(c1, static_cast<long long>(size_) - 1);
+    if (c0 > c1) return;
+    uint8_t* row = bytes_.data() + static_cast<size_t>(r) * row_bytes_;
+    const long long b0 = c0 >> 3, b1 = c1 >> 3;
+    const uint8_t head = static_cast<uint8_t>(0xFF >> (c0 & 7));          // pixels c0 ... end of byte
+    const uint8_t tail = static_cast<uint8_t>(0xFF << (7 - (c1 & 7)));    // start of byte ... c1
+    if (b0 == b1) {
+        row[b0] &= static_cast<uint8_t>(~(head & tail));
+    } else {
+        row[b0] &= static_cast<uint8_t>(~head);
+        if (b1 > b0 + 1) std::memset(row + b0 + 1, 0, static_cast<size_t>(b1 - b0 - 1));
+        row[b1] &= static_cast<uint8_t>(~tail);
+    }
+}
+
+RasterCell RasterFrame::CellOf(long double x, long double y) const {
+    const long long c = RoundToInt((x - x0) / s);
+    const long long r = M - RoundToInt((y - y0) / s);
+    return {std::clamp(c, -kCellLimit, kCellLimit), std::clamp(r, -kCellLimit, kCellLimit)};
+}
+
+TAcadPoint RasterFrame::PointOf(long long row, long long col) const {
+    return SetPoint(x0 + (col + 0.5L) * s, y0 + static_cast<long double>(M - row) * s, 0);
+}
+
+void PaintConvexHull(ShadowRaster& raster, const RasterCell* corners, int count) {
+    if (count <= 0 || count > 4) return;
+    HullSpans<false>(corners, count, raster.Size(),
+                     [&](long long r, long long c0, long long c1) { raster.PaintSpan(r, c0, c1); });
+}
+
+void PaintPolyline(ShadowRaster& raster, const std::vector<RasterCell>& cells) {
+    if (cells.size() == 1) PaintConvexHull(raster, cells.data(), 1);
+    for (size_t i = 1; i < cells.size(); ++i) PaintConvexHull(raster, &cells[i - 1], 2);
+}
+
+void PaintPolygon(ShadowRaster& raster, const std::vector<RasterCell>& cells) {
+    const size_t n = cells.size();
+    if (n == 0) return;
+    PaintPolyline(raster, cells);
+    const RasterCell closing[2] = {cells.back(), cells.front()};
+    PaintConvexHull(raster, closing, 2);
+    // Centres strictly inside by the even-odd rule; centres on a side are the outline's already.
+    long long rmin = LLONG_MAX, rmax = LLONG_MIN;
+    for (const RasterCell& c : cells) {
+        rmin = std::min(rmin, c.row);
+        rmax = std::max(rmax, c.row);
+    }
+    rmin = std::max(rmin, 0LL);
+    rmax = std::min(rmax, static_cast<long long>(raster.Size()) - 1);
+    struct Crossing {
+        long long num, den;  // x = num / den, den > 0
+    };
+    std::vector<Crossing> xs;
+    for (long long r = rmin; r <= rmax; ++r) {
+        xs.clear();
+        for (size_t i = 0; i < n; ++i) {
+            RasterCell a = cells[i], b = cells[(i + 1) % n];
+            if (a.row > b.row) std::swap(a, b);
+            if (!(a.row <= r && r < b.row)) continue;
+            const long long dv = b.row - a.row;
+            xs.push_back({a.col * dv + (r - a.row) * (b.col - a.col), dv});
+        }
+        std::sort(xs.begin(), xs.end(), [](const Crossing& p, const Crossing& q) {
+            return static_cast<__int128>(p.num) * q.den < static_cast<__int128>(q.num) * p.den;
+        });
+        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+            const long long c0 = FloorDiv(xs[i].num, xs[i].den) + 1;
+            const long long c1 = -FloorDiv(-xs[i + 1].num, xs[i + 1].den) - 1;
+            raster.PaintSpan(r, c0, c1);
+        }
+    }
+}
+
+bool RasterizeShadow(int M, ShadowRaster& raster, ShadowBox& box, double s, double y0, double x0,
+                     double h, double hour, const std::vector<TLineEnt>& BuildingEdges,
+                     const SunValues& sun) {
+    if (BuildingEdges.empty() || !(s > 0)) return false;
+    const RasterFrame frame{M, s, x0, y0};
+    const ShadowCaster caster(frame, h, hour, sun);
+    const RasterCell first = frame.CellOf(BuildingEdges.front().st.x, BuildingEdges.front().st.y);
+    long long cmin = first.col, cmax = first.col, rmin = first.row, rmax = first.row;
+    RasterCell q[4];
+    for (const TLineEnt& e : BuildingEdges) {
+        if (!caster.Casts(e)) continue;
+        caster.Corners(e, q);
+        PaintConvexHull(raster, q, 4);
+        for (const RasterCell& c : q) {
+            cmin = std::min(cmin, c.col);
+            cmax = std::max(cmax, c.col);
+            rmin = std::min(rmin, c.row);
+            rmax = std::max(rmax, c.row);
+        }
+    }
+    const long long m = M;
+    box.colMin = static_cast<int>(std::clamp(cmin, 0LL, m));
+    box.rowMin = static_cast<int>(std::clamp(rmin, 0LL, m));
+    box.colMax = static_cast<int>(std::clamp(cmax, -1LL, m - 1));
+    box.rowMax = static_cast<int>(std::clamp(rmax, -1LL, m - 1));
+    return true;
+}
+
+void CountShadowBox(const ShadowRaster& raster, const ShadowBox& box, ShadowCounts& counts) {
+    const int M = raster.Size();
+    const int r0 = std::max(box.rowMin, 0), r1 = std::min(box.rowMax, M - 1);
+    if (box.colMax < 0 || box.colMin > M - 1) return;
+    const int b0 = std::max(box.colMin, 0) >> 3;
+    const int b1 = std::min(box.colMax / 8 + 1, raster.RowBytes() - 1);  // one byte past colMax
+    for (int r = r0; r <= r1; ++r) {
+        const uint8_t* row = raster.Row(r);
+        uint16_t* cnt = counts.Row(r);
+        for (int b = b0; b <= b1; ++b) {
+            const uint8_t v = row[b];
+            if (v == 0xFF) continue;
+            uint16_t* c = cnt + b * 8;
+            if (v == 0) {
+                for (int i = 0; i < 8; ++i) ++c[i];
+            } else {
+                for (int i = 0; i < 8; ++i)
+                    if (!(v & (0x80 >> i))) ++c[i];
+            }
+        }
+    }
+}
+
+EqualTimeGrid::EqualTimeGrid() = default;
+EqualTimeGrid::~EqualTimeGrid() = default;
+
+EqualTimeGrid::Worker& EqualTimeGrid::WorkerAt(size_t index) {
+    while (workers_.size() <= index) workers_.push_back(std::make_unique<Worker>());
+    return *workers_[index];
+}
+
+bool EqualTimeGrid::AccumulateReference(const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun,
+                                        const SamplePlan& plan, const SampleGate& gate) {
+    counts_.Zero();
+    const RasterFrame& f = plan.frame;
+    raster_.Reset(f.M);
+    for (int k = 1; k < plan.n; ++k) {
+        const double hour = plan.HourOf(k);
+        if (gate && !gate(k, hour)) return false;
+        raster_.Clear();
+        ShadowBox box;
+        if (RasterizeShadow(f.M, raster_, box, f.s, f.y0, f.x0, plan.h, hour, BuildingEdges, sun))
+            CountShadowBox(raster_, box, counts_);
+    }
+    return true;
+}
+
+bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun,
+                               const SamplePlan& plan, const SampleGate& gate, int threads) {
+    counts_.Zero();
+    const RasterFrame f = plan.frame;
+    const int M = std::clamp(f.M, 0, kCountGridSize);
+    raster_.Reset(M);
+    if (threads <= 0) threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
+    threads = std::clamp(threads, 1, std::max(1, plan.n - 1));
+    for (int i = 0; i < threads; ++i) {
+        Worker& w = WorkerAt(i);
+        w.raster.Reset(M);
+        if (i > 0) {
+            w.grid.resize(static_cast<size_t>(kCountGridSize) * kCountGridSize);
+            std::fill(w.grid.begin(), w.grid.begin() + static_cast<size_t>(M) * kCountGridSize, uint16_t{0});
+        }
+    }
+    const bool paints = !BuildingEdges.empty() && f.s > 0;
+    std::atomic<int> next{1};
+    std::atomic<bool> stop{false};
+    const auto body = [&](int index, bool gated) {
+        Worker& w = *workers_[index];
+        uint16_t* grid = index == 0 ? counts_.Row(0) : w.grid.data();
+        RasterCell q[4];
+        while (!stop.load(std::memory_order_relaxed)) {
+            const int k = next.fetch_add(1);
+            if (k >= plan.n) break;
+            const double hour = plan.HourOf(k);
+            if (gated && gate && !gate(k, hour)) {
+                stop = true;
+                break;
+            }
+            if (!paints) continue;
+            const ShadowCaster caster(f, plan.h, hour, sun);
+            for (const TLineEnt& e : BuildingEdges) {
+                if (!caster.Casts(e)) continue;
+                caster.Corners(e, q);
+                HullSpans<true>(q, 4, M, [&](long long r, long long c0, long long c1) { w.raster.Span(r, c0, c1); });
+            }
+            w.raster.DrainInto(grid);
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (int i = 1; i < threads; ++i) helpers.emplace_back(body, i, false);
+        body(0, true);
+    } catch (...) {
+        stop = true;
+        for (std::thread& t : helpers) t.join();
+        throw;
+    }
+    for (std::thread& t : helpers) t.join();
+    // Difference rows to counts: the sums wrap at 16 bits like the differences, and every true
+    // count is below 65536, so the result is exact.
+    for (int r = 0; r < M; ++r) {
+        uint16_t* out = counts_.Row(r);
+        uint16_t run = 0;
+        for (int c = 0; c < M; ++c) {
+            uint16_t d = out[c];
+            for (int i = 1; i < threads; ++i) d = static_cast<uint16_t>(d + workers_[i]->grid[static_cast<size_t>(r) * kCountGridSize + c]);
+            run = static_cast<uint16_t>(run + d);
+            out[c] = run;
+        }
+    }
+    return !stop;
+}
+
+namespace {
+
+constexpr int kStepRow[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int kStepCol[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+uint16_t LoweredCount(double T) {
+    const double v = std::floor(T) - 1;
+    return static_cast<uint16_t>(std::clamp(v, 0.0, 65535.0));
+}
+
+int CountAt(const ShadowCounts& counts, int M, long long r, long long c) {
+    if (r < 0 || c < 0 || r >= M || c >= M) return 0;
+    return counts.At(static_cast<int>(r), static_cast<int>(c));
+}
+
+// Counter-clockwise angle at `vertex` from the direction to `from` to the direction to `to`.
+double TurnAngle(TAcadPoint from, TAcadPoint vertex, TAcadPoint to) {
+    double d = static_cast<double>(Angle2D(vertex, to) - Angle2D(vertex, from));
+    while (d < 0) d += static_cast<double>(2 * kPi);
+    while (d >= static_cast<double>(2 * kPi)) d -= static_cast<double>(2 * kPi);
+    return d;
+}
+
+}  // namespace
+
+CountOutline TraceCountOutline(TraceContext& ctx, RasterCell seed, double T) {
+    CountOutline out;
+    out.cells.reserve(1000);
+    out.points.reserve(1000);
+    const int M = ctx.frame.M;
+    const auto at = [&](RasterCell c) { return CountAt(ctx.counts, M, c.row, c.col); };
+    const auto lower = [&](RasterCell c) {
+        ctx.counts.At(static_cast<int>(c.row), static_cast<int>(c.col)) = LoweredCount(T);
+    };
+    const auto clear = [&] {
+        out.cells.clear();
+        out.points.clear();
+    };
+    RasterCell cur = seed;
+    int back = 0;
+    // A walk that never comes back to its seed ends after visiting every (cell, direction) state.
+    long long budget = 8LL * M * M + 8;
+    while (ctx.DrawingActive) {
+        ctx.feedback.ProcessMessages();
+        if (!ctx.DrawingActive) {
+            if (ctx.RunEsc) ctx.RunEsc();
+            out.stopped = true;
+            return out;
+        }
+        out.cells.push_back(cur);
+        out.points.push_back(ctx.frame.PointOf(cur.row, cur.col));
+        int p = -1;
+        for (int i = 1; i <= 8; ++i) {
+            const int d = (back + i) % 8;
+            if (at({cur.col + kStepCol[d], cur.row + kStepRow[d]}) >= T) {
+                p = d;
+                break;
+            }
+        }
+        if (p < 0) {
+            clear();
+            for (int r = 0; r < M; ++r)
+                for (int c = 0; c < M; ++c)
+                    if (ctx.counts.At(r, c) >= T) {
+                        lower({c, r});
+                        return out;
+                    }
+            return out;
+        }
+        if (p == back && out.cells.size() >= 2) {
+            if (at(cur) >= T) lower(cur);
+            out.cells.resize(out.cells.size() - 2);
+            out.points.resize(out.points.size() - 2);
+        }
+        cur = {cur.col + kStepCol[p], cur.row + kStepRow[p]};
+        back = (p + 4) % 8;
+        if (cur.row < 1 || cur.col < 1 || cur.row >= M - 2 || cur.col >= M - 2) {
+            clear();
+            ctx.feedback.Message("Sorn", ctx.border_message);
+            return out;
+        }
+        if (cur == seed) {
+            if (!out.points.empty()) out.points.pop_back();
+            return out;
+        }
+        if (--budget < 0) {
+            clear();
+            return out;
+        }
+    }
+    out.stopped = true;
+    return out;
+}
+
+void EraseTracedRegion(ShadowCounts& counts, ShadowRaster& raster, const std::vector<RasterCell>& cells,
+                       double T) {
+    const int M = raster.Size();
+    if (cells.empty() || M == 0) return;
+    const uint16_t low = LoweredCount(T);
+    long long r0 = LLONG_MAX, r1 = LLONG_MIN, c0 = LLONG_MAX, c1 = LLONG_MIN;
+    for (const RasterCell& c : cells) {
+        r0 = std::min(r0, c.row);
+        r1 = std::max(r1, c.row);
+        c0 = std::min(c0, c.col);
+        c1 = std::max(c1, c.col);
+    }
+    const int rb = static_cast<int>(std::max(r0, 0LL)), re = static_cast<int>(std::min(r1, M - 1LL));
+    const int cb = static_cast<int>(std::max(c0, 0LL)), ce = static_cast<int>(std::min(c1, M - 1LL));
+    raster.Clear();
+    PaintPolyline(raster, cells);
+    for (int r = std::max(rb, 1); r <= std::min(re, M - 2); ++r)
+        for (int c = cb; c <= ce; ++c) {
+            if (!raster.IsShadow(r, c)) continue;
+            for (int d = 0; d < 8; ++d) {
+                const int rr = r + kStepRow[d], cc = c + kStepCol[d];
+                if (cc < 0 || cc >= M) continue;
+                if (counts.At(rr, cc) >= T) counts.At(rr, cc) = low;
+            }
+        }
+    PaintPolygon(raster, cells);
+    for (int r = rb; r <= re; ++r)
+        for (int c = cb; c <= ce; ++c)
+            if (raster.IsShadow(r, c) && counts.At(r, c) >= T) counts.At(r, c) = low;
+}
+
+void SmoothOutline(std::vector<TAcadPoint>& points, int L) {
+    const int n = static_cast<int>(points.size());
+    if (L < 1 || n <= L + 2) return;
+    std::vector<TAcadPoint> ext(points);
+    ext.insert(ext.end(), points.begin(), points.begin() + L);
+    const int H = n + L - 1;
+    // The point before p0 on the closed outline, so the first bend is judged like every other.
+    TAcadPoint prev = points[n - 1];
+    const double right_angle = static_cast<double>(kPi / 2);
+    std::vector<TAcadPoint> result;
+    int f = 0;
+    for (;;) {
+        result.push_back(ext[f]);
+        double best = static_cast<double>(2 * kPi);
+        int step = 1;
+        for (int j = 1; j <= L; ++j) {
+            const double a = TurnAngle(prev, ext[f], ext[f + j]);
+            if (a >= right_angle && a < best) {
+                best = a;
+                step = j;
+            }
+        }
+        prev = ext[f];
+        if (f + step + L >= H) break;
+        f += step;
+    }
+    std::vector<TAcadPoint> kept;
+    const size_t k = result.size();
+    for (size_t i = 0; i < k; ++i) {
+        if (i > 0 && i + 1 < k && AreCollinear(result[i - 1], result[i], result[i], result[i + 1])) continue;
+        kept.push_back(result[i]);
+    }
+    points = std::move(kept);
+}
+
+}  // namespace velsorn
