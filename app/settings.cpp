@@ -58,6 +58,7 @@ std::string LoadIniFile(const fs::path& file, IniFile& ini) {
     ini = IniFile();
     std::error_code ec;
     if (!fs::exists(file, ec)) return "";
+    if (!fs::is_regular_file(file, ec)) return "not a regular file";
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::strerror(errno);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace velsorn {
+#include "core/app_title.h"
 
-// The title of the application; message boxes of the main window carry it as caption.
-inline constexpr const char* kApplicationTitle = "VELSORN 2011";
+namespace velsorn {
 
 struct ScreenArea {
     int left = 0, top = 0, width = 1920, height = 1080;
