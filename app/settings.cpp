@@ -68,8 +68,14 @@ std::string LoadIniFile(const fs::path& file, IniFile& ini) {
     return "";
 }
 
-std::string SaveIniFile(const fs::path& file, const IniFile& ini) {
+std::string SaveIniFile(const fs::path& link, const IniFile& ini) {
     std::error_code ec;
+    // A settings file linked from elsewhere (a dotfiles folder) is rewritten where it really lives.
+    fs::path file = link;
+    if (fs::is_symlink(link, ec)) {
+        const fs::path target = fs::weakly_canonical(link, ec);
+        if (!ec) file = target;
+    }
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     const std::string text = ini.Text();
     const auto write = [&text](const fs::path& to) -> std::string {

@@ -206,6 +206,17 @@ TEST_F(SettingsTest, FilePlaceFollowsTheProgramFolderThenTheUserFolder) {
     EXPECT_TRUE(std::filesystem::exists(root / "home" / ".config" / "velsorn" / "velsorn.ini"));
 }
 
+TEST_F(SettingsTest, LinkedSettingsFileIsRewrittenWhereItLives) {
+    WriteFile(root / "dotfiles" / "velsorn.ini", "[Layer]\nJikoku=A\n");
+    std::filesystem::create_symlink(root / "dotfiles" / "velsorn.ini", root / "bin" / "velsorn.ini");
+    TForm1& f = Start();
+    EXPECT_EQ(f.Edit27.text, "A");
+    f.Edit27.text = "B";
+    ASSERT_EQ(f.FormDestroy(), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "bin" / "velsorn.ini"));
+    EXPECT_EQ(IniFile::Parse(ReadFile(root / "dotfiles" / "velsorn.ini")).Get("Layer", "Jikoku"), "B");
+}
+
 TEST_F(SettingsTest, ExecutableExtensionIsReplaced) {
     paths.executable = root / "bin" / "Velsorn.exe";
     EXPECT_EQ(SettingsFilePath(paths).filename(), "Velsorn.ini");
