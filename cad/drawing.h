@@ -17,31 +17,37 @@ using Handle = std::uint64_t;  // written as upper-case hex in files and scripts
 
 struct LineGeom {
     TAcadPoint start, end;
+    friend bool operator==(const LineGeom&, const LineGeom&) = default;
 };
 struct CircleGeom {
     TAcadPoint center;
     double radius = 0;
+    friend bool operator==(const CircleGeom&, const CircleGeom&) = default;
 };
 struct ArcGeom {
     TAcadPoint center;
     double radius = 0;
     double start_deg = 0, end_deg = 0;  // counter-clockwise from start to end
+    friend bool operator==(const ArcGeom&, const ArcGeom&) = default;
 };
 struct EllipseGeom {
     TAcadPoint center;
     TAcadPoint major_axis;  // end of the major axis relative to the centre
     double ratio = 1;
     double start_param = 0, end_param = 6.283185307179586;  // radians
+    friend bool operator==(const EllipseGeom&, const EllipseGeom&) = default;
 };
 struct PolyVertex {
     TAcadPoint pt;       // for light-weight polylines z is unused (elevation holds it)
     double bulge = 0;
+    friend bool operator==(const PolyVertex&, const PolyVertex&) = default;
 };
 // LWPOLYLINE, 2D POLYLINE and 3D POLYLINE share one record; kind tells them apart.
 struct PolylineGeom {
     std::vector<PolyVertex> vertices;
     bool closed = false;
     double elevation = 0;
+    friend bool operator==(const PolylineGeom&, const PolylineGeom&) = default;
 };
 struct TextGeom {
     std::string text;  // UTF-8
@@ -53,23 +59,28 @@ struct TextGeom {
     int halign = 0;  // group 72
     int valign = 0;  // group 73
     std::string style = "Standard";
+    friend bool operator==(const TextGeom&, const TextGeom&) = default;
 };
 struct InsertGeom {
     std::string block;
     TAcadPoint insertion;
     TAcadPoint scale{1, 1, 1};
     double rotation_deg = 0;
+    friend bool operator==(const InsertGeom&, const InsertGeom&) = default;
 };
 struct FaceGeom {
     TAcadPoint corners[4];
+    friend bool operator==(const FaceGeom&, const FaceGeom&) = default;
 };
 struct PointGeom {
     TAcadPoint pt;
+    friend bool operator==(const PointGeom&, const PointGeom&) = default;
 };
 // An entity kind the drawing does not model (HATCH, SPLINE, MTEXT ...): kept as read.
 struct OtherGeom {
     std::string dxf_type;
     std::vector<std::pair<int, std::string>> groups;
+    friend bool operator==(const OtherGeom&, const OtherGeom&) = default;
 };
 
 enum class EntityKind {
@@ -89,6 +100,7 @@ struct Entity {
     std::variant<LineGeom, CircleGeom, ArcGeom, EllipseGeom, PolylineGeom, TextGeom, InsertGeom,
                  FaceGeom, PointGeom, OtherGeom>
         geom;
+    friend bool operator==(const Entity&, const Entity&) = default;
 };
 
 struct Layer {
@@ -97,6 +109,7 @@ struct Layer {
     std::string linetype = "CONTINUOUS";
     bool frozen = false;
     Handle handle = 0;
+    friend bool operator==(const Layer&, const Layer&) = default;
 };
 
 struct Linetype {
@@ -104,6 +117,7 @@ struct Linetype {
     std::string description;
     std::vector<double> pattern;  // dash (+), gap (-), dot (0) lengths
     Handle handle = 0;
+    friend bool operator==(const Linetype&, const Linetype&) = default;
 };
 
 struct TextStyle {
@@ -120,6 +134,7 @@ struct Block {
     TAcadPoint base;
     std::vector<Entity> entities;
     Handle handle = 0;
+    friend bool operator==(const Block&, const Block&) = default;
 };
 
 struct Drawing {
@@ -133,6 +148,9 @@ struct Drawing {
     Handle next_handle = 0x100;
 
     Handle NewHandle() { return next_handle++; }
+
+    // Equal drawings have equal tables, entities, header and handle seed.
+    friend bool operator==(const Drawing&, const Drawing&) = default;
 };
 
 }  // namespace velsorn::cad
