@@ -127,6 +127,7 @@ struct TextStyle {
     double height = 0;         // 0: each text gives its own height
     double width_factor = 1;
     Handle handle = 0;
+    friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
 struct Block {
