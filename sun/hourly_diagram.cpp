@@ -1,0 +1,98 @@
+// Hourly shadow diagram run over the host interface.
+#include "sun/hourly_diagram.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/tolerances.h"
+#include "host/output.h"
+#include "sun/shadow.h"
+
+namespace velsorn {
+
+std::string HourlyLabel(double hour, double azimuth) {
+    char deg[64];
+    std::snprintf(deg, sizeof deg, "%.2f", static_cast<double>(azimuth * 180 / kPi));
+    return FormatTimeHM(hour) + " " + deg + "%%d";
+}
+
+std::string CheckHourlyInput(const SiteParameters& site, const SiteInputs& texts) {
+    const std::string bad =
+        site.FirstInvalid({"Edit3", "Edit5", "Edit23", "Edit12", "Edit2", "Edit7", "Edit11", "Edit4", "Edit38"});
+    if (!bad.empty()) return InvalidFieldMessage(bad, texts);
+    if (!(site.interval > 0)) return "間隔は 0 より大きい値を指定して下さい．";
+    if (site.start_hour > site.end_hour) return "開始時刻が終了時刻より後になっています．";
+    if (site.start_hour < 8 || site.end_hour > 16)
+        return "時刻は 8:00～16:00 の範囲で指定して下さい．";
+    if (!(site.text_height > 0)) return "文字高さは 0 より大きい値を指定して下さい．";
+    return "";
+}
+
+int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWorkspace& ws, SunValues& sun,
+                      SunReadings& readings, std::atomic<bool>& DrawingActive, RunFeedback& feedback) {
+    const std::vector<TLineEnt>& edges = *run.BuildingEdges;
+    const std::string layer = run.site.layers[0];
+    auto doc = app.ActiveDocument();
+    auto space = doc->ModelSpace();
+    doc->StartUndoMark();
+    int drawn = 0;
+    try {
+        host::BringHostToFront(app);
+        host::EnsureLinetype(app, host::kHiddenLinetype, host::kLinetypeFile);
+        host::EnsureLayer(app, layer);
+        DrawingActive = true;
+
+        PrepareSun(run.site, sun, readings);
+        const long double h = readings.GB_takasa;
+        const double step = run.site.interval;
+        const double end = run.site.end_hour;
+        double t = run.site.start_hour;
+        feedback.ProgressMax(static_cast<int>((end - t) / step) + 1);
+        int position = 0;
+        feedback.ProgressPosition(position);
+        const double north = run.site.north * kPi / 180;
+        while (t <= end) {
+            feedback.ProgressPosition(++position);
+            if (!DrawingActive) {
+                ws.ChainLines.clear();
+                break;
+            }
+            feedback.ProcessMessages();
+            const ShadowMoment m = BuildShadowSegments(ws, edges, sun, t, h, DrawingActive, feedback);
+            TraceShadowOutlines(ws, t, DrawingActive, feedback, [&] {
+                std::vector<double> xy;
+                xy.reserve(ws.ChainLines.size() * 2);
+                for (const TLineEnt& seg : ws.ChainLines) {
+                    xy.push_back(static_cast<double>(seg.st.x));
+                    xy.push_back(static_cast<double>(seg.st.y));
+                }
+                auto outline = space->AddLightWeightPolyline(xy);
+                outline->SetClosed(true);
+                outline->SetLayer(layer);
+                if (t - std::trunc(t) > 0) outline->SetLinetype(host::kHiddenLinetype);
+                const TAcadPoint top = ws.ExtremePointInDirection(north);
+                auto label = space->AddText(HourlyLabel(t, m.azimuth),
+                                            {static_cast<double>(top.x), static_cast<double>(top.y),
+                                             static_cast<double>(h)},
+                                            run.site.text_height);
+                label->SetScaleFactor(0.8);
+                label->SetLayer(layer);
+                ++drawn;
+                if (run.AnimeFlag) {
+                    if (run.wait) run.wait(500);
+                    outline->Delete();
+                    label->Delete();
+                }
+            });
+            t += step;
+        }
+        feedback.ProgressPosition(static_cast<int>((end - run.site.start_hour) / step) + 1);
+    } catch (...) {
+        doc->EndUndoMark();
+        throw;
+    }
+    doc->EndUndoMark();
+    return drawn;
+}
+
+}  // namespace velsorn

@@ -1,0 +1,38 @@
+// The hourly shadow diagram: one closed outline with a time and azimuth label per shaded area
+// and moment, drawn into model space inside one undo group; optionally as an animation.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/outline.h"
+#include "core/records.h"
+#include "core/run_feedback.h"
+#include "host/host.h"
+#include "sun/sun.h"
+
+namespace velsorn {
+
+struct HourlyRun {
+    const std::vector<TLineEnt>* BuildingEdges = nullptr;
+    SiteParameters site;     // read from the window when the run starts
+    bool AnimeFlag = false;
+    // Shows one animation frame for `ms` milliseconds; scripted sessions skip the wait.
+    std::function<void(int ms)> wait;
+};
+
+// Why the window's values cannot make a diagram, or "" when they can. Checked before anything
+// is drawn, so a zero interval can never loop for ever.
+std::string CheckHourlyInput(const SiteParameters& site, const SiteInputs& texts);
+
+// Draws the diagram; returns the number of outlines drawn. The undo group is closed also when a
+// host call fails (the HostError is then passed on).
+int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWorkspace& ws, SunValues& sun,
+                      SunReadings& readings, std::atomic<bool>& DrawingActive, RunFeedback& feedback);
+
+// The label of one outline: time, blank, azimuth in degrees and the degree code.
+std::string HourlyLabel(double hour, double azimuth);
+
+}  // namespace velsorn

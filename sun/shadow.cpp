@@ -1,0 +1,82 @@
+// Shadow of the building at one moment: cast, split, then trace outline after outline.
+#include "sun/shadow.h"
+
+#include "core/app_title.h"
+#include "core/geometry.h"
+
+namespace velsorn {
+
+ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges,
+                                 const SunValues& sun, double hour, long double h,
+                                 std::atomic<bool>& DrawingActive, RunFeedback& feedback) {
+    ws.ChainLines.clear();
+    ws.ChainLines.reserve(BuildingEdges.size() * 4);
+    for (const TLineEnt& e : BuildingEdges) {
+        TLineEnt plan;
+        plan.st = {e.st.x, e.st.y, 0};
+        plan.ed = {e.ed.x, e.ed.y, 0};
+        ws.ChainLines.push_back(plan);
+    }
+    ShadowMoment m;
+    SunAtHour(sun, hour, m.azimuth, m.factor);
+    const double theta = ShadowDirection(sun, m.azimuth);
+    for (const TLineEnt& e : BuildingEdges) {
+        if (!DrawingActive) {
+            ws.ChainLines.clear();
+            return m;
+        }
+        feedback.ProcessMessages();
+        TAcadPoint s1 = e.st.z > h ? PolarPoint(e.st, theta, (e.st.z - h) * m.factor) : e.st;
+        TAcadPoint s2 = e.ed.z > h ? PolarPoint(e.ed, theta, (e.ed.z - h) * m.factor) : e.ed;
+        s1.z = 0;
+        s2.z = 0;
+        TLineEnt seg;
+        seg.st = s1;
+        seg.ed = s2;
+        ws.ChainLines.push_back(seg);
+        seg.ed = {e.st.x, e.st.y, 0};
+        ws.ChainLines.push_back(seg);
+        seg.st = s2;
+        seg.ed = {e.ed.x, e.ed.y, 0};
+        ws.ChainLines.push_back(seg);
+    }
+    return m;
+}
+
+void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive,
+                         RunFeedback& feedback, const std::function<void()>& action) {
+    if (DrawingActive) {
+        ws.MergeOverlappingSegments(false);
+        ws.ComputeChainSpan();
+        ws.ChainSpan *= 1000;
+        ws.SplitLines.clear();
+        ws.SplitAtIntersections();
+        ws.RemoveDuplicateSegments();
+    }
+    for (;;) {
+        bool ok = false;
+        if (DrawingActive) {
+            ws.ComputeMinCorner();
+            ws.TracePredecessor = ws.MinCorner;
+            ws.TraceStart = ws.FindTraceStart();
+            ws.ChainLines.clear();
+            ok = ws.TraceOuterOutline(false);
+        }
+        if (!DrawingActive || !ok) {
+            if (DrawingActive && ws.SplitLines.size() > 3)
+                feedback.Message(kApplicationTitle, FormatTimeHMS(hour) + " 日影作成に失敗しました．");
+            return;
+        }
+        action();
+        ws.RemoveInnerSegments();
+        ws.RemoveDanglingSegments();
+        while (ws.SplitLines.size() > 3) {
+            const std::size_t before = ws.SplitLines.size();
+            ws.RemoveDanglingSegments();
+            if (ws.SplitLines.size() == before) break;
+        }
+        if (ws.SplitLines.size() < 3) return;
+    }
+}
+
+}  // namespace velsorn

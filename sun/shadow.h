@@ -1,0 +1,31 @@
+// The building's shadow on the measurement plane at one moment, as closed outlines.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+#include "core/outline.h"
+#include "core/records.h"
+#include "core/run_feedback.h"
+#include "sun/sun.h"
+
+namespace velsorn {
+
+struct ShadowMoment {
+    double azimuth = 0;
+    double factor = 1.0;
+};
+
+// Fills ws.ChainLines with the plan of every edge, its shadow on the plane of height h and
+// the connectors back to its foot. A cleared DrawingActive empties ChainLines and stops.
+ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges,
+                                 const SunValues& sun, double hour, long double h,
+                                 std::atomic<bool>& DrawingActive, RunFeedback& feedback);
+
+// Traces every separate shaded area of ws.ChainLines and runs `action` on each while
+// ws.ChainLines holds it. A trace that fails with segments left is reported for `hour`.
+void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive,
+                         RunFeedback& feedback, const std::function<void()>& action);
+
+}  // namespace velsorn
