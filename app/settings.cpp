@@ -23,6 +23,15 @@ UserEnvironment UserEnvironment::FromProcess() {
     return env;
 }
 
+AppPaths AppPaths::ForThisProcess(const char* argv0) {
+    AppPaths paths;
+    std::error_code ec;
+    paths.executable = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || paths.executable.empty()) paths.executable = fs::absolute(argv0 ? argv0 : "velsorn", ec);
+    paths.env = UserEnvironment::FromProcess();
+    return paths;
+}
+
 fs::path UserConfigFolder(const UserEnvironment& env) {
     // The XDG rules ignore a relative $XDG_CONFIG_HOME.
     if (!env.xdg_config_home.empty() && fs::path(env.xdg_config_home).is_absolute())

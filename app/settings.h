@@ -20,6 +20,8 @@ struct UserEnvironment {
 struct AppPaths {
     std::filesystem::path executable;  // full path of the running program
     UserEnvironment env;
+    // The running program (/proc/self/exe, else argv0 made absolute) and the process environment.
+    static AppPaths ForThisProcess(const char* argv0);
 };
 
 // The per-user folder: $XDG_CONFIG_HOME/velsorn, else ~/.config/velsorn; empty when neither is set.

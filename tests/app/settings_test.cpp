@@ -220,6 +220,8 @@ TEST_F(SettingsTest, LinkedSettingsFileIsRewrittenWhereItLives) {
 TEST_F(SettingsTest, ExecutableExtensionIsReplaced) {
     paths.executable = root / "bin" / "Velsorn.exe";
     EXPECT_EQ(SettingsFilePath(paths).filename(), "Velsorn.ini");
+    // The running test program names itself.
+    EXPECT_EQ(AppPaths::ForThisProcess(nullptr).executable.filename(), "app_tests");
 }
 
 }  // namespace
