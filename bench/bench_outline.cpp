@@ -13,9 +13,21 @@ namespace {
 
 enum Input { kShadow = 0, kRandom = 1 };
 
+// Shadow sets are merged first, as the shadow code does, to about n segments.
 std::vector<TLineEnt> MakeInput(Input kind, std::size_t n) {
-    if (kind == kShadow) return outline_inputs::ShadowOfSite(n, 7);
-    return outline_inputs::RandomSegments(n, 100000, 4000, true, 11);
+    if (kind == kRandom) return outline_inputs::RandomSegments(n, 100000, 4000, true, 11);
+    OutlineWorkspace w;
+    for (std::size_t target = n; w.ChainLines.size() < n; target += target / 8) {
+        w.ChainLines = outline_inputs::ShadowOfSite(target, 7);
+        w.MergeOverlappingSegments(false);
+    }
+    return w.ChainLines;
+}
+
+// Raw shadow sets (overlaps not merged) for the merge benchmark.
+std::vector<TLineEnt> MakeRawInput(Input kind, std::size_t n) {
+    if (kind == kRandom) return outline_inputs::RandomSegments(n, 100000, 4000, true, 11);
+    return outline_inputs::ShadowOfSite(n, 7);
 }
 
 // Split, duplicates, one trace: the part of the pipeline that grows with the square of the count.
@@ -70,7 +82,7 @@ void BM_SplitDuplicatesTrace(benchmark::State& state) {
 
 template <bool Plain>
 void BM_MergeAndSpan(benchmark::State& state) {
-    const auto input = MakeInput(static_cast<Input>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+    const auto input = MakeRawInput(static_cast<Input>(state.range(0)), static_cast<std::size_t>(state.range(1)));
     OutlineWorkspace w;
     for (auto _ : state) {
         w.ChainLines = input;
