@@ -1,0 +1,287 @@
+// The shadow at one moment and the hourly diagram drawn into the embedded CAD.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "cad/embedded_cad.h"
+#include "core/building_model.h"
+#include "sun/hourly_diagram.h"
+#include "sun/shadow.h"
+#include "sun/shadow_extent.h"
+
+namespace velsorn {
+namespace {
+
+// A closed rectangular polyline raised by its thickness, as the building model builds it.
+void AddBox(EntityLists& lists, const std::string& hand, double x0, double y0, double x1, double y1,
+            double height) {
+    TLwpEnt pl;
+    pl.hand = hand;
+    pl.code70 = 1;
+    pl.atumi = height;
+    lists.polylines.push_back(pl);
+    for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+        TLwpEle v;
+        v.hand = hand;
+        v.code10 = {x, y, 0};
+        lists.vertices.push_back(v);
+    }
+}
+
+std::vector<TLineEnt> Model(EntityLists lists) {
+    std::vector<TLineEnt> chain;
+    BuildBuildingModel(lists, chain);
+    return chain;
+}
+
+std::vector<TLineEnt> TenMetreBox() {
+    EntityLists lists;
+    AddBox(lists, "A", 0, 0, 10000, 10000, 10000);
+    return Model(lists);
+}
+
+struct Outlines {
+    std::vector<std::vector<TLineEnt>> shapes;
+    std::string failure;
+};
+
+class RecordingFeedback : public RunFeedback {
+public:
+    void Message(const std::string& caption, const std::string& text) override {
+        messages.push_back(caption + ": " + text);
+    }
+    void ProgressPosition(int position) override {
+        if (on_position) on_position(position);
+    }
+    std::vector<std::string> messages;
+    std::function<void(int)> on_position;
+};
+
+Outlines ShadowAt(const std::vector<TLineEnt>& edges, double hour, double plane_m, double north = 90) {
+    SiteParameters site;
+    site.north = north;
+    site.plane_m = plane_m;
+    SunValues sun;
+    SunReadings readings;
+    PrepareSun(site, sun, readings);
+    OutlineWorkspace ws;
+    std::atomic<bool> active{true};
+    RecordingFeedback fb;
+    Outlines out;
+    BuildShadowSegments(ws, edges, sun, hour, plane_m * 1000, active, fb);
+    TraceShadowOutlines(ws, hour, active, fb, [&] { out.shapes.push_back(ws.ChainLines); });
+    if (!fb.messages.empty()) out.failure = fb.messages.front();
+    return out;
+}
+
+long double MaxY(const std::vector<TLineEnt>& shape) {
+    long double y = -1e300;
+    for (const TLineEnt& s : shape) y = std::max({y, s.st.y, s.ed.y});
+    return y;
+}
+
+TEST(Shadow, TenMetreBoxAtNoonReachesTheShadowFactorNorth) {
+    const Outlines o = ShadowAt(TenMetreBox(), 12.0, 0);
+    ASSERT_EQ(o.shapes.size(), 1u);
+    EXPECT_TRUE(o.failure.empty());
+    EXPECT_NEAR(double(MaxY(o.shapes[0])), 10000 + 16943, 1.0);
+    // Each outline is a closed chain.
+    const auto& s = o.shapes[0];
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const TLineEnt& next = s[(i + 1) % s.size()];
+        EXPECT_NEAR(double(s[i].ed.x), double(next.st.x), 1e-6);
+        EXPECT_NEAR(double(s[i].ed.y), double(next.st.y), 1e-6);
+    }
+}
+
+TEST(Shadow, PlaneAtTheRoofLeavesTheFootprint) {
+    const Outlines o = ShadowAt(TenMetreBox(), 12.0, 10);
+    ASSERT_EQ(o.shapes.size(), 1u);
+    EXPECT_EQ(o.shapes[0].size(), 4u);
+    EXPECT_NEAR(double(MaxY(o.shapes[0])), 10000, 1e-6);
+}
+
+TEST(Shadow, TwoBuildingsFarApartGiveTwoOutlines) {
+    EntityLists lists;
+    AddBox(lists, "A", 0, 0, 10000, 10000, 10000);
+    AddBox(lists, "B", 100000, 0, 110000, 10000, 6000);
+    for (double hour : {9.0, 12.0, 15.0}) EXPECT_EQ(ShadowAt(Model(lists), hour, 0).shapes.size(), 2u) << hour;
+}
+
+TEST(Shadow, CourtyardGivesTheOuterOutlineOnly) {
+    EntityLists lists;
+    // Four wings around an open court; the court stays partly lit at noon.
+    AddBox(lists, "S", 0, 0, 40000, 5000, 3000);
+    AddBox(lists, "N", 0, 35000, 40000, 40000, 3000);
+    AddBox(lists, "W", 0, 5000, 5000, 35000, 3000);
+    AddBox(lists, "E", 35000, 5000, 40000, 35000, 3000);
+    const Outlines o = ShadowAt(Model(lists), 12.0, 0);
+    ASSERT_EQ(o.shapes.size(), 1u);
+    EXPECT_TRUE(o.failure.empty());
+    for (const TLineEnt& s : o.shapes[0]) {  // nothing of the court's boundary
+        EXPECT_FALSE(s.st.x > 5001 && s.st.x < 34999 && s.st.y > 5001 && s.st.y < 34999);
+    }
+}
+
+TEST(Shadow, StopDuringTheEdgeLoopGivesNothing) {
+    SunValues sun;
+    OutlineWorkspace ws;
+    std::atomic<bool> active{false};
+    RecordingFeedback fb;
+    BuildShadowSegments(ws, TenMetreBox(), sun, 12.0, 0, active, fb);
+    EXPECT_TRUE(ws.ChainLines.empty());
+    int outlines = 0;
+    TraceShadowOutlines(ws, 12.0, active, fb, [&] { ++outlines; });
+    EXPECT_EQ(outlines, 0);
+    EXPECT_TRUE(fb.messages.empty());
+}
+
+TEST(ShadowExtent, WholeHoursFromTheStart) {
+    const auto extent = [](double end) {
+        SiteParameters site;
+        site.plane_m = 0;
+        site.end_hour = end;
+        SunValues sun;
+        SunReadings readings;
+        std::array<double, 4> e{};
+        GetSornHani(TenMetreBox(), site, sun, readings, e[0], e[1], e[2], e[3]);
+        return e;
+    };
+    EXPECT_EQ(extent(15.5), extent(15.0));
+    EXPECT_NE(extent(16.0), extent(15.0));  // the 16:00 shadow reaches farther east
+    std::array<double, 4> untouched{1, 2, 3, 4};
+    SiteParameters site;
+    SunValues sun;
+    SunReadings readings;
+    GetSornHani({}, site, sun, readings, untouched[0], untouched[1], untouched[2], untouched[3]);
+    EXPECT_EQ(untouched, (std::array<double, 4>{1, 2, 3, 4}));
+}
+
+// The hourly diagram drawn into an embedded CAD drawing.
+class HourlyDiagram : public ::testing::Test {
+protected:
+    HourlyDiagram() { app.NewDrawing(); }
+
+    int Run(std::vector<TLineEnt> edges, double start, double end, double interval, bool anime = false) {
+        edges_ = std::move(edges);
+        HourlyRun run;
+        run.BuildingEdges = &edges_;
+        run.site.start_hour = start;
+        run.site.end_hour = end;
+        run.site.interval = interval;
+        run.site.plane_m = 4;
+        run.site.layers[0] = "SORN_JIKOKU";
+        run.AnimeFlag = anime;
+        run.wait = [this](int ms) { waited += ms; };
+        SetSeasonDeclination(sun, 0);
+        return DrawHourlyDiagram(app, run, ws, sun, readings, active, fb);
+    }
+
+    std::vector<const cad::Entity*> Of(cad::EntityKind kind) const {
+        std::vector<const cad::Entity*> out;
+        for (const cad::Entity& e : app.document()->drawing().model_space)
+            if (e.kind == kind) out.push_back(&e);
+        return out;
+    }
+
+    cad::CadApplication app;
+    std::vector<TLineEnt> edges_;
+    OutlineWorkspace ws;
+    SunValues sun;
+    SunReadings readings;
+    std::atomic<bool> active{true};
+    RecordingFeedback fb;
+    int waited = 0;
+};
+
+TEST_F(HourlyDiagram, NineMomentsEveryHourAndHalfHoursDashed) {
+    EXPECT_EQ(Run(TenMetreBox(), 8, 16, 1.0), 9);
+    auto polylines = Of(cad::EntityKind::LwPolyline);
+    ASSERT_EQ(polylines.size(), 9u);
+    for (const cad::Entity* e : polylines) {
+        EXPECT_EQ(e->layer, "SORN_JIKOKU");
+        EXPECT_NE(e->linetype, "HIDDEN2");
+        EXPECT_TRUE(std::get<cad::PolylineGeom>(e->geom).closed);
+    }
+    auto texts = Of(cad::EntityKind::Text);
+    ASSERT_EQ(texts.size(), 9u);
+    EXPECT_EQ(std::get<cad::TextGeom>(texts[4]->geom).text, "12:00 0.00%%d");
+    EXPECT_EQ(std::get<cad::TextGeom>(texts[8]->geom).text, "16:00 53.33%%d");
+    EXPECT_EQ(std::get<cad::TextGeom>(texts[1]->geom).text, "09:00 -42.69%%d");
+    EXPECT_DOUBLE_EQ(std::get<cad::TextGeom>(texts[0]->geom).width_factor, 0.8);
+    EXPECT_DOUBLE_EQ(std::get<cad::TextGeom>(texts[0]->geom).height, 300.0);
+    EXPECT_DOUBLE_EQ(double(std::get<cad::TextGeom>(texts[0]->geom).insertion.z), 4000.0);
+
+    app.NewDrawing();
+    EXPECT_EQ(Run(TenMetreBox(), 8, 16, 0.5), 17);
+    polylines = Of(cad::EntityKind::LwPolyline);
+    ASSERT_EQ(polylines.size(), 17u);
+    for (std::size_t i = 0; i < polylines.size(); ++i)
+        EXPECT_EQ(polylines[i]->linetype == "HIDDEN2", i % 2 == 1) << i;
+
+    app.NewDrawing();
+    EXPECT_EQ(Run(TenMetreBox(), 9.25, 16, 1.0), 7);
+    for (const cad::Entity* e : Of(cad::EntityKind::LwPolyline)) EXPECT_EQ(e->linetype, "HIDDEN2");
+}
+
+TEST_F(HourlyDiagram, LabelSitsAtTheNorthernmostVertex) {
+    Run(TenMetreBox(), 12, 12, 1.0);
+    const auto texts = Of(cad::EntityKind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    // Plane 4 m: the 6 m above it throw 6 x 1.6943 north of the north side.
+    EXPECT_NEAR(double(std::get<cad::TextGeom>(texts[0]->geom).insertion.y), 10000 + 6000 * 1.6943, 1.0);
+}
+
+TEST_F(HourlyDiagram, StopDuringTheThirdMomentKeepsTwoAndClosesTheGroup) {
+    fb.on_position = [this](int position) {
+        if (position == 3) active = false;
+    };
+    EXPECT_EQ(Run(TenMetreBox(), 8, 16, 1.0), 2);
+    EXPECT_EQ(Of(cad::EntityKind::LwPolyline).size(), 2u);
+    auto doc = app.document();
+    EXPECT_FALSE(doc->group_open());
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_TRUE(Of(cad::EntityKind::LwPolyline).empty());
+    EXPECT_TRUE(Of(cad::EntityKind::Text).empty());
+}
+
+TEST_F(HourlyDiagram, AnimationLeavesNothingBehind) {
+    EntityLists lists;
+    AddBox(lists, "A", 0, 0, 10000, 10000, 10000);
+    AddBox(lists, "B", 100000, 0, 110000, 10000, 6000);
+    EXPECT_EQ(Run(Model(lists), 8, 16, 1.0, true), 18);  // two masses, nine moments
+    EXPECT_EQ(waited, 18 * 500);
+    EXPECT_TRUE(Of(cad::EntityKind::LwPolyline).empty());
+    EXPECT_TRUE(Of(cad::EntityKind::Text).empty());
+}
+
+TEST_F(HourlyDiagram, TwoMassesGiveTwoOutlinesAndLabelsPerMoment) {
+    EntityLists lists;
+    AddBox(lists, "A", 0, 0, 10000, 10000, 10000);
+    AddBox(lists, "B", 100000, 0, 110000, 10000, 6000);
+    EXPECT_EQ(Run(Model(lists), 8, 16, 2.0), 10);
+    EXPECT_EQ(Of(cad::EntityKind::LwPolyline).size(), 10u);
+    EXPECT_EQ(Of(cad::EntityKind::Text).size(), 10u);
+}
+
+TEST(HourlyInput, RefusedBeforeDrawing) {
+    const struct {
+        const char *start, *end, *interval;
+        bool ok;
+    } cases[] = {
+        {"8.0", "16.0", "1.0", true}, {"8.0", "16.0", "0", false},  {"8.0", "16.0", "-1", false},
+        {"12", "9", "1", false},      {"7.5", "16.0", "1", false},  {"8.0", "16.5", "1", false},
+        {"8..0", "16.0", "1", false}, {"16", "16", "1", true},
+    };
+    for (const auto& c : cases) {
+        SiteInputs in;
+        in.Edit2 = c.start;
+        in.Edit7 = c.end;
+        in.Edit11 = c.interval;
+        EXPECT_EQ(CheckHourlyInput(ReadSiteParameters(in), in).empty(), c.ok) << c.start << " " << c.interval;
+    }
+}
+
+}  // namespace
+}  // namespace velsorn
