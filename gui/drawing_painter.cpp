@@ -23,6 +23,7 @@ constexpr int kReferencePixelSize = 100;
 // Dashes shorter than a pen width blur into a continuous line, so no dash or gap is shorter,
 // and a whole pattern is never shorter than this many pen widths.
 constexpr double kMinDashPattern = 6;
+constexpr double kArcTolerance = 0.05;
 // Text smaller than this many device units would only be a smudge.
 constexpr double kMinTextHeight = 0.5;
 
@@ -30,8 +31,20 @@ QTransform ToQt(const Affine2& m) { return QTransform(m.a, m.b, m.c, m.d, m.e, m
 
 QPointF ToQt(Point2 p) { return {p.x, p.y}; }
 
-void AppendArc(QPainterPath& path, const PlanArc& arc) {
-    int parts = std::max(1, static_cast<int>(std::ceil(std::fabs(arc.sweep_rad) / (kPi / 2) - 1e-9)));
+// Cubic pieces of a circular arc, enough to keep within kArcTolerance device units of it.
+// A quarter circle is off by 2.7e-4 of the radius, and the error grows with the sixth power of
+// the angle, which matters for large arcs seen close up.
+int ArcPieces(const PlanArc& arc, double device_per_unit) {
+    const Affine2& m = arc.unit_to_plan;
+    double radius = std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d)) * device_per_unit;
+    double quarter = kPi / 2;
+    double step = radius > 0 ? quarter * std::pow(kArcTolerance / (2.7e-4 * radius), 1.0 / 6) : quarter;
+    step = std::clamp(step, kPi / 2048, quarter);
+    return std::max(1, static_cast<int>(std::ceil(std::fabs(arc.sweep_rad) / step - 1e-9)));
+}
+
+void AppendArc(QPainterPath& path, const PlanArc& arc, double device_per_unit) {
+    int parts = ArcPieces(arc, device_per_unit);
     double step = arc.sweep_rad / parts;
     double k = 4.0 / 3.0 * std::tan(step / 4);
     const Affine2& m = arc.unit_to_plan;
@@ -44,12 +57,12 @@ void AppendArc(QPainterPath& path, const PlanArc& arc) {
     }
 }
 
-QPainterPath ToPainterPath(const PlanPath& plan) {
+QPainterPath ToPainterPath(const PlanPath& plan, double device_per_unit) {
     QPainterPath path;
     path.moveTo(ToQt(plan.start));
     for (const auto& piece : plan.pieces) {
         if (piece.arc) {
-            AppendArc(path, *piece.arc);
+            AppendArc(path, *piece.arc, device_per_unit);
         } else {
             path.lineTo(ToQt(piece.end));
         }
@@ -189,7 +202,7 @@ void DrawingPainter::Paint(QPainter& painter, const cad::Drawing& drawing,
             }
         }
         painter.setPen(pen);
-        for (const auto& path : fig.paths) painter.drawPath(to_device.map(ToPainterPath(path)));
+        for (const auto& path : fig.paths) painter.drawPath(to_device.map(ToPainterPath(path, view.scale)));
         if (fig.dot) {
             double r = std::max(pen_width, 1.0);
             painter.save();

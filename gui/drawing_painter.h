@@ -51,10 +51,10 @@ PenDashes PenDashesFor(const std::vector<double>& pattern, double device_per_uni
 
 class DrawingPainter {
 public:
+    // Fonts need a QGuiApplication (see EnsureGuiApplication) before one is made.
     explicit DrawingPainter(PaintOptions options = {});
 
-    // Strokes every visible entity; the background is the caller's to fill. Needs a
-    // QGuiApplication (see EnsureGuiApplication).
+    // Strokes every visible entity; the background is the caller's to fill.
     void Paint(QPainter& painter, const cad::Drawing& drawing, const ViewTransform& view) const;
 
     // Text runs measured with the painter's font, for extents that match what is painted.

@@ -67,8 +67,8 @@ TextRun ApproximateTextRun(const std::string& decoded) {
     TextRun run{0, kAscent, kDescent};
     for (std::size_t i = 0; i < decoded.size();) {
         unsigned char lead = static_cast<unsigned char>(decoded[i]);
-        unsigned code = lead;
         int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+        unsigned code = extra == 0 ? lead : lead & (0x3Fu >> extra);
         for (int k = 1; k <= extra && i + k < decoded.size(); ++k) {
             code = (code << 6) | (static_cast<unsigned char>(decoded[i + k]) & 0x3F);
         }

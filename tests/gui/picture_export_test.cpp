@@ -2,10 +2,12 @@
 // stays clear elsewhere, dashes leave gaps, and the three formats and their errors behave.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <unistd.h>
 
 #include "gui/drawing_extents.h"
@@ -229,6 +231,39 @@ TEST_F(PictureExport, EmptyDrawingGivesABlankPicture) {
     QImage image = ExportPng(d, {}, view);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(CountColour(image, QPointF(image.width() / 2, image.height() / 2), 500, QColor(0, 0, 0)), 0);
+}
+
+TEST_F(PictureExport, TextIsMeasuredInTheJapaneseFontCloseToTheEstimate) {
+    DrawingPainter painter;
+    QFont font(painter.options().font_family);
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Noto Sans CJK JP"));
+    // The font-free estimate sizes text before any font is at hand; it must stay near the font.
+    for (const char* text : {"日影", "ABCDEFGH", "12.345m", "ﾆﾁｴｲ", "北緯35°"}) {
+        double measured = painter.MeasureText(text).advance;
+        EXPECT_NEAR(ApproximateTextRun(text).advance / measured, 1.0, 0.2) << text;
+    }
+}
+
+TEST_F(PictureExport, LargeArcsStayOnTheCircleWhenSeenCloseUp) {
+    // A 100 m circle in millimetres at one pixel per millimetre, looked at where it peaks.
+    cad::Drawing d;
+    d.layers = {{"0", 7}};
+    d.model_space = {Make(EntityKind::Circle, cad::CircleGeom{{0, 0, 0}, 100000}, "0")};
+    for (double peak : {0.0, 19.0, 71.0, 200.0}) {
+        SCOPED_TRACE(peak);
+        double a = peak * std::numbers::pi / 180;
+        ViewTransform view;
+        view.world_center = {100000 * std::cos(a), 100000 * std::sin(a)};
+        view.device_center = QPointF(100, 100);
+        QImage image(200, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PaintOptions options;
+        options.line_width = 3;
+        DrawingPainter(options).Paint(painter, d, view);
+        painter.end();
+        EXPECT_TRUE(ColourNear(image, QPointF(100, 100), QColor(0, 0, 0), 1));
+    }
 }
 
 TEST(PenDashes, FollowTheLinetypeInPenWidths) {
