@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "core/text_encoding.h"
+#include "dxf/chunked_list.h"
 #include "dxf/dxf_lines.h"
 
 namespace velsorn::dxf {
@@ -82,12 +83,33 @@ private:
 
     bool entityPair(int c, std::string_view v);
     void startEntity(std::string_view kind);
-    TLwpBlk& polyline() { return inBlock_ ? lists_.DxfBlockPolylines[index_] : lists_.DxfPolylines[index_]; }
-    std::vector<TLwpEle>& vertices() { return inBlock_ ? lists_.DxfBlockVertices : lists_.DxfVertices; }
+    TLwpBlk& polyline() { return inBlock_ ? staged_.DxfBlockPolylines[index_] : staged_.DxfPolylines[index_]; }
+    ChunkedList<TLwpEle>& vertices() { return inBlock_ ? staged_.DxfBlockVertices : staged_.DxfVertices; }
     bool vertexPair(int c, std::string_view v);
 
     DxfLists& lists_;
     std::string& version_;
+
+    // Entity lists fill here while reading and move to lists_ once, at their exact length.
+    struct Staged {
+        ChunkedList<TAcadLineBlk> DxfBlockLines;
+        ChunkedList<TCircleBlk> DxfBlockCircles;
+        ChunkedList<TArcBlk> DxfBlockArcs;
+        ChunkedList<TLwpBlk> DxfBlockPolylines;
+        ChunkedList<TLwpEle> DxfBlockVertices;
+        ChunkedList<TTextBlk> DxfBlockTexts;
+        ChunkedList<TEllipseBlk> DxfBlockEllipses;
+        ChunkedList<TAcadLineBlk> DxfLines;
+        ChunkedList<TCircleBlk> DxfCircles;
+        ChunkedList<TArcBlk> DxfArcs;
+        ChunkedList<TLwpBlk> DxfPolylines;
+        ChunkedList<TLwpEle> DxfVertices;
+        ChunkedList<TTextBlk> DxfTexts;
+        ChunkedList<TInsertBlk> DxfInserts;
+        ChunkedList<TFaceBlk> DxfFaces;
+        ChunkedList<TEllipseBlk> DxfEllipses;
+        ChunkedList<TPointEnt> DxfPoints;
+    } staged_;
 
     bool utf8_ = false;
     std::optional<CodePageConverter> converter_;
@@ -288,10 +310,10 @@ Reader::Outcome Reader::pair(int c, std::string_view v) {
 
 // Picks the record of the current entity in its list, block contents or the ENTITIES section.
 #define VELSORN_CURRENT(blockList, entityList) \
-    (inBlock_ ? lists_.blockList[index_] : lists_.entityList[index_])
+    (inBlock_ ? staged_.blockList[index_] : staged_.entityList[index_])
 
 bool Reader::vertexPair(int c, std::string_view v) {
-    std::vector<TLwpEle>& list = vertices();
+    ChunkedList<TLwpEle>& list = vertices();
     switch (c) {
         case 10: {
             TLwpEle vertex;
@@ -424,16 +446,16 @@ bool Reader::entityPair(int c, std::string_view v) {
             setText(e.str, rawText_);
             if (e.str.empty()) {
                 if (inBlock_)
-                    lists_.DxfBlockTexts.pop_back();
+                    staged_.DxfBlockTexts.pop_back();
                 else
-                    lists_.DxfTexts.pop_back();
+                    staged_.DxfTexts.pop_back();
             } else {
                 resolve(e.color, e.layer);
             }
             break;
         }
         case Kind::Insert: {
-            TInsertBlk& e = lists_.DxfInserts[index_];
+            TInsertBlk& e = staged_.DxfInserts[index_];
             switch (c) {
                 case 2: setText(e.name, v); return true;
                 case 8: setText(e.layer, v); return true;
@@ -450,7 +472,7 @@ bool Reader::entityPair(int c, std::string_view v) {
             break;
         }
         case Kind::Face: {
-            TFaceBlk& e = lists_.DxfFaces[index_];
+            TFaceBlk& e = staged_.DxfFaces[index_];
             if (c >= 10 && c <= 33 && c % 10 <= 3) {
                 if (c == 13) e.count = 4;
                 return point(e.pt[static_cast<std::size_t>(c % 10)], c / 10 - 1, v);
@@ -484,7 +506,7 @@ bool Reader::entityPair(int c, std::string_view v) {
             break;
         }
         case Kind::Point: {
-            TPointEnt& e = lists_.DxfPoints[index_];
+            TPointEnt& e = staged_.DxfPoints[index_];
             switch (c) {
                 case 8: setText(e.layer, v); return true;
                 case 10: case 20: case 30: return point(e.pt, c / 10 - 1, v);
@@ -514,37 +536,37 @@ void Reader::startEntity(std::string_view kind) {
     inBlock_ = block;
     vertexOpen_ = false;
     if (kind == "LINE") {
-        add(lists_.DxfBlockLines, lists_.DxfLines);
+        add(staged_.DxfBlockLines, staged_.DxfLines);
         kind_ = Kind::Line;
     } else if (kind == "CIRCLE") {
-        add(lists_.DxfBlockCircles, lists_.DxfCircles);
+        add(staged_.DxfBlockCircles, staged_.DxfCircles);
         kind_ = Kind::Circle;
     } else if (kind == "ARC") {
-        add(lists_.DxfBlockArcs, lists_.DxfArcs);
+        add(staged_.DxfBlockArcs, staged_.DxfArcs);
         kind_ = Kind::Arc;
     } else if (kind == "LWPOLYLINE" || kind == "POLYLINE") {
-        TLwpBlk& p = add(lists_.DxfBlockPolylines, lists_.DxfPolylines);
+        TLwpBlk& p = add(staged_.DxfBlockPolylines, staged_.DxfPolylines);
         p.ihand = static_cast<std::int32_t>(index_);
         kind_ = kind == "POLYLINE" ? Kind::PolyHeader : Kind::Lwp;
     } else if (kind == "TEXT" || kind == "ATTRIB" || kind == "MTEXT") {
-        TTextBlk& t = add(lists_.DxfBlockTexts, lists_.DxfTexts);
+        TTextBlk& t = add(staged_.DxfBlockTexts, staged_.DxfTexts);
         t.mtflag = kind == "MTEXT";
         rawText_.clear();
         kind_ = Kind::Text;
     } else if (kind == "ELLIPSE") {
-        add(lists_.DxfBlockEllipses, lists_.DxfEllipses);
+        add(staged_.DxfBlockEllipses, staged_.DxfEllipses);
         kind_ = Kind::Ellipse;
     } else if (kind == "POINT") {
-        index_ = lists_.DxfPoints.size();
-        lists_.DxfPoints.emplace_back();
+        index_ = staged_.DxfPoints.size();
+        staged_.DxfPoints.emplace_back();
         kind_ = Kind::Point;
     } else if (kind == "INSERT" && !block) {
-        index_ = lists_.DxfInserts.size();
-        lists_.DxfInserts.emplace_back();
+        index_ = staged_.DxfInserts.size();
+        staged_.DxfInserts.emplace_back();
         kind_ = Kind::Insert;
     } else if (kind == "3DFACE" && !block) {
-        index_ = lists_.DxfFaces.size();
-        lists_.DxfFaces.emplace_back();
+        index_ = staged_.DxfFaces.size();
+        staged_.DxfFaces.emplace_back();
         kind_ = Kind::Face;
     }
 }
@@ -557,11 +579,23 @@ void Reader::finish() {
         layer.Name = "0";
         layers.insert(layers.begin(), std::move(layer));
     }
-    auto cut = [](auto&... lists) { (lists.shrink_to_fit(), ...); };
-    DxfLists& l = lists_;
-    cut(l.DxfLayers, l.DxfViews, l.DxfBlocks, l.DxfBlockLines, l.DxfBlockCircles, l.DxfBlockArcs,
-        l.DxfBlockPolylines, l.DxfBlockVertices, l.DxfBlockTexts, l.DxfBlockEllipses, l.DxfLines, l.DxfCircles,
-        l.DxfArcs, l.DxfPolylines, l.DxfVertices, l.DxfTexts, l.DxfInserts, l.DxfFaces, l.DxfEllipses, l.DxfPoints);
+    staged_.DxfBlockLines.moveInto(lists_.DxfBlockLines);
+    staged_.DxfBlockCircles.moveInto(lists_.DxfBlockCircles);
+    staged_.DxfBlockArcs.moveInto(lists_.DxfBlockArcs);
+    staged_.DxfBlockPolylines.moveInto(lists_.DxfBlockPolylines);
+    staged_.DxfBlockVertices.moveInto(lists_.DxfBlockVertices);
+    staged_.DxfBlockTexts.moveInto(lists_.DxfBlockTexts);
+    staged_.DxfBlockEllipses.moveInto(lists_.DxfBlockEllipses);
+    staged_.DxfLines.moveInto(lists_.DxfLines);
+    staged_.DxfCircles.moveInto(lists_.DxfCircles);
+    staged_.DxfArcs.moveInto(lists_.DxfArcs);
+    staged_.DxfPolylines.moveInto(lists_.DxfPolylines);
+    staged_.DxfVertices.moveInto(lists_.DxfVertices);
+    staged_.DxfTexts.moveInto(lists_.DxfTexts);
+    staged_.DxfInserts.moveInto(lists_.DxfInserts);
+    staged_.DxfFaces.moveInto(lists_.DxfFaces);
+    staged_.DxfEllipses.moveInto(lists_.DxfEllipses);
+    staged_.DxfPoints.moveInto(lists_.DxfPoints);
 }
 
 // A line of the file as a message quotes it: decoded, and cut short when it runs long.

@@ -49,7 +49,9 @@ TEST(DxfNumbers, IntegersTable) {
         SCOPED_TRACE(c.text);
         std::int32_t v = -99;
         EXPECT_EQ(ParseDxfInt(c.text, v), c.ok);
-        if (c.ok) EXPECT_EQ(v, c.value);
+        if (c.ok) {
+            EXPECT_EQ(v, c.value);
+        }
     }
 }
 

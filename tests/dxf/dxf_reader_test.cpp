@@ -109,7 +109,10 @@ TEST_F(DxfReaderTest, ColourByLayerFromTheLayerTable) {
 }
 
 TEST_F(DxfReaderTest, DxfLayerColorFindsFirstOrAppends) {
-    lists.DxfLayers = {TLayer{"A", 3}, TLayer{"A", 5}};
+    lists.DxfLayers.resize(2);
+    lists.DxfLayers[0].Name = lists.DxfLayers[1].Name = "A";
+    lists.DxfLayers[0].color = 3;
+    lists.DxfLayers[1].color = 5;
     EXPECT_EQ(lists.DxfLayerColor("A"), 3);
     EXPECT_EQ(lists.DxfLayerColor("B"), 7);
     ASSERT_EQ(lists.DxfLayers.size(), 3u);
@@ -328,12 +331,13 @@ TEST_F(DxfReaderTest, FailuresTable) {
     struct Case {
         std::string name, content, error;
     };
-    const std::string head = Join(Section("ENTITIES", {{0, "LINE"}}));  // 4 pairs, 8 lines
+    const std::string head = Join(Pairs{{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "A"}});  // 8 lines
     const std::vector<Case> cases{
         {"code is no number", head + "x\n1\n", "9:x/10:1"},
-        {"real under an integer group", "0\nLINE\n62\n1.5\n", "3:62/4:1.5"},
-        {"number with junk", "0\nLINE\n10\n1.5m\n", "3:10/4:1.5m"},
-        {"not finite", "0\nLINE\n10\nnan\n", "3:10/4:nan"},
+        {"real under an integer group", head + "62\n1.5\n", "9:62/10:1.5"},
+        {"number with junk", head + "10\n1.5m\n", "9:10/10:1.5m"},
+        {"not finite", head + "10\nnan\n", "9:10/10:nan"},
+        {"bad layer colour", Join(LayerTable({{0, "LAYER"}, {2, "A"}, {62, "red"}})), "15:62/16:red"},
         {"ends inside a pair", head + "0\n", "9:0/10:"},
         {"ends inside a pair, CR LF", "0\r\nSECTION\r\n2\r\nENTITIES\r\n 10\r\n", "5: 10/6:"},
         {"binary file", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), "1:AutoCAD Binary DXF/2:\x1a"},
@@ -376,9 +380,9 @@ TEST_F(DxfReaderTest, ToleratesLineEndsBomBlanksAndLongLines) {
 }
 
 TEST_F(DxfReaderTest, LongBadLineIsQuotedShort) {
-    EXPECT_FALSE(read("0\nLINE\n10\n" + std::string(100000, '9') + "z\n"));
+    EXPECT_FALSE(read("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n" + std::string(100000, '9') + "z\n"));
     EXPECT_LT(error.size(), 300u);
-    EXPECT_EQ(error.substr(0, 8), "3:10/4:9");
+    EXPECT_EQ(error.substr(0, 8), "7:10/8:9");
 }
 
 TEST_F(DxfReaderTest, MissingFileGivesLayerZeroAndNoError) {

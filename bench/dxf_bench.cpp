@@ -1,0 +1,147 @@
+// Speed of the DXF reader on a generated 50 MB drawing, as a ratio to the floor: the same file read
+// line by line with std::getline and nothing else done, timed in the same iteration.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dxf/dxf_reader.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Writes a drawing of about `targetBytes`: a layer table, a few blocks, and a mix of entities in the
+// proportions of a building plan (mostly lines and polylines, some arcs, circles and texts).
+void WriteDrawing(const std::string& path, std::size_t targetBytes) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_932\n0\nENDSEC\n", f);
+    std::fputs("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n20\n", f);
+    for (int i = 0; i < 20; ++i)
+        std::fprintf(f, "0\nLAYER\n5\n%X\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n2\nLAYER%02d\n"
+                        "70\n0\n62\n%d\n6\nCONTINUOUS\n", 0x10 + i, i, 1 + i % 7);
+    std::fputs("0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n", f);
+    for (int b = 0; b < 10; ++b) {
+        std::fprintf(f, "0\nBLOCK\n8\n0\n2\nBLK%d\n70\n0\n10\n0.0\n20\n0.0\n30\n0.0\n", b);
+        for (int i = 0; i < 20; ++i)
+            std::fprintf(f, "0\nLINE\n8\n0\n10\n%d.0\n20\n0.0\n30\n0.0\n11\n%d.5\n21\n1.0\n31\n0.0\n", i, i);
+        std::fputs("0\nENDBLK\n8\n0\n", f);
+    }
+    std::fputs("0\nENDSEC\n0\nSECTION\n2\nENTITIES\n", f);
+    unsigned handle = 0x100;
+    for (long n = 0; static_cast<std::size_t>(std::ftell(f)) < targetBytes; ++n) {
+        const double x = 1000.0 + (n % 997) * 3.137, y = 2000.0 + (n % 991) * 2.719;
+        const int layer = static_cast<int>(n % 20);
+        const char* common = "5\n%X\n100\nAcDbEntity\n8\nLAYER%02d\n";
+        switch (n % 10) {
+            case 0: case 1: case 2: case 3:
+                std::fprintf(f, "0\nLINE\n");
+                std::fprintf(f, common, handle++, layer);
+                std::fprintf(f, "100\nAcDbLine\n10\n%.6f\n20\n%.6f\n30\n0.0\n11\n%.6f\n21\n%.6f\n31\n0.0\n", x, y,
+                             x + 12.5, y - 3.25);
+                break;
+            case 4: case 5: case 6:
+                std::fprintf(f, "0\nLWPOLYLINE\n");
+                std::fprintf(f, common, handle++, layer);
+                std::fprintf(f, "100\nAcDbPolyline\n90\n4\n70\n1\n43\n0.0\n");
+                for (int k = 0; k < 4; ++k)
+                    std::fprintf(f, "10\n%.6f\n20\n%.6f\n", x + (k == 1 || k == 2) * 8.125, y + (k >= 2) * 6.5);
+                break;
+            case 7:
+                std::fprintf(f, "0\nARC\n");
+                std::fprintf(f, common, handle++, layer);
+                std::fprintf(f, "100\nAcDbCircle\n10\n%.6f\n20\n%.6f\n30\n0.0\n40\n4.5\n100\nAcDbArc\n50\n15.0\n51\n"
+                                "195.0\n", x, y);
+                break;
+            case 8:
+                std::fprintf(f, "0\nCIRCLE\n");
+                std::fprintf(f, common, handle++, layer);
+                std::fprintf(f, "100\nAcDbCircle\n10\n%.6f\n20\n%.6f\n30\n0.0\n40\n2.25\n62\n3\n", x, y);
+                break;
+            default:
+                std::fprintf(f, "0\nTEXT\n");
+                std::fprintf(f, common, handle++, layer);
+                std::fprintf(f, "100\nAcDbText\n10\n%.6f\n20\n%.6f\n30\n0.0\n40\n2.5\n1\n\x8C\x9A\x95\xA8 %ld\n"
+                                "100\nAcDbText\n", x, y, n);
+                break;
+        }
+    }
+    std::fputs("0\nENDSEC\n0\nEOF\n", f);
+    std::fclose(f);
+}
+
+const std::string& Drawing() {
+    static const std::string path = [] {
+        auto dir = std::filesystem::temp_directory_path() / "velsorn_bench_dxf";
+        std::filesystem::create_directories(dir);
+        std::string p = (dir / "large.dxf").string();
+        WriteDrawing(p, 50u << 20);
+        return p;
+    }();
+    return path;
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// CPU time of this thread, kernel time (reads, page faults) included: steadier than the wall clock
+// when other programs share the cores.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The floor: every line of the file through std::getline, nothing else.
+std::size_t ReadLinesOnly(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    std::size_t lines = 0;
+    while (std::getline(in, line)) ++lines;
+    return lines;
+}
+
+void BM_ReadDxfFile(benchmark::State& state) {
+    const std::string& path = Drawing();
+    const auto bytes = static_cast<double>(std::filesystem::file_size(path));
+    velsorn::dxf::DxfLists lists;
+    std::string version, error;
+    double readerTime = 0, floorTime = 0, readerCpu = 0, floorCpu = 0;
+    for (auto _ : state) {
+        lists = {};  // every read starts from empty lists, as a fresh session would
+        const double c0 = CpuSeconds();
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(ReadLinesOnly(path));
+        const auto t1 = Clock::now();
+        const double c1 = CpuSeconds();
+        velsorn::dxf::ReadDxfFile(path, lists, version, error);
+        const auto t2 = Clock::now();
+        const double c2 = CpuSeconds();
+        if (!error.empty()) state.SkipWithError(error.c_str());
+        floorTime += Seconds(t1 - t0);
+        readerTime += Seconds(t2 - t1);
+        floorCpu += c1 - c0;
+        readerCpu += c2 - c1;
+        state.SetIterationTime(Seconds(t2 - t1));
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["reader_MBps"] = bytes / (readerTime / n) / 1e6;
+    state.counters["floor_MBps"] = bytes / (floorTime / n) / 1e6;
+    state.counters["reader_cpu_MBps"] = bytes / (readerCpu / n) / 1e6;
+    state.counters["floor_cpu_MBps"] = bytes / (floorCpu / n) / 1e6;
+    state.counters["ratio_wall"] = readerTime / floorTime;
+    state.counters["ratio_cpu"] = readerCpu / floorCpu;
+    state.counters["entities"] = static_cast<double>(lists.DxfLines.size() + lists.DxfPolylines.size() +
+                                                     lists.DxfArcs.size() + lists.DxfCircles.size() +
+                                                     lists.DxfTexts.size());
+    state.counters["file_MB"] = bytes / 1e6;
+}
+BENCHMARK(BM_ReadDxfFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
