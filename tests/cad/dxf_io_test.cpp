@@ -1,0 +1,544 @@
+// DXF load and save: every sample file with its listed entity counts, save-then-load keeping every
+// entity and property, bad files rejected with file and line, and each saved file checked by ezdxf.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "cad/dxf_io.h"
+
+namespace velsorn::cad {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Samples() {
+    const char* dir = std::getenv("VELSORN_SAMPLES");
+    return dir ? fs::path(dir) : fs::path("/work/shared/samples");
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A fresh directory per test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "velsorn_dxf_XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Opens the file in the independent reader and audits it; returns its complaints, "" when clean.
+std::string EzdxfComplaints(const fs::path& file) {
+    static const bool available = std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
+    if (!available) return "SKIP";
+    std::string cmd =
+        "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
+        "[print(e.message) for e in a.errors]; [print('fix:', f.message) for f in a.fixes]; "
+        "sys.exit(1 if a.has_errors or a.has_fixes else 0)\" '" +
+        file.string() + "' 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    int rc = p ? ::pclose(p) : -1;
+    return rc == 0 ? "" : (out.empty() ? "exit code " + std::to_string(rc) : out);
+}
+
+#define EXPECT_EZDXF_CLEAN(file)                                                                \
+    do {                                                                                         \
+        std::string complaints = EzdxfComplaints(file);                                         \
+        if (complaints == "SKIP") GTEST_SKIP() << "/usr/bin/python3 has no ezdxf";              \
+        EXPECT_EQ(complaints, "") << "ezdxf on " << (file);                                     \
+    } while (0)
+
+template <typename T>
+std::string Num(T v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+std::string Pt(const TAcadPoint& p) { return "(" + Num(p.x) + "," + Num(p.y) + "," + Num(p.z) + ")"; }
+
+// Every property of an entity as text, so that a difference shows where it is. Unmodelled entities
+// are compared by their own data after the common entity part, which saving regenerates.
+std::string Describe(const Entity& e) {
+    std::string s = DxfTypeName(e) + " #" + Num(e.handle) + " layer=" + e.layer + " lt=" + e.linetype +
+                    " color=" + Num(e.color) + " thick=" + Num(e.thickness) + " n=" + Pt(e.normal) + " :";
+    std::visit(
+        [&](const auto& g) {
+            using G = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<G, LineGeom>) s += Pt(g.start) + Pt(g.end);
+            if constexpr (std::is_same_v<G, CircleGeom>) s += Pt(g.center) + Num(g.radius);
+            if constexpr (std::is_same_v<G, ArcGeom>)
+                s += Pt(g.center) + Num(g.radius) + " " + Num(g.start_deg) + " " + Num(g.end_deg);
+            if constexpr (std::is_same_v<G, EllipseGeom>)
+                s += Pt(g.center) + Pt(g.major_axis) + Num(g.ratio) + " " + Num(g.start_param) + " " + Num(g.end_param);
+            if constexpr (std::is_same_v<G, PolylineGeom>) {
+                s += std::string(g.closed ? "closed" : "open") + " elev=" + Num(g.elevation);
+                for (const PolyVertex& v : g.vertices) s += " " + Pt(v.pt) + "b" + Num(v.bulge);
+            }
+            if constexpr (std::is_same_v<G, TextGeom>)
+                s += "[" + g.text + "]" + Pt(g.insertion) + Pt(g.alignment) + Num(g.height) + " " +
+                     Num(g.rotation_deg) + " " + Num(g.width_factor) + " " + Num(g.halign) + Num(g.valign) + g.style;
+            if constexpr (std::is_same_v<G, InsertGeom>)
+                s += g.block + Pt(g.insertion) + Pt(g.scale) + Num(g.rotation_deg);
+            if constexpr (std::is_same_v<G, FaceGeom>)
+                for (const TAcadPoint& p : g.corners) s += Pt(p);
+            if constexpr (std::is_same_v<G, PointGeom>) s += Pt(g.pt);
+            if constexpr (std::is_same_v<G, OtherGeom>) {
+                bool own = false;
+                for (const auto& [code, value] : g.groups) {
+                    own = own || (code == 100 && value != "AcDbEntity");
+                    if (own) s += " " + Num(code) + "=" + value;
+                }
+            }
+        },
+        e.geom);
+    return s;
+}
+
+std::vector<std::string> DescribeAll(const Drawing& d) {
+    std::vector<std::string> out;
+    for (const Entity& e : d.model_space) out.push_back(Describe(e));
+    for (const Block& b : d.blocks) {
+        out.push_back("BLOCK " + b.name + Pt(b.base) + " #" + Num(b.handle));
+        for (const Entity& e : b.entities) out.push_back("  " + Describe(e));
+    }
+    for (const Layer& l : d.layers)
+        out.push_back("LAYER " + l.name + " " + Num(l.color) + " " + l.linetype + (l.frozen ? " frozen" : "") +
+                      " #" + Num(l.handle));
+    for (const Linetype& l : d.linetypes) {
+        std::string s = "LTYPE " + l.name + " [" + l.description + "]";
+        for (double x : l.pattern) s += " " + Num(x);
+        out.push_back(s);
+    }
+    for (const TextStyle& t : d.text_styles)
+        out.push_back("STYLE " + t.name + " " + t.font + " " + t.bigfont + " " + Num(t.height) + " " +
+                      Num(t.width_factor));
+    return out;
+}
+
+std::map<std::string, int> CountByLayerAndType(const Drawing& d) {
+    std::map<std::string, int> counts;
+    for (const Entity& e : d.model_space) ++counts[e.layer + "/" + DxfTypeName(e)];
+    return counts;
+}
+
+// CONTENTS.json: {"file": {"version": "...", "entities": {"LAYER/TYPE": n, ...}}, ...}
+struct SampleContents {
+    std::string version;
+    std::map<std::string, int> entities;
+};
+std::map<std::string, SampleContents> ReadContents() {
+    std::string json = ReadAll(Samples() / "CONTENTS.json");
+    std::map<std::string, SampleContents> out;
+    std::regex file(R"re("([^"]+\.dxf)"\s*:\s*\{\s*"version"\s*:\s*"([^"]*)"\s*,\s*"entities"\s*:\s*\{([^}]*)\})re");
+    std::regex count(R"re("([^"]+)"\s*:\s*(\d+))re");
+    for (std::sregex_iterator it(json.begin(), json.end(), file), end; it != end; ++it) {
+        SampleContents c;
+        c.version = (*it)[2];
+        std::string body = (*it)[3];
+        for (std::sregex_iterator k(body.begin(), body.end(), count); k != end; ++k)
+            c.entities[(*k)[1]] = std::stoi((*k)[2]);
+        out[(*it)[1]] = c;
+    }
+    return out;
+}
+
+const Entity* FindByHandle(const Drawing& d, Handle h) {
+    for (const Entity& e : d.model_space)
+        if (e.handle == h) return &e;
+    return nullptr;
+}
+
+// ---- the sample files ---------------------------------------------------------------------------
+
+TEST(DxfSamples, EveryFileLoadsWithTheListedCounts) {
+    auto contents = ReadContents();
+    ASSERT_GE(contents.size(), 5u);
+    for (const auto& [name, expected] : contents) {
+        SCOPED_TRACE(name);
+        Drawing d;
+        DxfLoadReport report = LoadDxf(Samples() / name, d);
+        EXPECT_EQ(report.version, expected.version);
+        EXPECT_EQ(CountByLayerAndType(d), expected.entities);
+    }
+}
+
+TEST(DxfSamples, TowerKeepsThicknessBulgesHandlesAndJapaneseNames) {
+    Drawing d;
+    DxfLoadReport report = LoadDxf(Samples() / "tower_r2018.dxf", d);
+    EXPECT_EQ(report.encoding, "UTF-8");
+
+    const Entity* lw = FindByHandle(d, 0x35);
+    ASSERT_NE(lw, nullptr);
+    EXPECT_EQ(lw->kind, EntityKind::LwPolyline);
+    EXPECT_EQ(lw->thickness, 6000.0);
+    const auto& pg = std::get<PolylineGeom>(lw->geom);
+    ASSERT_EQ(pg.vertices.size(), 5u);
+    EXPECT_TRUE(pg.closed);
+    EXPECT_EQ(pg.vertices[2].bulge, 1.0);
+
+    const Entity* line = FindByHandle(d, 0x36);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->thickness, 24000.0);
+    EXPECT_EQ(std::get<LineGeom>(line->geom).start.z, 6000.0L);
+
+    const Entity* poly3d = FindByHandle(d, 0x3A);
+    ASSERT_NE(poly3d, nullptr);
+    EXPECT_EQ(poly3d->kind, EntityKind::Polyline3D);
+    const auto& v3 = std::get<PolylineGeom>(poly3d->geom).vertices;
+    ASSERT_EQ(v3.size(), 3u);
+    EXPECT_EQ(v3[1].pt.z, 34000.0L);
+
+    const Entity* face = FindByHandle(d, 0x3F);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(std::get<FaceGeom>(face->geom).corners[2].z, 34000.0L);
+
+    const Entity* arc = FindByHandle(d, 0x42);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->thickness, 500.0);
+    EXPECT_EQ(std::get<ArcGeom>(arc->geom).end_deg, 180.0);
+
+    EXPECT_EQ(FindByHandle(d, 0x44)->layer, "建物");
+    EXPECT_EQ(std::get<TextGeom>(FindByHandle(d, 0x4F)->geom).text, "計画建物 北側日影検討");
+
+    // Unmodelled entities are kept with their data, and reported.
+    const Entity* mtext = FindByHandle(d, 0x50);
+    ASSERT_NE(mtext, nullptr);
+    ASSERT_EQ(mtext->kind, EntityKind::Other);
+    const auto& og = std::get<OtherGeom>(mtext->geom);
+    EXPECT_EQ(og.dxf_type, "MTEXT");
+    EXPECT_NE(std::find(og.groups.begin(), og.groups.end(), std::pair<int, std::string>{1, "天空率検討\\P測定点 1-4"}),
+              og.groups.end());
+    EXPECT_EQ(report.kept_unmodelled, (std::map<std::string, int>{{"HATCH", 1}, {"MTEXT", 1}, {"SPLINE", 1}}));
+
+    // The inserted block and its contents.
+    ASSERT_EQ(d.blocks.size(), 1u);
+    EXPECT_EQ(d.blocks[0].name, "MARK");
+    EXPECT_EQ(d.blocks[0].handle, 0x54u);
+    EXPECT_EQ(d.blocks[0].entities.size(), 2u);
+    EXPECT_GT(d.next_handle, 0x58u);
+}
+
+TEST(DxfSamples, OldFilesAreDecodedByTheirCodePage) {
+    Drawing d;
+    DxfLoadReport report = LoadDxf(Samples() / "sjis_r2000.dxf", d);
+    EXPECT_EQ(report.encoding, "ANSI_932");
+    ASSERT_EQ(d.model_space.size(), 2u);
+    EXPECT_EQ(d.model_space[0].layer, "建物外形");
+    EXPECT_EQ(std::get<TextGeom>(d.model_space[1].geom).text, "測定点１");
+    EXPECT_EQ(d.model_space[0].thickness, 9000.0);
+}
+
+TEST(DxfSamples, R12PolylinesAreClosedWithTheirVertices) {
+    Drawing d;
+    LoadDxf(Samples() / "lshape_r12.dxf", d);
+    ASSERT_EQ(d.model_space.size(), 3u);
+    const Entity& p = d.model_space[0];
+    EXPECT_EQ(p.kind, EntityKind::Polyline2D);
+    EXPECT_EQ(p.handle, 0x2Eu);
+    EXPECT_EQ(p.thickness, 12000.0);
+    const auto& g = std::get<PolylineGeom>(p.geom);
+    EXPECT_TRUE(g.closed);
+    ASSERT_EQ(g.vertices.size(), 6u);
+    EXPECT_EQ(g.vertices[3].pt.x, 8000.0L);
+    EXPECT_EQ(g.vertices[3].pt.y, 8000.0L);
+}
+
+// Save, then load again: everything modelled comes back as it was, unmodelled entities are either
+// written back or reported as dropped, and the independent reader accepts the file.
+TEST(DxfRoundTrip, EverySampleSurvivesSaveAndLoad) {
+    TempDir dir;
+    for (const auto& entry : fs::directory_iterator(Samples())) {
+        if (entry.path().extension() != ".dxf") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        Drawing first;
+        LoadDxf(entry.path(), first);
+        fs::path saved = dir / entry.path().filename().string();
+        DxfSaveReport report = SaveDxf(first, saved);
+        EXPECT_EQ(ReadAll(saved).substr(0, 40).find("SECTION"), 4u);
+
+        Drawing second;
+        DxfLoadReport again = LoadDxf(saved, second);
+        EXPECT_EQ(again.version, "AC1015");
+        EXPECT_TRUE(again.warnings.empty() || !again.kept_unmodelled.empty()) << again.warnings.front();
+
+        std::vector<std::string> before = DescribeAll(first), after = DescribeAll(second);
+        // Dropped unmodelled entities are the only ones allowed to go missing.
+        int dropped = 0;
+        for (const auto& [type, n] : report.dropped) dropped += n;
+        EXPECT_EQ(first.model_space.size(), second.model_space.size() + static_cast<std::size_t>(dropped));
+        if (dropped == 0) {
+            EXPECT_EQ(before, after);
+        }
+        EXPECT_EQ(CountByLayerAndType(first), CountByLayerAndType(second));
+        EXPECT_EZDXF_CLEAN(saved);
+    }
+}
+
+// A drawing with every modelled kind, extended-precision coordinates and Japanese text, saved in a
+// code page that has the characters and in one that has not.
+Drawing EveryKind(bool asciiNames = false) {
+    const std::string layer = asciiNames ? "BUILDING" : "建物", block = asciiNames ? "MARK" : "印";
+    Drawing d;
+    d.layers = {Layer{"0"}, Layer{layer, 3, "DASHED"}, Layer{"OFF", -5, "CONTINUOUS", true}};
+    for (Layer& l : d.layers) l.handle = d.NewHandle();
+    d.linetypes = {Linetype{"BYBLOCK", "", {}}, Linetype{"BYLAYER", "", {}}, Linetype{"CONTINUOUS", "Solid line", {}},
+                   Linetype{"DASHED", "__ __", {10, -5}}};
+    d.text_styles = {TextStyle{"Standard", "txt", "", 0, 1}, TextStyle{"JP", "msgothic.ttc", "", 0, 0.8}};
+    auto add = [&](EntityKind kind, auto geom, std::string onLayer = "") {
+        Entity e;
+        e.kind = kind;
+        e.handle = d.NewHandle();
+        e.layer = onLayer.empty() ? layer : onLayer;
+        e.geom = geom;
+        d.model_space.push_back(e);
+        return &d.model_space.back();
+    };
+    Entity* line = add(EntityKind::Line, LineGeom{{0.1L, 1.0L / 3, 2}, {1e5L + 0.123456789012345678L, -7, 8}});
+    line->thickness = 3000;
+    line->normal = {0, 0.6L, 0.8L};
+    line->color = 1;
+    line->linetype = "DASHED";
+    add(EntityKind::Circle, CircleGeom{{5, 5, 0}, 2.5});
+    add(EntityKind::Arc, ArcGeom{{5, 5, 1}, 3, 30, 300});
+    add(EntityKind::Ellipse, EllipseGeom{{1, 2, 3}, {4, 0, 0}, 0.5, 0.25, 3.0});
+    PolylineGeom lw{{{{0, 0, 0}, 0}, {{10, 0, 0}, 0.5}, {{10, 10, 0}, -1}}, true, 12.5};
+    add(EntityKind::LwPolyline, lw)->thickness = 9000;
+    PolylineGeom p2{{{{0, 0, 0}, 0.25}, {{20, 0, 0}, 0}, {{20, 5, 0}, 0}}, false, 3};
+    add(EntityKind::Polyline2D, p2, "OFF");
+    PolylineGeom p3{{{{0, 0, 1}, 0}, {{20, 0, 2}, 0}, {{20, 5, 3}, 0}}, true, 0};
+    add(EntityKind::Polyline3D, p3);
+    TextGeom t;
+    t.text = "測定点Ａ %%d 𠮷";  // a character beyond the BMP, too
+    t.insertion = {1, 2, 0};
+    t.alignment = {3, 2, 0};
+    t.halign = 1;
+    t.valign = 2;
+    t.height = 500;
+    t.rotation_deg = 90;
+    t.width_factor = 0.8;
+    t.style = "JP";
+    add(EntityKind::Text, t);
+    add(EntityKind::Face3D, FaceGeom{{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}}});
+    add(EntityKind::Point, PointGeom{{7, 8, 9}});
+    Block b;
+    b.name = block;
+    b.base = {1, 1, 0};
+    b.handle = d.NewHandle();
+    Entity inner;
+    inner.handle = d.NewHandle();
+    inner.geom = LineGeom{{0, 0, 0}, {1, 1, 0}};
+    b.entities.push_back(inner);
+    d.blocks.push_back(b);
+    add(EntityKind::Insert, InsertGeom{block, {100, 200, 0}, {2, 2, 1}, 45});
+    return d;
+}
+
+TEST(DxfRoundTrip, EveryKindAndPropertySurvivesInBothCodePages) {
+    for (const char* codePage : {"ANSI_932", "ANSI_1252"}) {
+        SCOPED_TRACE(codePage);
+        TempDir dir;
+        Drawing d = EveryKind(std::string(codePage) == "ANSI_1252");
+        d.code_page = codePage;
+        fs::path file = dir / "every.dxf";
+        DxfSaveReport report = SaveDxf(d, file);
+        EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
+        EXPECT_EQ(report.entities, 12);
+
+        std::string bytes = ReadAll(file);
+        bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        // A code page without the characters gets escapes; cp932 lacks only the character beyond it.
+        EXPECT_EQ(ascii, std::string(codePage) == "ANSI_1252");
+        EXPECT_NE(bytes.find("\\U+"), std::string::npos);
+
+        Drawing back;
+        DxfLoadReport loaded = LoadDxf(file, back);
+        EXPECT_EQ(loaded.encoding, codePage);
+        EXPECT_EQ(DescribeAll(back), DescribeAll(d));
+        EXPECT_EQ(back.code_page, codePage);
+        EXPECT_GE(back.next_handle, d.next_handle);
+        EXPECT_EZDXF_CLEAN(file);
+    }
+}
+
+// Names cannot carry escapes, so Japanese names move a Western drawing to Shift-JIS.
+TEST(DxfSave, JapaneseNamesChooseShiftJis) {
+    TempDir dir;
+    Drawing d = EveryKind();
+    d.code_page = "ANSI_1252";
+    DxfSaveReport report = SaveDxf(d, dir / "names.dxf");
+    ASSERT_EQ(report.warnings.size(), 1u);
+    EXPECT_NE(report.warnings[0].find("ANSI_932"), std::string::npos);
+    Drawing back;
+    EXPECT_EQ(LoadDxf(dir / "names.dxf", back).encoding, "ANSI_932");
+    EXPECT_EQ(DescribeAll(back), DescribeAll(d));
+    EXPECT_EZDXF_CLEAN(dir / "names.dxf");
+}
+
+TEST(DxfSave, MendsReferencesTheTablesLack) {
+    Drawing d;
+    Entity e;
+    e.handle = 0x40;
+    e.layer = "NEW";
+    e.linetype = "HIDDEN";
+    e.geom = InsertGeom{"NOWHERE", {}, {1, 1, 1}, 0};
+    e.kind = EntityKind::Insert;
+    d.model_space.push_back(e);
+    Entity dup = e;  // a repeated handle must not reach the file
+    dup.kind = EntityKind::Text;
+    dup.geom = TextGeom{"x", {}, {}, 1, 0, 1, 0, 0, "Missing"};
+    d.model_space.push_back(dup);
+    TempDir dir;
+    DxfSaveReport report = SaveDxf(d, dir / "mended.dxf");
+    EXPECT_EQ(report.warnings.size(), 4u);  // layer, linetype, style, block
+    EXPECT_EZDXF_CLEAN(dir / "mended.dxf");
+    Drawing back;
+    LoadDxf(dir / "mended.dxf", back);
+    ASSERT_EQ(back.model_space.size(), 2u);
+    EXPECT_NE(back.model_space[0].handle, back.model_space[1].handle);
+    EXPECT_EQ(back.blocks.size(), 1u);
+}
+
+TEST(DxfSave, UnmodelledEntitiesAreWrittenBackOnlyWhenSafe) {
+    auto other = [](std::string type, std::vector<std::pair<int, std::string>> groups) {
+        Entity e;
+        e.kind = EntityKind::Other;
+        e.geom = OtherGeom{std::move(type), std::move(groups)};
+        return e;
+    };
+    Drawing d;
+    d.model_space.push_back(other("MTEXT", {{5, "9A"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMText"},
+                                            {10, "1"}, {20, "2"}, {30, "0"}, {40, "2.5"}, {1, "見出し\\P二行目"}}));
+    // An associative hatch points at its boundary objects by handle: not safe to write back.
+    d.model_space.push_back(other("HATCH", {{100, "AcDbEntity"}, {100, "AcDbHatch"}, {330, "9F"}}));
+    // Data of an R12 file has no subclass structure.
+    d.model_space.push_back(other("SOLID", {{8, "0"}, {10, "0"}, {20, "0"}}));
+    d.model_space.push_back(other("DIMENSION", {{100, "AcDbEntity"}, {100, "AcDbDimension"}, {2, "*D1"}}));
+    d.code_page = "ANSI_1252";
+    TempDir dir;
+    DxfSaveReport report = SaveDxf(d, dir / "other.dxf");
+    EXPECT_EQ(report.written_unmodelled, (std::map<std::string, int>{{"MTEXT", 1}}));
+    EXPECT_EQ(report.dropped, (std::map<std::string, int>{{"DIMENSION", 1}, {"HATCH", 1}, {"SOLID", 1}}));
+    EXPECT_EZDXF_CLEAN(dir / "other.dxf");
+    Drawing back;
+    LoadDxf(dir / "other.dxf", back);
+    ASSERT_EQ(back.model_space.size(), 1u);
+    EXPECT_EQ(Describe(back.model_space[0]).substr(Describe(back.model_space[0]).find(':')),
+              Describe(d.model_space[0]).substr(Describe(d.model_space[0]).find(':')));
+}
+
+// ---- bad files ----------------------------------------------------------------------------------
+
+const char* kGoodHead = "  0\nSECTION\n  2\nENTITIES\n";
+
+TEST(DxfLoad, BadFilesNameTheFileAndLineAndLeaveTheDrawingAlone) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"number", std::string(kGoodHead) + "  0\nLINE\n  8\n0\n 10\n1,5\n  0\nENDSEC\n  0\nEOF\n", 10, "is not a number"},
+        {"group code", std::string(kGoodHead) + "  0\nLINE\nABC\n0\n  0\nENDSEC\n  0\nEOF\n", 7, "group code"},
+        {"truncated", std::string(kGoodHead) + "  0\nLINE\n 10\n1.0\n 20\n", 9, "without its value"},
+        {"no ENDSEC", std::string(kGoodHead) + "  0\nLINE\n 10\n1.0\n", 8, "ends inside the ENTITIES section"},
+        {"no section", "  0\nLINE\n  0\nEOF\n", 1, "expected SECTION"},
+        {"handle", std::string(kGoodHead) + "  0\nLINE\n  5\nXYZ\n  0\nENDSEC\n  0\nEOF\n", 8, "is not a handle"},
+        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a", 21), 1, "binary"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path file = dir / "bad.dxf";
+        std::ofstream(file, std::ios::binary) << c.text;
+        Drawing d = EveryKind();
+        std::vector<std::string> before = DescribeAll(d);
+        try {
+            LoadDxf(file, d);
+            ADD_FAILURE() << "loaded";
+        } catch (const DxfFileError& e) {
+            EXPECT_EQ(e.line(), c.line) << e.what();
+            EXPECT_NE(std::string(e.what()).find(file.string() + ", line " + std::to_string(c.line)), std::string::npos)
+                << e.what();
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(DescribeAll(d), before);
+    }
+    Drawing d;
+    EXPECT_THROW(LoadDxf(dir / "missing.dxf", d), DxfFileError);
+}
+
+TEST(DxfLoad, RepeatedHandlesAndUnknownLayersAreMended) {
+    std::string text = std::string(kGoodHead) +
+                       "  0\nLINE\n  5\n2A\n  8\nWALL\n 10\n0\n 11\n1\n"
+                       "  0\nLINE\n  5\n2A\n  8\nWALL\n 10\n0\n 11\n2\n  0\nENDSEC\n  0\nEOF\n";
+    Drawing d;
+    DxfLoadReport r = ParseDxf(text, "mem.dxf", d);
+    ASSERT_EQ(d.model_space.size(), 2u);
+    EXPECT_EQ(d.model_space[0].handle, 0x2Au);
+    EXPECT_GT(d.model_space[1].handle, 0x2Au);
+    EXPECT_EQ(d.layers.size(), 2u);
+    EXPECT_EQ(d.layers[0].name, "0");
+    EXPECT_EQ(r.warnings.size(), 2u);
+}
+
+TEST(DxfLoad, PaperSpaceAndAttributesAreReportedNotLoaded) {
+    std::string text = std::string(kGoodHead) +
+                       "  0\nLINE\n 67\n1\n 10\n0\n"
+                       "  0\nINSERT\n  2\nB\n 66\n1\n  0\nATTRIB\n  1\nv\n  0\nSEQEND\n"
+                       "  0\nPOLYLINE\n 70\n64\n  0\nVERTEX\n 10\n1\n  0\nSEQEND\n  0\nENDSEC\n  0\nEOF\n";
+    Drawing d;
+    DxfLoadReport r = ParseDxf(text, "mem.dxf", d);
+    EXPECT_EQ(r.skipped, (std::map<std::string, int>{{"ATTRIB", 1}, {"LINE", 1}}));
+    ASSERT_EQ(d.model_space.size(), 2u);
+    EXPECT_EQ(d.model_space[0].kind, EntityKind::Insert);
+    EXPECT_EQ(DxfTypeName(d.model_space[1]), "POLYLINE");  // a polyface mesh, kept raw
+    EXPECT_EQ(d.model_space[1].kind, EntityKind::Other);
+    EXPECT_EQ(r.kept_unmodelled, (std::map<std::string, int>{{"POLYLINE", 1}}));
+}
+
+// ---- atomic save --------------------------------------------------------------------------------
+
+TEST(DxfSave, AFailedSaveLeavesTheOldFileAndNoLeftovers) {
+    TempDir dir;
+    fs::path file = dir / "plan.dxf";
+    SaveDxf(EveryKind(), file);
+    std::string good = ReadAll(file);
+    SaveDxf(EveryKind(), file);  // replacing works and leaves nothing beside it
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+    fs::create_directory(dir / "taken.dxf");  // the target cannot be replaced
+    try {
+        SaveDxf(EveryKind(), dir / "taken.dxf");
+        ADD_FAILURE() << "saved over a directory";
+    } catch (const DxfFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("taken.dxf"), std::string::npos);
+    }
+    EXPECT_THROW(SaveDxf(EveryKind(), dir / "no" / "such" / "dir.dxf"), DxfFileError);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+    EXPECT_EQ(ReadAll(file), good);
+}
+
+}  // namespace
+}  // namespace velsorn::cad
