@@ -69,58 +69,15 @@ long long ChainBoundDirect(const RasterCell* pts, int n, long long k, long long 
     return a.col + FloorDiv((2 * (k - a.row) - 1) * dx + dv + offset, 2 * dv);
 }
 
-// The same bound stepped row by row without a division.
-class ChainWalker {
-public:
-    ChainWalker(const RasterCell* pts, int n, long long offset) : pts_(pts), n_(n), offset_(offset) {}
-
-    long long At(long long k) {
-        bool fresh = k != next_k_;
-        while (e_ + 2 < n_ && pts_[e_ + 1].row < k) {
-            ++e_;
-            fresh = true;
-        }
-        const RasterCell& a = pts_[e_];
-        if (fresh) {
-            const RasterCell& b = pts_[e_ + 1];
-            const long long dv = b.row - a.row, dx = b.col - a.col;
-            d_ = 2 * dv;
-            const long long num = (2 * (k - a.row) - 1) * dx + dv + offset_;
-            q_ = FloorDiv(num, d_);
-            rem_ = num - q_ * d_;
-            qs_ = FloorDiv(2 * dx, d_);
-            rs_ = 2 * dx - qs_ * d_;
-        } else {
-            q_ += qs_;
-            rem_ += rs_;
-            if (rem_ >= d_) {
-                ++q_;
-                rem_ -= d_;
-            }
-        }
-        next_k_ = k + 1;
-        return a.col + q_;
-    }
-
-private:
-    const RasterCell* pts_;
-    int n_;
-    long long offset_;
-    int e_ = 0;
-    long long next_k_ = LLONG_MIN;
-    long long d_ = 1, q_ = 0, rem_ = 0, qs_ = 0, rs_ = 0;
-};
-
 // Calls span(row, c0, c1) for every row of the raster (0 ... M - 1) that the hull covers, with
-// columns not yet clipped. `Walk` selects the stepped (fast) or the direct evaluation.
-template <bool Walk, class Span>
+// columns not yet clipped; each bound is evaluated directly (the plain form).
+template <class Span>
 void HullSpans(const RasterCell* corners, int count, long long M, Span&& span) {
     const HullChains h = BuildHull(corners, count);
     const long long r0 = std::max(h.vmin, 0LL), r1 = std::min(h.vmax, M - 1);
     if (r0 > r1) return;
-    ChainWalker lw(h.left, h.nl, 0), rw(h.right, h.nr, -1);
-    const auto left = [&](long long k) { return Walk ? lw.At(k) : ChainBoundDirect(h.left, h.nl, k, 0); };
-    const auto right = [&](long long k) { return Walk ? rw.At(k) : ChainBoundDirect(h.right, h.nr, k, -1); };
+    const auto left = [&](long long k) { return ChainBoundDirect(h.left, h.nl, k, 0); };
+    const auto right = [&](long long k) { return ChainBoundDirect(h.right, h.nr, k, -1); };
     long long below_lo = LLONG_MAX, below_hi = LLONG_MIN;  // bounds on the boundary under the row
     if (r0 > h.vmin) {
         below_lo = left(r0);
@@ -170,69 +127,131 @@ struct ShadowCaster {
     }
 };
 
-// Bit raster of the fast pass: bit b of word w is column 64w + b, set = shadow, with the range of
-// words painted in each row so that reading and clearing touch only those.
+// Bit raster of the fast pass: bit b of word w is column 64w + b, set = shadow, with the box of
+// rows and words painted since the last drain, so that reading and clearing touch only those.
 struct FastRaster {
     int M = 0, W = 0;
     std::vector<uint64_t> words;
-    std::vector<int> lo, hi;
-    long long rmin = LLONG_MAX, rmax = LLONG_MIN;
+    long long rmin = LLONG_MAX, rmax = LLONG_MIN, wmin = LLONG_MAX, wmax = LLONG_MIN;
+    std::vector<long long> left, right;  // chain bounds per row boundary, scratch of one hull
 
     void Reset(int m) {
         M = m;
         W = (m + 63) / 64;
         words.assign(static_cast<size_t>(W) * m, 0);
-        lo.assign(m, INT_MAX);
-        hi.assign(m, -1);
-        rmin = LLONG_MAX;
-        rmax = LLONG_MIN;
+        left.resize(static_cast<size_t>(m) + 2);
+        right.resize(static_cast<size_t>(m) + 2);
+        rmin = wmin = LLONG_MAX;
+        rmax = wmax = LLONG_MIN;
     }
-    void Span(long long r, long long c0, long long c1) {
-        c0 = std::max(c0, 0LL);
-        c1 = std::min(c1, static_cast<long long>(M) - 1);
-        if (c0 > c1) return;
-        uint64_t* row = words.data() + static_cast<size_t>(r) * W;
-        const int w0 = static_cast<int>(c0 >> 6), w1 = static_cast<int>(c1 >> 6);
-        const uint64_t first = ~0ULL << (c0 & 63), last = ~0ULL >> (63 - (c1 & 63));
-        if (w0 == w1) {
-            row[w0] |= first & last;
-        } else {
-            row[w0] |= first;
-            for (int w = w0 + 1; w < w1; ++w) row[w] = ~0ULL;
-            row[w1] |= last;
+
+    // Fills bounds[k - k0] for k = k0 ... k1 (row boundaries k - 1/2) along a chain, stepping each
+    // chain edge without a division per row.
+    static void ChainBounds(const RasterCell* pts, int n, long long k0, long long k1, long long offset, long long* bounds) {
+        long long k = k0;
+        for (int e = 0; e + 1 < n && k <= k1; ++e) {
+            const RasterCell& a = pts[e];
+            const RasterCell& b = pts[e + 1];
+            if (b.row < k) continue;
+            const long long dv = b.row - a.row, dx = b.col - a.col, d = 2 * dv;
+            const long long num = (2 * (k - a.row) - 1) * dx + dv + offset;
+            long long q = FloorDiv(num, d), rem = num - q * d;
+            const long long qs = FloorDiv(2 * dx, d), rs = 2 * dx - qs * d;
+            const long long end = std::min(b.row, k1);
+            const long long base = a.col - k0;
+            for (;;) {
+                bounds[k - k0] = base + q + k0;
+                if (++k > end) break;
+                q += qs;
+                rem += rs;
+                if (rem >= d) {
+                    ++q;
+                    rem -= d;
+                }
+            }
         }
-        lo[r] = std::min(lo[r], w0);
-        hi[r] = std::max(hi[r], w1);
-        rmin = std::min(rmin, r);
-        rmax = std::max(rmax, r);
     }
+
+    void PaintHull(const RasterCell* corners, int count) {
+        const HullChains h = BuildHull(corners, count);
+        const long long r0 = std::max(h.vmin, 0LL), r1 = std::min(h.vmax, static_cast<long long>(M) - 1);
+        if (r0 > r1) return;
+        // Boundaries k = r0 ... r1 + 1 that lie inside the hull's rows; the others stay open.
+        const long long kb = std::max(r0, h.vmin + 1), ke = std::min(r1 + 1, h.vmax);
+        long long* L = left.data() - r0;  // L[k] for k in r0 ... r1 + 1
+        long long* R = right.data() - r0;
+        L[r0] = LLONG_MAX;
+        R[r0] = LLONG_MIN;
+        L[r1 + 1] = LLONG_MAX;
+        R[r1 + 1] = LLONG_MIN;
+        if (kb <= ke) {
+            ChainBounds(h.left, h.nl, kb, ke, 0, L + kb);
+            ChainBounds(h.right, h.nr, kb, ke, -1, R + kb);
+        }
+        long long cmin = LLONG_MAX, cmax = LLONG_MIN;
+        const long long last = static_cast<long long>(M) - 1;
+        const auto span = [&](long long r, long long lo, long long hi) {
+            lo = std::max(lo, 0LL);
+            hi = std::min(hi, last);
+            if (lo > hi) return;
+            cmin = std::min(cmin, lo);
+            cmax = std::max(cmax, hi);
+            uint64_t* row = words.data() + static_cast<size_t>(r) * W;
+            const long long w0 = lo >> 6, w1 = hi >> 6;
+            const uint64_t first = ~0ULL << (lo & 63), lastmask = ~0ULL >> (63 - (hi & 63));
+            if (w0 == w1) {
+                row[w0] |= first & lastmask;
+            } else {
+                row[w0] |= first;
+                for (long long w = w0 + 1; w < w1; ++w) row[w] = ~0ULL;
+                row[w1] |= lastmask;
+            }
+        };
+        for (long long r = r0; r <= r1; ++r) span(r, std::min(L[r], L[r + 1]), std::max(R[r], R[r + 1]));
+        // The corners widen their own rows; painting the widened span again leaves the rest as it is.
+        for (int i = 0; i < count; ++i) {
+            const long long r = corners[i].row;
+            if (r < r0 || r > r1) continue;
+            long long lo = std::min(L[r], L[r + 1]), hi = std::max(R[r], R[r + 1]);
+            for (int j = 0; j < count; ++j)
+                if (corners[j].row == r) {
+                    lo = std::min(lo, corners[j].col);
+                    hi = std::max(hi, corners[j].col);
+                }
+            span(r, lo, hi);
+        }
+        if (cmin > cmax) return;
+        rmin = std::min(rmin, r0);
+        rmax = std::max(rmax, r1);
+        wmin = std::min(wmin, cmin >> 6);
+        wmax = std::max(wmax, cmax >> 6);
+    }
+
     // Adds +1 at the first and -1 after the last column of every run of shadow into the
     // difference rows (16-bit, wrapping), then clears what it read.
     void DrainInto(uint16_t* grid) {
         for (long long r = rmin; r <= rmax; ++r) {
-            if (lo[r] > hi[r]) continue;
             uint64_t* row = words.data() + static_cast<size_t>(r) * W;
             uint16_t* g = grid + static_cast<size_t>(r) * kCountGridSize;
             uint64_t carry = 0;
-            for (int w = lo[r]; w <= hi[r]; ++w) {
+            for (long long w = wmin; w <= wmax; ++w) {
                 const uint64_t v = row[w];
-                const uint64_t next = w < hi[r] ? (row[w + 1] & 1) : 0;
+                if (v == 0 && carry == 0) continue;
+                const uint64_t next = w < wmax ? (row[w + 1] & 1) : 0;
                 uint64_t starts = v & ~((v << 1) | carry);
                 uint64_t ends = v & ~((v >> 1) | (next << 63));
                 carry = v >> 63;
                 row[w] = 0;
-                const int base = w * 64;
+                const long long base = w * 64;
                 for (; starts; starts &= starts - 1) ++g[base + std::countr_zero(starts)];
                 for (; ends; ends &= ends - 1) {
-                    const int c = base + std::countr_zero(ends) + 1;
+                    const long long c = base + std::countr_zero(ends) + 1;
                     if (c < M) --g[c];
                 }
             }
-            lo[r] = INT_MAX;
-            hi[r] = -1;
         }
-        rmin = LLONG_MAX;
-        rmax = LLONG_MIN;
+        rmin = wmin = LLONG_MAX;
+        rmax = wmax = LLONG_MIN;
     }
 };
 
@@ -283,7 +302,7 @@ TAcadPoint RasterFrame::PointOf(long long row, long long col) const {
 
 void PaintConvexHull(ShadowRaster& raster, const RasterCell* corners, int count) {
     if (count <= 0 || count > 4) return;
-    HullSpans<false>(corners, count, raster.Size(),
+    HullSpans(corners, count, raster.Size(),
                      [&](long long r, long long c0, long long c1) { raster.PaintSpan(r, c0, c1); });
 }
 
@@ -422,34 +441,59 @@ bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const
         }
     }
     const bool paints = !BuildingEdges.empty() && f.s > 0;
-    std::atomic<int> next{1};
+    // The calling thread passes every sample through the gate, in order, before any thread may
+    // count it; so the progress, the message pump and the stop check see each sample once.
+    std::atomic<int> next{1}, released{1};
     std::atomic<bool> stop{false};
-    const auto body = [&](int index, bool gated) {
-        Worker& w = *workers_[index];
-        uint16_t* grid = index == 0 ? counts_.Row(0) : w.grid.data();
+    const auto take = [&]() -> int {
+        int k = next.load();
+        while (k < released.load())
+            if (next.compare_exchange_weak(k, k + 1)) return k;
+        return -1;
+    };
+    const auto count = [&](Worker& w, uint16_t* grid, int k) {
+        if (!paints) return;
+        const ShadowCaster caster(f, plan.h, plan.HourOf(k), sun);
         RasterCell q[4];
-        while (!stop.load(std::memory_order_relaxed)) {
-            const int k = next.fetch_add(1);
-            if (k >= plan.n) break;
-            const double hour = plan.HourOf(k);
-            if (gated && gate && !gate(k, hour)) {
-                stop = true;
+        for (const TLineEnt& e : BuildingEdges) {
+            if (!caster.Casts(e)) continue;
+            caster.Corners(e, q);
+            w.raster.PaintHull(q, 4);
+        }
+        w.raster.DrainInto(grid);
+    };
+    const auto helper = [&](int index) {
+        Worker& w = *workers_[index];
+        while (!stop.load()) {
+            const int k = take();
+            if (k >= 0) {
+                count(w, w.grid.data(), k);
+            } else if (released.load() >= plan.n) {
                 break;
+            } else {
+                std::this_thread::yield();
             }
-            if (!paints) continue;
-            const ShadowCaster caster(f, plan.h, hour, sun);
-            for (const TLineEnt& e : BuildingEdges) {
-                if (!caster.Casts(e)) continue;
-                caster.Corners(e, q);
-                HullSpans<true>(q, 4, M, [&](long long r, long long c0, long long c1) { w.raster.Span(r, c0, c1); });
-            }
-            w.raster.DrainInto(grid);
         }
     };
     std::vector<std::thread> helpers;
     try {
-        for (int i = 1; i < threads; ++i) helpers.emplace_back(body, i, false);
-        body(0, true);
+        for (int i = 1; i < threads; ++i) helpers.emplace_back(helper, i);
+        for (;;) {
+            while (released.load() < plan.n && released.load() < next.load() + 2 * threads) {
+                const int k = released.load();
+                if (gate && !gate(k, plan.HourOf(k))) {
+                    stop = true;
+                    break;
+                }
+                released.store(k + 1);
+            }
+            if (stop) break;
+            const int k = take();
+            if (k >= 0)
+                count(*workers_[0], counts_.Row(0), k);
+            else if (released.load() >= plan.n)
+                break;
+        }
     } catch (...) {
         stop = true;
         for (std::thread& t : helpers) t.join();

@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"outside_sun_window", 0, 120, 2, 7, 17, 20, 120, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FastCounting, GateStopsBothPassesAndNothingPaintsAbovePlane) {
+TEST(CountingPass, GateStopsThePassAndNothingPaintsAbovePlane) {
     SiteParameters site = Site();
     const SunValues sun = Sun(site);
     const std::vector<TLineEnt> edges = Box10m();
