@@ -42,8 +42,9 @@ struct DxfLoadReport {
 struct DxfSaveReport {
     int entities = 0;                            // entities written, block contents included
     std::map<std::string, int> written_unmodelled;  // OtherGeom entities written back, by type
-    // OtherGeom entities left out because writing them back could corrupt the file (they point
-    // at objects the drawing does not keep, or come from an R12 file), by DXF type.
+    // Entities left out, by DXF type: OtherGeom entities whose raw data could corrupt the file
+    // (they point at objects the drawing does not keep, or come from an R12 file), ellipses
+    // without a valid axis or ratio, inserts that name no block.
     std::map<std::string, int> dropped;
     std::vector<std::string> warnings;
 };

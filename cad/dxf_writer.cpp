@@ -191,7 +191,8 @@ public:
             report_.warnings.push_back(std::to_string(broken) + " line break(s) inside texts were written as blanks");
         for (const auto& [type, n] : report_.dropped)
             report_.warnings.push_back(std::to_string(n) + " " + type + " entit" + (n == 1 ? "y was" : "ies were") +
-                                       " not saved: it is not modelled and cannot be written back safely");
+                                       " not saved: " +
+                                       (type == "ELLIPSE" ? "no valid axis" : "not modelled and not safe to write back"));
         return text;
     }
 
@@ -609,6 +610,11 @@ private:
         }
         if (const auto* ins = std::get_if<InsertGeom>(&e.geom); ins && ins->block.empty()) {
             ++report_.dropped["INSERT"];  // names no block at all
+            return;
+        }
+        if (const auto* el = std::get_if<EllipseGeom>(&e.geom);
+            el && (el->ratio <= 0 || el->ratio > 1 || (el->major_axis == TAcadPoint{0, 0, 0}))) {
+            ++report_.dropped["ELLIPSE"];  // readers refuse an ellipse without a valid axis
             return;
         }
         ++report_.entities;

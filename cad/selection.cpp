@@ -54,6 +54,17 @@ bool ModelEntity(const Drawing& d, Handle h, const Entity** out) {
     return false;
 }
 
+// Inside a closed outline of segments (crossing-number rule).
+bool InsideOutline(const std::vector<PlanPiece>& pieces, PlanPoint q) {
+    bool inside = false;
+    for (const PlanPiece& p : pieces) {
+        if ((p.a.y > q.y) != (p.b.y > q.y) &&
+            q.x < p.a.x + (q.y - p.a.y) * (p.b.x - p.a.x) / (p.b.y - p.a.y))
+            inside = !inside;
+    }
+    return inside;
+}
+
 }  // namespace
 
 bool MatchesPatternList(const std::string& name, const std::string& patterns) {
@@ -130,7 +141,9 @@ std::optional<Handle> EntityAtPoint(const Drawing& drawing, TAcadPoint p, double
     const PlanPoint q{static_cast<double>(p.x), static_cast<double>(p.y)};
     for (const Entity& e : drawing.model_space) {
         if (!Selectable(drawing, e)) continue;
-        const double d = DistanceToPieces(PlanPieces(drawing, e), q);
+        const std::vector<PlanPiece> pieces = PlanPieces(drawing, e);
+        // A text is picked anywhere inside its box.
+        const double d = e.kind == EntityKind::Text && InsideOutline(pieces, q) ? 0 : DistanceToPieces(pieces, q);
         if (d <= best_d) {
             best_d = d;
             best = e.handle;

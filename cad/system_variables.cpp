@@ -199,11 +199,14 @@ void SetSystemVariable(CadDocument& doc, const std::string& name, const Variable
     if (!s) throw HostError("システム変数 " + name + " はありません.");
     if (s->read_only) throw HostError(std::string("システム変数 ") + s->name + " は読み取り専用です.");
     VariableValue v = Coerce(*s, value);
-    if (SameName(s->name, "CECOLOR") || SameName(s->name, "CLAYER") || SameName(s->name, "CELTYPE")) {
-        std::string& t = std::get<std::string>(v);
-        if (!SameName(s->name, "CLAYER")) t = UpperName(t);
-    }
     Check(doc, *s, v);
+    // Table names are kept as the table spells them.
+    if (SameName(s->name, "CLAYER")) {
+        for (const Layer& l : doc.drawing().layers)
+            if (SameName(l.name, std::get<std::string>(v))) v = l.name;
+    } else if (SameName(s->name, "CECOLOR") || SameName(s->name, "CELTYPE")) {
+        v = UpperName(std::get<std::string>(v));
+    }
     if (s->in_header) {
         doc.WillChange();
         doc.drawing().header["$" + std::string(s->name)] = ToHeader(*s, v);

@@ -419,6 +419,25 @@ TEST(DxfSave, MendsReferencesTheTablesLack) {
     EXPECT_EQ(back.blocks.size(), 1u);
 }
 
+TEST(DxfSave, EmptyDrawingIsValidAndInvalidEllipsesAreLeftOut) {
+    TempDir dir;
+    SaveDxf(Drawing{}, dir / "empty.dxf");
+    EXPECT_EZDXF_CLEAN(dir / "empty.dxf");
+
+    Drawing d;
+    for (EllipseGeom g : {EllipseGeom{{}, {0, 0, 0}, 0.5, 0, 1}, EllipseGeom{{}, {1, 0, 0}, 0, 0, 1},
+                          EllipseGeom{{}, {1, 0, 0}, 0.5, 0, 1}}) {
+        Entity e;
+        e.kind = EntityKind::Ellipse;
+        e.geom = g;
+        d.model_space.push_back(e);
+    }
+    DxfSaveReport report = SaveDxf(d, dir / "ellipses.dxf");
+    EXPECT_EQ(report.dropped, (std::map<std::string, int>{{"ELLIPSE", 2}}));
+    EXPECT_EQ(report.entities, 1);
+    EXPECT_EZDXF_CLEAN(dir / "ellipses.dxf");
+}
+
 TEST(DxfSave, UnmodelledEntitiesAreWrittenBackOnlyWhenSafe) {
     auto other = [](std::string type, std::vector<std::pair<int, std::string>> groups) {
         Entity e;
