@@ -3,17 +3,19 @@
 #include "dxf/dxf_reader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 #include "core/text_encoding.h"
-#include "dxf/chunked_list.h"
 #include "dxf/dxf_lines.h"
 
 namespace velsorn::dxf {
@@ -41,6 +43,46 @@ void UpperAsciiInPlace(std::string& s) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
+// The entity lists, for the steps that treat them alike.
+template <class F>
+void ForEachEntityList(DxfLists& l, F&& f) {
+    f(l.DxfBlockLines), f(l.DxfBlockCircles), f(l.DxfBlockArcs), f(l.DxfBlockPolylines), f(l.DxfBlockVertices);
+    f(l.DxfBlockTexts), f(l.DxfBlockEllipses), f(l.DxfLines), f(l.DxfCircles), f(l.DxfArcs), f(l.DxfPolylines);
+    f(l.DxfVertices), f(l.DxfTexts), f(l.DxfInserts), f(l.DxfFaces), f(l.DxfEllipses), f(l.DxfPoints);
+}
+
+// Fewest bytes of a file that one record takes ("0", "LINE", a layer and a few coordinates; a vertex is
+// two short coordinate pairs): the file size over these bounds how many records a list may reach.
+constexpr std::uintmax_t kBytesPerEntity = 40;
+constexpr std::uintmax_t kBytesPerVertex = 14;
+
+// Lists are reserved from the file size before reading, so that no record moves while they fill. The
+// reservation is address space only: a page is touched when a record lands on it, and large lists ask
+// for 2 MB pages because on-demand faults of 4 KB pages otherwise dominate the reading time.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+template <class T>
+void ReserveForFile(std::vector<T>& list, std::uintmax_t records) {
+    const std::uintmax_t limit = std::min<std::uintmax_t>(records, list.max_size() / 2);
+    if (limit < 4096) return;
+    try {
+        list.reserve(static_cast<std::size_t>(limit));
+    } catch (const std::bad_alloc&) {
+        return;  // a constrained address space: grow as the records come
+    }
+    const std::size_t bytes = list.capacity() * sizeof(T);
+    const auto first = reinterpret_cast<std::uintptr_t>(list.data());
+    const std::uintptr_t begin = (first + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (first + bytes) & ~(kHugePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// A list that stayed well below its reservation gives the address space back; copying it is cheap.
+template <class T>
+void CutToLength(std::vector<T>& list) {
+    if (list.capacity() > list.size() && list.size() * sizeof(T) < (std::size_t(1) << 20)) list.shrink_to_fit();
+}
+
 class Reader {
 public:
     Reader(DxfLists& lists, std::string& version) : lists_(lists), version_(version) {}
@@ -51,6 +93,7 @@ public:
     // Turns raw file text into UTF-8 by the file's version and code page.
     std::string text(std::string_view raw);
     void finish();
+    void reserve(std::uintmax_t fileBytes);
 
 private:
     // Field setters; false when the value is no number.
@@ -83,33 +126,12 @@ private:
 
     bool entityPair(int c, std::string_view v);
     void startEntity(std::string_view kind);
-    TLwpBlk& polyline() { return inBlock_ ? staged_.DxfBlockPolylines[index_] : staged_.DxfPolylines[index_]; }
-    ChunkedList<TLwpEle>& vertices() { return inBlock_ ? staged_.DxfBlockVertices : staged_.DxfVertices; }
+    TLwpBlk& polyline() { return inBlock_ ? lists_.DxfBlockPolylines[index_] : lists_.DxfPolylines[index_]; }
+    std::vector<TLwpEle>& vertices() { return inBlock_ ? lists_.DxfBlockVertices : lists_.DxfVertices; }
     bool vertexPair(int c, std::string_view v);
 
     DxfLists& lists_;
     std::string& version_;
-
-    // Entity lists fill here while reading and move to lists_ once, at their exact length.
-    struct Staged {
-        ChunkedList<TAcadLineBlk> DxfBlockLines;
-        ChunkedList<TCircleBlk> DxfBlockCircles;
-        ChunkedList<TArcBlk> DxfBlockArcs;
-        ChunkedList<TLwpBlk> DxfBlockPolylines;
-        ChunkedList<TLwpEle> DxfBlockVertices;
-        ChunkedList<TTextBlk> DxfBlockTexts;
-        ChunkedList<TEllipseBlk> DxfBlockEllipses;
-        ChunkedList<TAcadLineBlk> DxfLines;
-        ChunkedList<TCircleBlk> DxfCircles;
-        ChunkedList<TArcBlk> DxfArcs;
-        ChunkedList<TLwpBlk> DxfPolylines;
-        ChunkedList<TLwpEle> DxfVertices;
-        ChunkedList<TTextBlk> DxfTexts;
-        ChunkedList<TInsertBlk> DxfInserts;
-        ChunkedList<TFaceBlk> DxfFaces;
-        ChunkedList<TEllipseBlk> DxfEllipses;
-        ChunkedList<TPointEnt> DxfPoints;
-    } staged_;
 
     bool utf8_ = false;
     std::optional<CodePageConverter> converter_;
@@ -310,10 +332,10 @@ Reader::Outcome Reader::pair(int c, std::string_view v) {
 
 // Picks the record of the current entity in its list, block contents or the ENTITIES section.
 #define VELSORN_CURRENT(blockList, entityList) \
-    (inBlock_ ? staged_.blockList[index_] : staged_.entityList[index_])
+    (inBlock_ ? lists_.blockList[index_] : lists_.entityList[index_])
 
 bool Reader::vertexPair(int c, std::string_view v) {
-    ChunkedList<TLwpEle>& list = vertices();
+    std::vector<TLwpEle>& list = vertices();
     switch (c) {
         case 10: {
             TLwpEle vertex;
@@ -446,16 +468,16 @@ bool Reader::entityPair(int c, std::string_view v) {
             setText(e.str, rawText_);
             if (e.str.empty()) {
                 if (inBlock_)
-                    staged_.DxfBlockTexts.pop_back();
+                    lists_.DxfBlockTexts.pop_back();
                 else
-                    staged_.DxfTexts.pop_back();
+                    lists_.DxfTexts.pop_back();
             } else {
                 resolve(e.color, e.layer);
             }
             break;
         }
         case Kind::Insert: {
-            TInsertBlk& e = staged_.DxfInserts[index_];
+            TInsertBlk& e = lists_.DxfInserts[index_];
             switch (c) {
                 case 2: setText(e.name, v); return true;
                 case 8: setText(e.layer, v); return true;
@@ -472,7 +494,7 @@ bool Reader::entityPair(int c, std::string_view v) {
             break;
         }
         case Kind::Face: {
-            TFaceBlk& e = staged_.DxfFaces[index_];
+            TFaceBlk& e = lists_.DxfFaces[index_];
             if (c >= 10 && c <= 33 && c % 10 <= 3) {
                 if (c == 13) e.count = 4;
                 return point(e.pt[static_cast<std::size_t>(c % 10)], c / 10 - 1, v);
@@ -506,7 +528,7 @@ bool Reader::entityPair(int c, std::string_view v) {
             break;
         }
         case Kind::Point: {
-            TPointEnt& e = staged_.DxfPoints[index_];
+            TPointEnt& e = lists_.DxfPoints[index_];
             switch (c) {
                 case 8: setText(e.layer, v); return true;
                 case 10: case 20: case 30: return point(e.pt, c / 10 - 1, v);
@@ -536,39 +558,46 @@ void Reader::startEntity(std::string_view kind) {
     inBlock_ = block;
     vertexOpen_ = false;
     if (kind == "LINE") {
-        add(staged_.DxfBlockLines, staged_.DxfLines);
+        add(lists_.DxfBlockLines, lists_.DxfLines);
         kind_ = Kind::Line;
     } else if (kind == "CIRCLE") {
-        add(staged_.DxfBlockCircles, staged_.DxfCircles);
+        add(lists_.DxfBlockCircles, lists_.DxfCircles);
         kind_ = Kind::Circle;
     } else if (kind == "ARC") {
-        add(staged_.DxfBlockArcs, staged_.DxfArcs);
+        add(lists_.DxfBlockArcs, lists_.DxfArcs);
         kind_ = Kind::Arc;
     } else if (kind == "LWPOLYLINE" || kind == "POLYLINE") {
-        TLwpBlk& p = add(staged_.DxfBlockPolylines, staged_.DxfPolylines);
+        TLwpBlk& p = add(lists_.DxfBlockPolylines, lists_.DxfPolylines);
         p.ihand = static_cast<std::int32_t>(index_);
         kind_ = kind == "POLYLINE" ? Kind::PolyHeader : Kind::Lwp;
     } else if (kind == "TEXT" || kind == "ATTRIB" || kind == "MTEXT") {
-        TTextBlk& t = add(staged_.DxfBlockTexts, staged_.DxfTexts);
+        TTextBlk& t = add(lists_.DxfBlockTexts, lists_.DxfTexts);
         t.mtflag = kind == "MTEXT";
         rawText_.clear();
         kind_ = Kind::Text;
     } else if (kind == "ELLIPSE") {
-        add(staged_.DxfBlockEllipses, staged_.DxfEllipses);
+        add(lists_.DxfBlockEllipses, lists_.DxfEllipses);
         kind_ = Kind::Ellipse;
     } else if (kind == "POINT") {
-        index_ = staged_.DxfPoints.size();
-        staged_.DxfPoints.emplace_back();
+        index_ = lists_.DxfPoints.size();
+        lists_.DxfPoints.emplace_back();
         kind_ = Kind::Point;
     } else if (kind == "INSERT" && !block) {
-        index_ = staged_.DxfInserts.size();
-        staged_.DxfInserts.emplace_back();
+        index_ = lists_.DxfInserts.size();
+        lists_.DxfInserts.emplace_back();
         kind_ = Kind::Insert;
     } else if (kind == "3DFACE" && !block) {
-        index_ = staged_.DxfFaces.size();
-        staged_.DxfFaces.emplace_back();
+        index_ = lists_.DxfFaces.size();
+        lists_.DxfFaces.emplace_back();
         kind_ = Kind::Face;
     }
+}
+
+void Reader::reserve(std::uintmax_t fileBytes) {
+    ForEachEntityList(lists_, [&](auto& list) {
+        using Record = typename std::remove_reference_t<decltype(list)>::value_type;
+        ReserveForFile(list, fileBytes / (std::is_same_v<Record, TLwpEle> ? kBytesPerVertex : kBytesPerEntity));
+    });
 }
 
 void Reader::finish() {
@@ -579,23 +608,7 @@ void Reader::finish() {
         layer.Name = "0";
         layers.insert(layers.begin(), std::move(layer));
     }
-    staged_.DxfBlockLines.moveInto(lists_.DxfBlockLines);
-    staged_.DxfBlockCircles.moveInto(lists_.DxfBlockCircles);
-    staged_.DxfBlockArcs.moveInto(lists_.DxfBlockArcs);
-    staged_.DxfBlockPolylines.moveInto(lists_.DxfBlockPolylines);
-    staged_.DxfBlockVertices.moveInto(lists_.DxfBlockVertices);
-    staged_.DxfBlockTexts.moveInto(lists_.DxfBlockTexts);
-    staged_.DxfBlockEllipses.moveInto(lists_.DxfBlockEllipses);
-    staged_.DxfLines.moveInto(lists_.DxfLines);
-    staged_.DxfCircles.moveInto(lists_.DxfCircles);
-    staged_.DxfArcs.moveInto(lists_.DxfArcs);
-    staged_.DxfPolylines.moveInto(lists_.DxfPolylines);
-    staged_.DxfVertices.moveInto(lists_.DxfVertices);
-    staged_.DxfTexts.moveInto(lists_.DxfTexts);
-    staged_.DxfInserts.moveInto(lists_.DxfInserts);
-    staged_.DxfFaces.moveInto(lists_.DxfFaces);
-    staged_.DxfEllipses.moveInto(lists_.DxfEllipses);
-    staged_.DxfPoints.moveInto(lists_.DxfPoints);
+    ForEachEntityList(lists_, [](auto& list) { CutToLength(list); });
 }
 
 // A line of the file as a message quotes it: decoded, and cut short when it runs long.
@@ -655,6 +668,7 @@ bool ReadDxfFile(const std::filesystem::path& path, DxfLists& lists, std::string
     const long long step = estimate / 50 + 1;
     if (hooks.progress) setProgress(0);
 
+    reader.reserve(static_cast<std::uintmax_t>(before.st_size));
     DxfLineSource source(fd);
     std::string codeLine;
     std::string_view line;
