@@ -43,16 +43,20 @@ void UpperAsciiInPlace(std::string& s) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
-// The entity lists, for the steps that treat them alike.
+// The lists of block contents and of the ENTITIES section, for the steps that treat them alike.
 template <class F>
-void ForEachEntityList(DxfLists& l, F&& f) {
+void ForEachBlockList(DxfLists& l, F&& f) {
     f(l.DxfBlockLines), f(l.DxfBlockCircles), f(l.DxfBlockArcs), f(l.DxfBlockPolylines), f(l.DxfBlockVertices);
-    f(l.DxfBlockTexts), f(l.DxfBlockEllipses), f(l.DxfLines), f(l.DxfCircles), f(l.DxfArcs), f(l.DxfPolylines);
-    f(l.DxfVertices), f(l.DxfTexts), f(l.DxfInserts), f(l.DxfFaces), f(l.DxfEllipses), f(l.DxfPoints);
+    f(l.DxfBlockTexts), f(l.DxfBlockEllipses);
+}
+template <class F>
+void ForEachDrawingList(DxfLists& l, F&& f) {
+    f(l.DxfLines), f(l.DxfCircles), f(l.DxfArcs), f(l.DxfPolylines), f(l.DxfVertices), f(l.DxfTexts);
+    f(l.DxfInserts), f(l.DxfFaces), f(l.DxfEllipses), f(l.DxfPoints);
 }
 
-// Fewest bytes of a file that one record takes ("0", "LINE", a layer and a few coordinates; a vertex is
-// two short coordinate pairs): the file size over these bounds how many records a list may reach.
+// Bytes of a file that one record takes at the least in practice ("0", "LINE", a layer, a few short
+// coordinates; a vertex is two coordinate pairs). A denser file only makes its lists grow as usual.
 constexpr std::uintmax_t kBytesPerEntity = 40;
 constexpr std::uintmax_t kBytesPerVertex = 14;
 
@@ -124,6 +128,11 @@ private:
         if (color == kColorByLayer) color = layerColor(layer);
     }
 
+    // The current entity's record, in the block contents or in the ENTITIES section.
+    template <class T>
+    T& current(std::vector<T>& blockList, std::vector<T>& entityList) {
+        return (inBlock_ ? blockList : entityList)[index_];
+    }
     bool entityPair(int c, std::string_view v);
     void startEntity(std::string_view kind);
     TLwpBlk& polyline() { return inBlock_ ? lists_.DxfBlockPolylines[index_] : lists_.DxfPolylines[index_]; }
@@ -330,10 +339,6 @@ Reader::Outcome Reader::pair(int c, std::string_view v) {
     return Outcome::Continue;
 }
 
-// Picks the record of the current entity in its list, block contents or the ENTITIES section.
-#define VELSORN_CURRENT(blockList, entityList) \
-    (inBlock_ ? lists_.blockList[index_] : lists_.entityList[index_])
-
 bool Reader::vertexPair(int c, std::string_view v) {
     std::vector<TLwpEle>& list = vertices();
     switch (c) {
@@ -359,7 +364,7 @@ bool Reader::vertexPair(int c, std::string_view v) {
 bool Reader::entityPair(int c, std::string_view v) {
     switch (kind_) {
         case Kind::Line: {
-            TAcadLineBlk& e = VELSORN_CURRENT(DxfBlockLines, DxfLines);
+            TAcadLineBlk& e = current(lists_.DxfBlockLines, lists_.DxfLines);
             switch (c) {
                 case 8: setText(e.layer, v); return true;
                 case 6: setLtype(e.ltype, v); return true;
@@ -374,7 +379,7 @@ bool Reader::entityPair(int c, std::string_view v) {
             break;
         }
         case Kind::Circle: {
-            TCircleBlk& e = VELSORN_CURRENT(DxfBlockCircles, DxfCircles);
+            TCircleBlk& e = current(lists_.DxfBlockCircles, lists_.DxfCircles);
             switch (c) {
                 case 8: setText(e.layer, v); return true;
                 case 6: setLtype(e.ltype, v); return true;
@@ -390,7 +395,7 @@ bool Reader::entityPair(int c, std::string_view v) {
             break;
         }
         case Kind::Arc: {
-            TArcBlk& e = VELSORN_CURRENT(DxfBlockArcs, DxfArcs);
+            TArcBlk& e = current(lists_.DxfBlockArcs, lists_.DxfArcs);
             switch (c) {
                 case 8: setText(e.layer, v); return true;
                 case 6: setLtype(e.ltype, v); return true;
@@ -446,7 +451,7 @@ bool Reader::entityPair(int c, std::string_view v) {
             break;
         }
         case Kind::Text: {
-            TTextBlk& e = VELSORN_CURRENT(DxfBlockTexts, DxfTexts);
+            TTextBlk& e = current(lists_.DxfBlockTexts, lists_.DxfTexts);
             switch (c) {
                 case 8: setText(e.layer, v); return true;
                 case 62: return small(e.color, v);
@@ -511,7 +516,7 @@ bool Reader::entityPair(int c, std::string_view v) {
             break;
         }
         case Kind::Ellipse: {
-            TEllipseBlk& e = VELSORN_CURRENT(DxfBlockEllipses, DxfEllipses);
+            TEllipseBlk& e = current(lists_.DxfBlockEllipses, lists_.DxfEllipses);
             switch (c) {
                 case 8: setText(e.layer, v); return true;
                 case 6: setLtype(e.ltype, v); return true;
@@ -542,8 +547,6 @@ bool Reader::entityPair(int c, std::string_view v) {
     kind_ = Kind::None;  // only a group 0 gets here
     return true;
 }
-
-#undef VELSORN_CURRENT
 
 void Reader::startEntity(std::string_view kind) {
     const bool block = inBlockDef_;
@@ -594,7 +597,8 @@ void Reader::startEntity(std::string_view kind) {
 }
 
 void Reader::reserve(std::uintmax_t fileBytes) {
-    ForEachEntityList(lists_, [&](auto& list) {
+    // Block definitions are usually small, so only the drawing's own lists are reserved.
+    ForEachDrawingList(lists_, [&](auto& list) {
         using Record = typename std::remove_reference_t<decltype(list)>::value_type;
         ReserveForFile(list, fileBytes / (std::is_same_v<Record, TLwpEle> ? kBytesPerVertex : kBytesPerEntity));
     });
@@ -608,7 +612,8 @@ void Reader::finish() {
         layer.Name = "0";
         layers.insert(layers.begin(), std::move(layer));
     }
-    ForEachEntityList(lists_, [](auto& list) { CutToLength(list); });
+    ForEachBlockList(lists_, [](auto& list) { CutToLength(list); });
+    ForEachDrawingList(lists_, [](auto& list) { CutToLength(list); });
 }
 
 // A line of the file as a message quotes it: decoded, and cut short when it runs long.
