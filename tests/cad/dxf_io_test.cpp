@@ -45,15 +45,24 @@ private:
     fs::path path_;
 };
 
-// Opens the file in the independent reader and audits it; returns its complaints, "" when clean.
-std::string EzdxfComplaints(const fs::path& file) {
+// Opens each file in the independent reader and audits it; returns its complaints, "" when all are
+// clean, "SKIP" when the reader is not installed. One interpreter for all files: it starts slowly.
+std::string EzdxfComplaints(const std::vector<fs::path>& files) {
     static const bool available = std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
     if (!available) return "SKIP";
     std::string cmd =
-        "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
-        "[print(e.message) for e in a.errors]; [print('fix:', f.message) for f in a.fixes]; "
-        "sys.exit(1 if a.has_errors or a.has_fixes else 0)\" '" +
-        file.string() + "' 2>&1";
+        "/usr/bin/python3 -c \"import ezdxf,sys\n"
+        "bad = 0\n"
+        "for f in sys.argv[1:]:\n"
+        "    try:\n"
+        "        a = ezdxf.readfile(f).audit()\n"
+        "    except Exception as e:\n"
+        "        print(f, 'unreadable:', e); bad = 1; continue\n"
+        "    for e in a.errors: print(f, 'error:', e.message); bad = 1\n"
+        "    for x in a.fixes: print(f, 'fixed:', x.message); bad = 1\n"
+        "sys.exit(bad)\"";
+    for (const fs::path& f : files) cmd += " '" + f.string() + "'";
+    cmd += " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     std::string out;
     char buf[512];
@@ -62,11 +71,11 @@ std::string EzdxfComplaints(const fs::path& file) {
     return rc == 0 ? "" : (out.empty() ? "exit code " + std::to_string(rc) : out);
 }
 
-#define EXPECT_EZDXF_CLEAN(file)                                                                \
+#define EXPECT_EZDXF_CLEAN(...)                                                                 \
     do {                                                                                         \
-        std::string complaints = EzdxfComplaints(file);                                         \
+        std::string complaints = EzdxfComplaints({__VA_ARGS__});                                \
         if (complaints == "SKIP") GTEST_SKIP() << "/usr/bin/python3 has no ezdxf";              \
-        EXPECT_EQ(complaints, "") << "ezdxf on " << (file);                                     \
+        EXPECT_EQ(complaints, "");                                                              \
     } while (0)
 
 template <typename T>
@@ -268,17 +277,18 @@ TEST(DxfSamples, R12PolylinesAreClosedWithTheirVertices) {
 // written back or reported as dropped, and the independent reader accepts the file.
 TEST(DxfRoundTrip, EverySampleSurvivesSaveAndLoad) {
     TempDir dir;
+    std::vector<fs::path> saved;
     for (const auto& entry : fs::directory_iterator(Samples())) {
         if (entry.path().extension() != ".dxf") continue;
         SCOPED_TRACE(entry.path().filename().string());
         Drawing first;
         LoadDxf(entry.path(), first);
-        fs::path saved = dir / entry.path().filename().string();
-        DxfSaveReport report = SaveDxf(first, saved);
-        EXPECT_EQ(ReadAll(saved).substr(0, 40).find("SECTION"), 4u);
+        saved.push_back(dir / entry.path().filename().string());
+        DxfSaveReport report = SaveDxf(first, saved.back());
+        EXPECT_EQ(ReadAll(saved.back()).substr(0, 40).find("SECTION"), 4u);
 
         Drawing second;
-        DxfLoadReport again = LoadDxf(saved, second);
+        DxfLoadReport again = LoadDxf(saved.back(), second);
         EXPECT_EQ(again.version, "AC1015");
         EXPECT_TRUE(again.warnings.empty() || !again.kept_unmodelled.empty()) << again.warnings.front();
 
@@ -291,8 +301,9 @@ TEST(DxfRoundTrip, EverySampleSurvivesSaveAndLoad) {
             EXPECT_EQ(before, after);
         }
         EXPECT_EQ(CountByLayerAndType(first), CountByLayerAndType(second));
-        EXPECT_EZDXF_CLEAN(saved);
     }
+    EXPECT_EQ(saved.size(), 5u);
+    EXPECT_EZDXF_CLEAN(saved);
 }
 
 // A drawing with every modelled kind, extended-precision coordinates and Japanese text, saved in a
@@ -355,12 +366,14 @@ Drawing EveryKind(bool asciiNames = false) {
 }
 
 TEST(DxfRoundTrip, EveryKindAndPropertySurvivesInBothCodePages) {
+    TempDir dir;
+    std::vector<fs::path> files;
     for (const char* codePage : {"ANSI_932", "ANSI_1252"}) {
         SCOPED_TRACE(codePage);
-        TempDir dir;
         Drawing d = EveryKind(std::string(codePage) == "ANSI_1252");
         d.code_page = codePage;
-        fs::path file = dir / "every.dxf";
+        fs::path file = dir / (std::string(codePage) + ".dxf");
+        files.push_back(file);
         DxfSaveReport report = SaveDxf(d, file);
         EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
         EXPECT_EQ(report.entities, 12);
@@ -377,8 +390,8 @@ TEST(DxfRoundTrip, EveryKindAndPropertySurvivesInBothCodePages) {
         EXPECT_EQ(DescribeAll(back), DescribeAll(d));
         EXPECT_EQ(back.code_page, codePage);
         EXPECT_GE(back.next_handle, d.next_handle);
-        EXPECT_EZDXF_CLEAN(file);
     }
+    EXPECT_EZDXF_CLEAN(files);
 }
 
 // Names cannot carry escapes, so Japanese names move a Western drawing to Shift-JIS.
@@ -422,7 +435,6 @@ TEST(DxfSave, MendsReferencesTheTablesLack) {
 TEST(DxfSave, EmptyDrawingIsValidAndInvalidEllipsesAreLeftOut) {
     TempDir dir;
     SaveDxf(Drawing{}, dir / "empty.dxf");
-    EXPECT_EZDXF_CLEAN(dir / "empty.dxf");
 
     Drawing d;
     for (EllipseGeom g : {EllipseGeom{{}, {0, 0, 0}, 0.5, 0, 1}, EllipseGeom{{}, {1, 0, 0}, 0, 0, 1},
@@ -435,7 +447,7 @@ TEST(DxfSave, EmptyDrawingIsValidAndInvalidEllipsesAreLeftOut) {
     DxfSaveReport report = SaveDxf(d, dir / "ellipses.dxf");
     EXPECT_EQ(report.dropped, (std::map<std::string, int>{{"ELLIPSE", 2}}));
     EXPECT_EQ(report.entities, 1);
-    EXPECT_EZDXF_CLEAN(dir / "ellipses.dxf");
+    EXPECT_EZDXF_CLEAN(dir / "empty.dxf", dir / "ellipses.dxf");
 }
 
 TEST(DxfSave, UnmodelledEntitiesAreWrittenBackOnlyWhenSafe) {
