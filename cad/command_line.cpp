@@ -79,12 +79,14 @@ public:
             if (!complete) word = doc_.interaction().GetText("コマンド: ", word);
             if (word.empty()) continue;
             doc_.Record("コマンド: " + word + "\n");
+            doc_.EndStep();  // each command is a step of its own
             try {
                 Dispatch(word);
             } catch (const HostError& e) {
                 doc_.Print(std::string(e.cancelled() ? HostError::kCancelText : e.what()) + "\n");
                 in_.SkipToCancel();
             }
+            doc_.EndStep();
         }
     }
 

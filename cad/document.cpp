@@ -71,23 +71,26 @@ host::Interaction& CadDocument::interaction() {
 }
 
 void CadDocument::WillChange() {
-    if (group_depth_ > 0) return;
+    if (group_depth_ > 0 || loose_step_open_) return;
+    loose_step_open_ = true;
     undo_.push_back(drawing_);
     if (undo_.size() > max_undo_steps) undo_.erase(undo_.begin());
 }
 
 void CadDocument::StartUndoGroup() {
     if (group_depth_++ > 0) return;
+    loose_step_open_ = false;
     undo_.push_back(drawing_);
     if (undo_.size() > max_undo_steps) undo_.erase(undo_.begin());
 }
 
 void CadDocument::EndUndoGroup() {
-    if (group_depth_ > 0) --group_depth_;
+    if (group_depth_ > 0 && --group_depth_ == 0) loose_step_open_ = false;
 }
 
 bool CadDocument::Undo() {
     group_depth_ = 0;
+    loose_step_open_ = false;
     if (undo_.empty()) return false;
     drawing_ = std::move(undo_.back());
     undo_.pop_back();

@@ -34,9 +34,12 @@ public:
         interaction_ = std::move(interaction);
     }
 
-    // Called before each change of the drawing; outside an undo group the change becomes a step
-    // of its own.
+    // Called before each change of the drawing. Outside an undo group, changes made one after
+    // the other through the host interface form one step, which ends with the next group, the
+    // next command or EndStep(): a drawing routine without undo marks is still undone at once,
+    // and the drawing is not copied for every entity it adds.
     void WillChange();
+    void EndStep() { loose_step_open_ = false; }
     void StartUndoGroup();
     void EndUndoGroup();
     bool group_open() const { return group_depth_ > 0; }
@@ -76,6 +79,7 @@ private:
     std::shared_ptr<host::Interaction> interaction_;
     std::vector<Drawing> undo_;  // the drawing before each step
     int group_depth_ = 0;
+    bool loose_step_open_ = false;
 };
 
 // Type names of entities: exchange format ("LWPOLYLINE") and host ("AcDbPolyline").

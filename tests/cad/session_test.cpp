@@ -57,6 +57,17 @@ TEST_F(SessionTest, UndoingAGroupGivesBackTheDrawingExactly) {
     EXPECT_EQ(host::VariableReal(doc->GetVariable("DIMSCALE")), 1.0);
 }
 
+TEST_F(SessionTest, ChangesOutsideGroupsAreOneStepUntilTheNextCommand) {
+    doc->Database()->Blocks()->Add({}, "B");
+    user->AnswerInsertion({0, 0, 0});
+    app->SendCommand("-INSERT B S 1 R 0 ");
+    const Drawing after_insert = drawing();
+    for (int i = 0; i < 50; ++i) ms->AddLine({}, {1.0 * i, 1, 0});
+    EXPECT_EQ(state().undo_steps(), 3u);  // the block, the insert, the lines
+    ASSERT_TRUE(state().Undo());
+    EXPECT_TRUE(drawing() == after_insert);
+}
+
 TEST_F(SessionTest, UndoWhileAGroupIsOpenUndoesTheGroupSoFar) {
     const Drawing before = drawing();
     doc->StartUndoMark();
