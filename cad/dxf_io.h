@@ -64,7 +64,4 @@ DxfSaveReport SaveDxf(const Drawing& drawing, const std::filesystem::path& file)
 // As SaveDxf, returning the file's text.
 std::string FormatDxf(const Drawing& drawing, DxfSaveReport* report = nullptr);
 
-// The DXF entity type of an entity ("LINE", "LWPOLYLINE", "3DFACE", an OtherGeom's own type ...).
-std::string DxfTypeName(const Entity& entity);
-
 }  // namespace velsorn::cad

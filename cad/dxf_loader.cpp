@@ -785,23 +785,4 @@ DxfLoadReport LoadDxf(const std::filesystem::path& file, Drawing& drawing) {
     return ParseDxf(text.str(), file.string(), drawing);
 }
 
-std::string DxfTypeName(const Entity& e) {
-    switch (e.kind) {
-        case EntityKind::Line: return "LINE";
-        case EntityKind::Circle: return "CIRCLE";
-        case EntityKind::Arc: return "ARC";
-        case EntityKind::Ellipse: return "ELLIPSE";
-        case EntityKind::LwPolyline: return "LWPOLYLINE";
-        case EntityKind::Polyline2D:
-        case EntityKind::Polyline3D: return "POLYLINE";
-        case EntityKind::Text: return "TEXT";
-        case EntityKind::Insert: return "INSERT";
-        case EntityKind::Face3D: return "3DFACE";
-        case EntityKind::Point: return "POINT";
-        case EntityKind::Other: break;
-    }
-    const auto* o = std::get_if<OtherGeom>(&e.geom);
-    return o ? o->dxf_type : "";
-}
-
 }  // namespace velsorn::cad

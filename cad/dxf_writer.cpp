@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 
+#include "cad/document.h"  // DxfTypeName
 #include "cad/dxf_io.h"
 #include "core/text_encoding.h"
 

@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 
+#include "cad/document.h"  // DxfTypeName
 #include "cad/dxf_io.h"
 
 namespace velsorn::cad {
