@@ -40,6 +40,7 @@ CadDocument::CadDocument(Drawing drawing, std::string name,
     }
     for (const Layer& l : drawing_.layers) note(l.handle);
     for (const Linetype& l : drawing_.linetypes) note(l.handle);
+    for (const TextStyle& t : drawing_.text_styles) note(t.handle);
     if (drawing_.next_handle <= highest) drawing_.next_handle = highest + 1;
     GiveHandles(drawing_, drawing_.model_space);
     for (Block& b : drawing_.blocks) {
