@@ -10,7 +10,6 @@
 namespace velsorn {
 namespace {
 
-constexpr double kSolsticeDeclination = 0.4092797095926703;  // 23.45 degrees
 
 const std::vector<std::string> kEvalSteps = {"10秒", "30秒", "60秒"};
 
@@ -251,6 +250,24 @@ void TForm1::BuildControls() {
         {"RadioGroup1Click", [this] { RadioGroup1Click(); }},
         {"RadioGroup2Click", [this] { RadioGroup2Click(); }},
         {"RadioGroup4Click", [this] { RadioGroup4Click(); }},
+        {"Button2Click", [this] { Button2Click(); }},
+        {"Button2MouseDown", [this] { Button2MouseDown(true); }},
+        {"N6Click", [this] { N6Click(); }},
+        {"N7Click", [this] { N6Click(); }},
+        {"N9Click", [this] { ReuseMenuShown = false; }},
+        {"UpDown3Click", [this] { UpDown3Click(true); }},
+        {"UpDown4Click", [this] { UpDown4Click(true); }},
+        {"CheckBox1Click", [this] { CheckBox1Click(); }},
+        {"SpeedButton2Click", [this] { SpeedButton2Click(); }},
+        {"SpeedButton1Click", [this] { SpeedButton1Click(); }},
+        {"Button3Click", [this] { Button3Click(); }},
+        {"Button17Click", [this] { Button17Click(); }},
+        {"Button10Click", [this] { Button10Click(); }},
+        {"Button6Click", [this] { Button6Click(); }},
+        {"Button7Click", [this] { Button7Click(); }},
+        {"CheckListBox1Click", [this] { CheckListBox1Click(); }},
+        {"RadioGroup5Click", [this] { RadioGroup5Click(); }},
+        {"PageControl1Change", [this] { PageControl1Change(); }},
     };
 }
 
@@ -292,7 +309,7 @@ void TForm1::FormCreate() {
     Label26.caption.clear();
 
     IniFile ini;
-    const std::string error = LoadIniFile(settings_file_, ini);
+    const std::string error = settings_file_.empty() ? "" : LoadIniFile(settings_file_, ini);
     if (!error.empty())
         ui_.MessageBox("Form1", kApplicationTitle,
                        "設定ファイルを読み込めません．\r\n" + settings_file_.string() + "\r\n" + error);
@@ -304,6 +321,7 @@ void TForm1::FormCreate() {
 }
 
 std::string TForm1::FormDestroy() {
+    if (settings_file_.empty()) return "";
     // Rewriting the file read at start keeps what this program does not know in it.
     IniFile ini;
     LoadIniFile(settings_file_, ini);
@@ -331,12 +349,7 @@ void TForm1::ComboBox1Change() {
 }
 
 void TForm1::RadioGroup1Click() {
-    switch (RadioGroup1.index) {
-        case 0: Declination = -kSolsticeDeclination; break;
-        case 1: Declination = 0; break;
-        case 2: Declination = kSolsticeDeclination; break;
-        default: break;
-    }
+    SetSeasonDeclination(Sun, RadioGroup1.index);
 }
 
 void TForm1::RadioGroup2Click() {

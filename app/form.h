@@ -14,7 +14,11 @@
 #include "app/ui.h"
 #include "core/point.h"
 #include "core/records.h"
+#include "core/outline.h"
+#include "core/run_feedback.h"
 #include "core/site_parameters.h"
+#include "host/output.h"
+#include "sun/sun.h"
 
 namespace velsorn {
 
@@ -51,6 +55,36 @@ public:
     void RadioGroup1Click();  // season: sets Declination
     void RadioGroup2Click();  // area method: table check boxes, mirror into RadioGroup4
     void RadioGroup4Click();  // the mirror: copies back into RadioGroup2
+
+    // Building acquisition and its re-use menu.
+    void Button2Click();
+    void Button2MouseDown(bool right_button);
+    void N6Click();
+    // Building preview.
+    void DrawWaku3D(bool makeDxf);
+    void UpDown3Click(bool next);
+    void UpDown4Click(bool next);
+    void CheckBox1Click();
+    void SpeedButton2Click();
+    // True north by two points.
+    void SpeedButton1Click();
+    // Hourly diagram and animation.
+    void Button3Click();
+    void Button17Click();
+    void Button10Click();
+    void DrawSornLine(bool AnimeFlag);
+    // Equal-time diagram.
+    void Button6Click();
+    void Button7Click();
+    void RunEsc();
+    void CheckListBox1Click();
+    void RadioGroup5Click();
+    void PageControl1Change();
+
+    // The window's side of a long computation: message boxes, progress bar, labels, pump.
+    RunFeedback& Feedback() { return feedback_; }
+    // The PrepareSun readings copied into the GB_ fields.
+    void StoreReadings(const SunReadings& r);
 
     // ---- key filters; each may replace the key by 0 (discarded) and move FocusedControl
     void Edit2KeyPress(char16_t& key);
@@ -100,6 +134,8 @@ public:
     const AppPaths& paths() const { return paths_; }
     // Where the settings file is read and written (resolved at construction).
     const std::filesystem::path& SettingsFile() const { return settings_file_; }
+    // Another settings file; an empty path means none is read or written (scripted sessions).
+    void SetSettingsFile(std::filesystem::path file) { settings_file_ = std::move(file); }
 
     // ---- the window
     std::string Caption = kCaption;
@@ -190,13 +226,41 @@ public:
     // The executable's path with the extension ".dxf": the exchange file of the outline tools.
     std::string ExeDxfPath;
     // The season's solar declination in radians, set only by RadioGroup1Click.
-    double Declination = 0;
+    SunValues Sun;  // Declination from the season, the rest from PrepareSun
     // The building of the last successful acquisition.
     std::vector<TLineEnt> BuildingEdges;
     // Cleared by the stop buttons; every drawing loop checks it.
     std::atomic<bool> DrawingActive{false};
 
+    // The CAD program the handlers draw into; empty when none runs.
+    host::HostLink Host;
+    // Around interactive steps in the CAD program (minimise, restore, command polling).
+    host::WindowHooks HostHooks;
+    // Outline lists and ShowProgress shared by the shadow and sky computations.
+    OutlineWorkspace Outline;
+    // The acquisition lists read from the last selection.
+    EntityLists Acquired;
+    // The re-use menu of Button2 is open (set by a right click, cleared by any of its items).
+    bool ReuseMenuShown = false;
+    // One animation frame's pause; scripted sessions leave it empty and skip the wait.
+    std::function<void(int ms)> Wait;
+
 private:
+    class FormFeedback : public RunFeedback {
+    public:
+        explicit FormFeedback(TForm1& form) : form_(form) {}
+        void Message(const std::string& caption, const std::string& text) override;
+        void ProcessMessages() override;
+        void ProgressMax(int max) override;
+        void ProgressPosition(int position) override;
+        int ProgressPositionNow() const override;
+        void SetLabel(const std::string& control, const std::string& text) override;
+        void Prompt(const std::string& text) override;
+
+    private:
+        TForm1& form_;
+    };
+
     void BuildControls();
     template <class T>
     T& Add(T& control, const std::string& name, int page);
@@ -208,6 +272,7 @@ private:
     std::vector<std::pair<std::string, ControlRef>> controls_;
     std::map<std::string, ControlRef> by_name_;
     std::map<std::string, std::function<void()>> handlers_;
+    FormFeedback feedback_{*this};
 };
 
 }  // namespace velsorn

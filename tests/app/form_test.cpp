@@ -17,7 +17,7 @@ TEST_F(FormTest, FirstStartWithoutSettingsFileShowsEveryDefault) {
     EXPECT_EQ(f.Edit23.text, "0");
     EXPECT_EQ(f.Edit12.text, "90.0");
     EXPECT_EQ(f.RadioGroup1.index, 0);
-    EXPECT_DOUBLE_EQ(f.Declination, -0.4092797095926703);
+    EXPECT_DOUBLE_EQ(f.Sun.Declination, -0.4092797095926703);
     EXPECT_EQ(f.Edit2.text, "8.0");
     EXPECT_EQ(f.Edit7.text, "16.0");
     EXPECT_EQ(f.Edit11.text, "1.0");
@@ -89,7 +89,7 @@ TEST_F(FormTest, SeasonHandlerSetsDeclinationAndKeepsItForAnUnknownIndex) {
     for (const auto& c : cases) {
         f.RadioGroup1.index = c.index;
         f.RadioGroup1Click();
-        EXPECT_DOUBLE_EQ(f.Declination, c.declination) << c.index;
+        EXPECT_DOUBLE_EQ(f.Sun.Declination, c.declination) << c.index;
     }
 }
 

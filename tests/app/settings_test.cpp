@@ -62,7 +62,7 @@ TEST_F(SettingsTest, SettingsWrittenAtExitComeBackAtTheNextStart) {
     EXPECT_EQ(second.Edit27.text, "  時刻 レイヤ ");
     EXPECT_EQ(second.Edit28.text, "\"quoted\"");
     EXPECT_EQ(second.RadioGroup4.index, 2);
-    EXPECT_DOUBLE_EQ(second.Declination, first.Declination);
+    EXPECT_DOUBLE_EQ(second.Sun.Declination, first.Sun.Declination);
     EXPECT_TRUE(LastUi().messages.empty());
 }
 

@@ -1,0 +1,307 @@
+// Command-line front of the program. Every job runs the same window handlers as a scripted
+// session would, so the results and the messages are those of the window.
+#include "app/commands.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "app/sample_building.h"
+#include "app/script_runner.h"
+#include "cad/dxf_io.h"
+
+namespace velsorn {
+namespace {
+
+const char* const kUsage =
+    "usage: velsorn COMMAND [ARGS]\n"
+    "\n"
+    "Sun-shadow and sky-factor documents for Japanese building regulations.\n"
+    "\n"
+    "commands:\n"
+    "  demo [OUTDIR]             the sample building's diagrams as DXF, PNG and PDF (./velsorn-demo)\n"
+    "  script FILE|-             run a scripted session (see velsorn script --help)\n"
+    "  hourly DRAWING -o OUT.dxf the hourly shadow diagram of a drawing\n"
+    "  equal-time DRAWING -o OUT.dxf  the equal-time shadow diagram of a drawing\n"
+    "\n"
+    "velsorn COMMAND --help tells more.\n";
+
+const char* const kScriptUsage =
+    "usage: velsorn script FILE|- [--settings FILE.ini]\n"
+    "\n"
+    "Runs the main window without a display. One command per line, # starts a comment:\n"
+    "  open PATH | new | save PATH | export PATH(.png|.svg|.pdf) | undo\n"
+    "  set CONTROL TEXT | type CONTROL TEXT (\\r is Enter) | check CONTROL on|off\n"
+    "  choose CONTROL INDEX | tick CONTROL INDEX on|off | spin CONTROL up|down\n"
+    "  cell CONTROL ROW COL TEXT | click CONTROL | rightclick CONTROL | menu ITEM | tab INDEX\n"
+    "  answer point X,Y[,Z] | answer angle DEG | answer entity HANDLE | answer entity-at X,Y\n"
+    "  answer select all | answer select layer=NAME[,NAME] | answer select handles=H[,H]\n"
+    "  answer select window X1,Y1 X2,Y2 | answer insert X,Y | answer enter | answer cancel\n"
+    "  print CONTROL | print CONTROL.Property | print drawing\n"
+    "Without --settings no settings file is read or written.\n"
+    "Exit status 0 at the end, 2 for a malformed line (named with its number).\n";
+
+const char* const kSiteOptions =
+    "site options:\n"
+    "  --select all|layer=NAME[,NAME...]  the building (default: all)\n"
+    "  --lat DEG[:MIN[:SEC]]  latitude (36)          --north DEG  true north, drawing angle (90 = up)\n"
+    "  --season winter|equinox|summer (winter)       --start H  --end H  --interval H (8, 16, 1)\n"
+    "  --plane M  measurement plane height in metres (4)\n"
+    "  --text-height N  label height in drawing units (300)\n"
+    "  --settings FILE.ini  read the settings from a file; the options given override it\n"
+    "  --picture OUT.png|.svg|.pdf  also write a picture of the result\n";
+
+struct Options {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values;
+    bool help = false;
+};
+
+// Options that take no value.
+bool IsFlag(const std::string& name) { return name == "--animate" || name == "--help" || name == "-h"; }
+
+std::string ParseOptions(const std::vector<std::string>& args, std::size_t from, Options& o) {
+    for (std::size_t i = from; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (IsFlag(a)) {
+            o.values[a] = "1";
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::string name = a, value;
+            const auto eq = a.find('=');
+            if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
+                name = a.substr(0, eq);
+                value = a.substr(eq + 1);
+            } else {
+                if (i + 1 >= args.size()) return "option " + a + " needs a value";
+                value = args[++i];
+            }
+            o.values[name] = value;
+        } else {
+            o.positional.push_back(a);
+        }
+    }
+    return "";
+}
+
+std::vector<std::string> SplitList(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, sep))
+        if (!item.empty()) out.push_back(item);
+    return out;
+}
+
+// Puts the site options into the window's controls, as the user would type them.
+std::string ApplySiteOptions(const Options& o, TForm1& f, const std::vector<std::string>& allowed) {
+    for (const auto& [name, value] : o.values) {
+        bool known = false;
+        for (const std::string& a : allowed) known |= a == name;
+        if (!known) return "unknown option " + name;
+    }
+    const auto get = [&](const std::string& name) -> const std::string* {
+        const auto it = o.values.find(name);
+        return it == o.values.end() ? nullptr : &it->second;
+    };
+    if (const auto* v = get("--lat")) {
+        const auto parts = SplitList(*v, ':');
+        if (parts.empty() || parts.size() > 3) return "--lat needs DEG[:MIN[:SEC]]";
+        f.Edit3.text = parts[0];
+        f.Edit5.text = parts.size() > 1 ? parts[1] : "0";
+        f.Edit23.text = parts.size() > 2 ? parts[2] : "0";
+    }
+    if (const auto* v = get("--north")) f.Edit12.text = *v;
+    if (const auto* v = get("--season")) {
+        const std::map<std::string, int> seasons = {{"winter", 0}, {"equinox", 1}, {"summer", 2}};
+        const auto it = seasons.find(*v);
+        if (it == seasons.end()) return "--season needs winter, equinox or summer";
+        f.RadioGroup1.index = it->second;
+        f.RadioGroup1Click();
+    }
+    if (const auto* v = get("--start")) f.Edit2.text = *v;
+    if (const auto* v = get("--end")) f.Edit7.text = *v;
+    if (const auto* v = get("--interval")) f.Edit11.text = *v;
+    if (const auto* v = get("--plane")) f.Edit4.text = *v;
+    if (const auto* v = get("--text-height")) f.Edit38.text = *v;
+    return "";
+}
+
+// Queues the user's selection of the building for the acquisition.
+std::string QueueSelection(const Options& o, Session& s) {
+    const auto it = o.values.find("--select");
+    const std::string how = it == o.values.end() ? "all" : it->second;
+    if (how == "all") {
+        s.interaction->AnswerSelectAll();
+    } else if (how.rfind("layer=", 0) == 0) {
+        const auto layers = SplitList(how.substr(6), ',');
+        if (layers.empty()) return "--select layer= needs layer names";
+        s.interaction->AnswerSelectLayers(layers);
+    } else {
+        return "--select needs all or layer=NAME[,NAME...]";
+    }
+    return "";
+}
+
+std::size_t EntityCount(Session& s) { return s.drawing().model_space.size(); }
+
+int Fail(const CommandContext& c, const std::string& text, int status = 1) {
+    *c.err << "velsorn: " << text << '\n';
+    return status;
+}
+
+// The part every one-shot diagram shares: open, set, acquire; then the job; then write out.
+int RunDiagramCommand(const std::string& command, const Options& o, const CommandContext& c,
+                      const std::vector<std::string>& allowed,
+                      const std::function<std::string(Session&)>& configure,
+                      const std::function<void(Session&)>& draw) {
+    if (o.positional.size() != 1) return Fail(c, command + " needs one drawing (velsorn " + command + " --help)", 2);
+    const auto out_it = o.values.find("-o");
+    if (out_it == o.values.end()) return Fail(c, command + " needs -o OUT.dxf", 2);
+    const auto settings_it = o.values.find("--settings");
+    if (settings_it != o.values.end() && !std::filesystem::exists(settings_it->second))
+        return Fail(c, "settings file not found: " + settings_it->second);
+
+    Session s(*c.out, c.paths, settings_it == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings_it->second));
+    s.save_settings = false;
+    s.export_picture = c.export_picture;
+    if (std::string e = s.Open(o.positional[0]); !e.empty()) return Fail(c, e);
+    if (std::string e = ApplySiteOptions(o, s.form, allowed); !e.empty()) return Fail(c, e, 2);
+    if (configure)
+        if (std::string e = configure(s); !e.empty()) return Fail(c, e, 2);
+    if (std::string e = QueueSelection(o, s); !e.empty()) return Fail(c, e, 2);
+
+    s.form.Button2Click();
+    if (s.form.BuildingEdges.empty()) return Fail(c, "the selection holds no building edges");
+    const std::size_t before = EntityCount(s);
+    const std::size_t undo_before = s.cad->document()->undo_steps();
+    draw(s);
+    const bool animated = o.values.count("--animate") > 0;
+    if (!animated && EntityCount(s) == before) return Fail(c, "nothing was drawn");
+    if (animated && s.cad->document()->undo_steps() == undo_before) return Fail(c, "nothing was drawn");
+
+    if (std::string e = s.Save(out_it->second); !e.empty()) return Fail(c, e);
+    *c.out << "wrote " << out_it->second << '\n';
+    if (const auto p = o.values.find("--picture"); p != o.values.end()) {
+        if (std::string e = s.Export(p->second); !e.empty()) return Fail(c, e);
+        *c.out << "wrote " << p->second << '\n';
+    }
+    return 0;
+}
+
+const std::vector<std::string> kSiteOptionNames = {"-o",      "--picture", "--select",   "--lat",
+                                                   "--north", "--season",  "--start",    "--end",
+                                                   "--interval", "--plane", "--text-height", "--settings"};
+
+int Hourly(const std::vector<std::string>& args, const CommandContext& c) {
+    Options o;
+    if (std::string e = ParseOptions(args, 1, o); !e.empty()) return Fail(c, e, 2);
+    if (o.help) {
+        *c.out << "usage: velsorn hourly DRAWING.dxf -o OUT.dxf [options]\n\n"
+                  "Draws the hourly shadow diagram of the building in DRAWING on the layer of the\n"
+                  "hourly diagram (SORN_JIKOKU) and saves the drawing as OUT.dxf.\n\n"
+               << kSiteOptions << "  --animate  run the animation instead (nothing stays in the drawing)\n";
+        return 0;
+    }
+    auto allowed = kSiteOptionNames;
+    allowed.push_back("--animate");
+    return RunDiagramCommand("hourly", o, c, allowed, nullptr, [&](Session& s) {
+        if (o.values.count("--animate")) s.form.Button17Click();
+        else s.form.Button3Click();
+    });
+}
+
+int Script(const std::vector<std::string>& args, const CommandContext& c) {
+    Options o;
+    if (std::string e = ParseOptions(args, 1, o); !e.empty()) return Fail(c, e, 2);
+    if (o.help) {
+        *c.out << kScriptUsage;
+        return 0;
+    }
+    if (o.positional.size() != 1) return Fail(c, "script needs one file (or - for standard input)", 2);
+    for (const auto& [name, value] : o.values)
+        if (name != "--settings") return Fail(c, "unknown option " + name, 2);
+    const std::string file = o.positional[0];
+    std::ifstream in;
+    if (file != "-") {
+        in.open(file);
+        if (!in) return Fail(c, "cannot read script " + file);
+    }
+    const auto settings = o.values.find("--settings");
+    Session s(*c.out, c.paths, settings == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings->second));
+    s.export_picture = c.export_picture;
+    const int status = RunScript(file == "-" ? std::cin : in, file, s, *c.err);
+    const std::string error = s.Close();
+    if (status == 0 && !error.empty()) return 1;
+    return status;
+}
+
+int Demo(const std::vector<std::string>& args, const CommandContext& c) {
+    Options o;
+    if (std::string e = ParseOptions(args, 1, o); !e.empty()) return Fail(c, e, 2);
+    if (o.help) {
+        *c.out << "usage: velsorn demo [OUTDIR]\n\n"
+                  "Makes the sample building, acquires it, draws its hourly shadow diagram (winter\n"
+                  "solstice, 8:00-16:00 every 30 minutes) and its equal-time diagram (30 s), and\n"
+                  "writes the drawing as DXF with PNG and PDF pictures into OUTDIR (./velsorn-demo).\n";
+        return 0;
+    }
+    if (o.positional.size() > 1 || !o.values.empty()) return Fail(c, "demo takes one output folder at most", 2);
+    const std::filesystem::path dir = o.positional.empty() ? "velsorn-demo" : o.positional[0];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return Fail(c, "cannot make the folder " + dir.string() + ": " + ec.message());
+
+    const std::filesystem::path input = dir / "sample_building.dxf";
+    try {
+        cad::SaveDxf(SampleBuilding(), input);
+    } catch (const cad::DxfFileError& e) {
+        return Fail(c, e.what());
+    }
+    *c.out << "wrote " << input.string() << '\n';
+
+    Session s(*c.out, c.paths);
+    s.export_picture = c.export_picture;
+    if (std::string e = s.Open(input); !e.empty()) return Fail(c, e);
+    s.interaction->AnswerSelectLayers({"BUILDING"});
+    s.form.Button2Click();
+    *c.out << "building: " << s.form.BuildingEdges.size() << " edges\n";
+    s.form.Edit2.text = "8.0";
+    s.form.Edit7.text = "16.0";
+    s.form.Edit11.text = "0.5";
+    s.form.Button3Click();
+    s.form.RadioGroup5.index = 1;
+    s.form.Button6Click();
+
+    const std::filesystem::path dxf = dir / "velsorn-demo.dxf";
+    if (std::string e = s.Save(dxf); !e.empty()) return Fail(c, e);
+    *c.out << "wrote " << dxf.string() << '\n';
+    for (const char* ext : {".png", ".pdf"}) {
+        std::filesystem::path picture = dir / "velsorn-demo";
+        picture += ext;
+        if (std::string e = s.Export(picture); !e.empty()) return Fail(c, e);
+        *c.out << "wrote " << picture.string() << '\n';
+    }
+    *c.out << PrintDrawing(s.drawing());
+    return 0;
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& args, const CommandContext& c) {
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        *(args.empty() ? c.err : c.out) << kUsage;
+        return args.empty() ? 2 : 0;
+    }
+    const std::string& command = args[0];
+    if (command == "script") return Script(args, c);
+    if (command == "demo") return Demo(args, c);
+    if (command == "hourly") return Hourly(args, c);
+    *c.err << "velsorn: unknown command \"" << command << "\"\n\n" << kUsage;
+    return 2;
+}
+
+}  // namespace velsorn

@@ -1,0 +1,118 @@
+// Building acquisition: the user selects the building in the CAD program, its entities become
+// the building model, the preview shows it and the diagram buttons open; plus the re-use menu.
+#include <filesystem>
+
+#include "app/form.h"
+#include "app/main_window_steps.h"
+#include "core/app_title.h"
+#include "core/building_model.h"
+#include "host/acquisition.h"
+
+namespace velsorn {
+namespace {
+
+// The resets every acquisition and every re-use begins with.
+void ResetAcquisitionState(TForm1& f) {
+    f.Outline.ShowProgress = false;
+    f.Label22.caption.clear();
+    f.Label2.caption.clear();
+    f.GB_hyoukaidx = -1;
+    f.GB_toujiidx = -1;
+}
+
+void EnableDiagramButtons(TForm1& f) {
+    for (Button* b : {&f.Button3, &f.Button17, &f.Button8, &f.Button9, &f.Button11, &f.Button4, &f.Button5,
+                      &f.Button6})
+        b->enabled = true;
+}
+
+host::Ref<host::ISelectionSet> BuildingSelectionSet(host::IDocument& doc) {
+    host::Ref<host::ISelectionSets> sets = doc.SelectionSets();
+    const int n = sets->Count();
+    for (int i = 0; i < n; ++i) {
+        host::Ref<host::ISelectionSet> set = sets->Item(i);
+        if (set->Name() == host::kBuildingSelectionSet) {
+            set->Clear();
+            return set;
+        }
+    }
+    return sets->Add(host::kBuildingSelectionSet);
+}
+
+}  // namespace
+
+void TForm1::Button2Click() {
+    ResetAcquisitionState(*this);
+    if (!host::IsHostRunning(Host)) return;
+
+    host::Ref<host::ISelectionSet> set;
+    try {
+        std::shared_ptr<host::IApplication> app = host::ConnectToHost(Host);
+        host::BringHostToFront(*app);
+        host::Ref<host::IDocument> doc = app->ActiveDocument();
+        host::Ref<host::IUtility> utility = doc->Utility();
+        set = BuildingSelectionSet(*doc);
+
+        MinimiseMainWindow(*this);
+        try {
+            utility->Prompt("建物図形を選択して下さい.\r\n");
+            set->SelectOnScreen();
+        } catch (...) {
+            RestoreMainWindow(*this);
+            throw;
+        }
+        RestoreMainWindow(*this);
+
+        if (set->Count() == 0) {
+            utility->Prompt("何も選択されませんでした.\r\n");
+        } else {
+            utility->Prompt("図形が選択されました.\r\n");
+            // Read into a fresh list so that a failing read leaves the previous building whole.
+            EntityLists lists;
+            host::ReadSelectedEntities(*set, lists);
+            Outline.ChainLines = lists.lines;
+            BuildBuildingModel(lists, Outline.ChainLines);
+            BuildingEdges = Outline.ChainLines;
+            Acquired = std::move(lists);
+
+            GB_cvsc = 0;
+            SetPosition(UpDown4, 60);
+            SetPosition(UpDown3, 315);
+            GB_Draw3dVdeg = 60;
+            GB_Draw3dHdeg = 315;
+            DrawWaku3D(false);
+            EnableDiagramButtons(*this);
+        }
+    } catch (const host::HostError& e) {
+        if (!e.quiet() && !e.cancelled()) ui().MessageBox("Form1", kApplicationTitle, e.what());
+    }
+    if (set) {
+        try {
+            set->Delete();
+        } catch (const host::HostError&) {
+            // The set goes with the drawing anyway; nothing the user could act on.
+        }
+    }
+}
+
+void TForm1::Button2MouseDown(bool right_button) {
+    if (!right_button) return;
+    // The two remembered buildings are offered only when their exchange files lie beside the
+    // program; the menu's last item only closes it.
+    const std::filesystem::path folder = paths().executable.parent_path();
+    std::error_code ec;
+    for (MenuItem& item : PopupMenu2.items) {
+        if (item.name == "N6") item.enabled = std::filesystem::exists(folder / "dxfnow.dxf", ec);
+        if (item.name == "N7") item.enabled = std::filesystem::exists(folder / "dxfpre.dxf", ec);
+    }
+    ReuseMenuShown = true;
+}
+
+void TForm1::N6Click() {
+    ReuseMenuShown = false;
+    // The building in memory is the one re-used: no file is read and the preview stays as it is.
+    ResetAcquisitionState(*this);
+    EnableDiagramButtons(*this);
+}
+
+}  // namespace velsorn

@@ -1,0 +1,56 @@
+// Handlers of the hourly shadow diagram and its animation.
+#include "app/form.h"
+#include "core/app_title.h"
+#include "sun/hourly_diagram.h"
+
+namespace velsorn {
+
+void TForm1::Button3Click() {
+    Outline.ShowProgress = false;
+    if (host::IsHostRunning(Host) && !BuildingEdges.empty()) DrawSornLine(false);
+}
+
+void TForm1::Button17Click() {
+    Outline.ShowProgress = false;
+    if (host::IsHostRunning(Host) && !BuildingEdges.empty()) DrawSornLine(true);
+}
+
+void TForm1::Button10Click() { DrawingActive = false; }
+
+void TForm1::DrawSornLine(bool AnimeFlag) {
+    const auto idle = [this] {
+        Button10.enabled = false;
+        Button2.enabled = Button3.enabled = Button17.enabled = true;
+        ProgressBar1.position = 0;
+    };
+    if (BuildingEdges.empty() || !host::IsHostRunning(Host)) {
+        idle();
+        return;
+    }
+    const SiteInputs inputs = ReadSiteInputs();
+    HourlyRun run;
+    run.site = ReadSiteParameters(inputs);
+    const std::string refused = CheckHourlyInput(run.site, inputs);
+    if (!refused.empty()) {
+        ui().MessageBox("Form1", kApplicationTitle, refused);
+        idle();
+        return;
+    }
+    run.BuildingEdges = &BuildingEdges;
+    run.AnimeFlag = AnimeFlag;
+    run.wait = Wait;
+
+    Button10.enabled = true;
+    Button2.enabled = Button3.enabled = Button17.enabled = false;
+    try {
+        auto app = host::ConnectToHost(Host);
+        SunReadings readings;
+        DrawHourlyDiagram(*app, run, Outline, Sun, readings, DrawingActive, Feedback());
+        StoreReadings(readings);
+    } catch (const host::HostError& e) {
+        if (!e.quiet()) ui().MessageBox("Form1", kApplicationTitle, e.what());
+    }
+    idle();
+}
+
+}  // namespace velsorn
