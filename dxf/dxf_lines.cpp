@@ -39,10 +39,13 @@ bool DxfLineSource::next(std::string_view& line) {
     for (;;) {
         std::size_t avail = end_ - pos_;
         const char* start = buf_.data() + pos_;
-        const void* nl = std::memchr(start + scanned_, '\n', avail - scanned_);
+        // Most lines are a few bytes long: a plain loop beats a library call per line.
+        const char* p = start + scanned_;
+        const char* const stop = start + avail;
+        while (p != stop && *p != '\n') ++p;
         std::size_t len;
-        if (nl) {
-            len = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+        if (p != stop) {
+            len = static_cast<std::size_t>(p - start);
             pos_ += len + 1;
         } else if (!eof_) {
             scanned_ = avail;  // stays valid: fill() keeps the unread part at the front

@@ -379,6 +379,16 @@ TEST_F(DxfReaderTest, ToleratesLineEndsBomBlanksAndLongLines) {
     }
 }
 
+TEST_F(DxfReaderTest, DenserFileThanTheReservationAssumes) {
+    // Lists are reserved from the file size; entities packed tighter than that must all still arrive.
+    std::string content = "0\nSECTION\n2\nENTITIES\n";
+    const int count = 40000;
+    for (int i = 0; i < count; ++i) content += "0\nLINE\n10\n" + std::to_string(i) + "\n";
+    ASSERT_TRUE(read(content + "0\nENDSEC\n0\nEOF\n"));
+    ASSERT_EQ(lists.DxfLines.size(), static_cast<std::size_t>(count));
+    for (int i : {0, 4095, 4096, count / 2, count - 1}) EXPECT_EQ(lists.DxfLines[i].st.x, i);
+}
+
 TEST_F(DxfReaderTest, LongBadLineIsQuotedShort) {
     EXPECT_FALSE(read("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n" + std::string(100000, '9') + "z\n"));
     EXPECT_LT(error.size(), 300u);
