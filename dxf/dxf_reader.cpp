@@ -550,12 +550,11 @@ bool Reader::entityPair(int c, std::string_view v) {
 
 void Reader::startEntity(std::string_view kind) {
     const bool block = inBlockDef_;
-    std::string bname = block && !lists_.DxfBlocks.empty() ? lists_.DxfBlocks.back().name : std::string();
     auto add = [&](auto& blockList, auto& entityList) -> auto& {
         auto& list = block ? blockList : entityList;
         index_ = list.size();
         auto& record = list.emplace_back();
-        if (block) record.bname = bname;
+        if (block && !lists_.DxfBlocks.empty()) record.bname = lists_.DxfBlocks.back().name;
         return record;
     };
     inBlock_ = block;
