@@ -214,6 +214,64 @@ int Hourly(const std::vector<std::string>& args, const CommandContext& c) {
     });
 }
 
+// --step, --hours and --smoothing into the equal-time controls.
+std::string ApplyEqualTimeOptions(const Options& o, TForm1& f) {
+    if (const auto it = o.values.find("--step"); it != o.values.end()) {
+        const std::map<std::string, int> steps = {{"10", 0}, {"30", 1}, {"60", 2}};
+        const auto step = steps.find(it->second);
+        if (step == steps.end()) return "--step needs 10, 30 or 60";
+        f.RadioGroup5.index = step->second;
+    }
+    if (const auto it = o.values.find("--hours"); it != o.values.end()) {
+        std::vector<bool> ticks(f.CheckListBox1.items.size(), false);
+        for (const std::string& h : SplitList(it->second, ',')) {
+            double hours = 0;
+            if (!ParseNumber(h, hours)) return "--hours needs durations such as 1.5,2.0";
+            bool found = false;
+            for (std::size_t i = 0; i < f.CheckListBox1.items.size(); ++i) {
+                double item = 0;
+                if (ParseNumber(f.CheckListBox1.items[i].substr(0, 3), item) && item == hours)
+                    ticks[i] = found = true;
+            }
+            if (!found) return "--hours: no duration " + h + " (1.5 to 8.0 in half hours)";
+        }
+        for (std::size_t i = 0; i < ticks.size(); ++i) f.CheckListBox1.checked[i] = ticks[i];
+    }
+    if (const auto it = o.values.find("--smoothing"); it != o.values.end()) {
+        if (it->second == "off") {
+            f.CheckBox8.checked = false;
+        } else {
+            double n = 0;
+            if (!ParseNumber(it->second, n) || n != static_cast<int>(n) || n < f.UpDown5.min || n > f.UpDown5.max)
+                return "--smoothing needs off or a factor " + std::to_string(f.UpDown5.min) + ".." +
+                       std::to_string(f.UpDown5.max);
+            f.CheckBox8.checked = true;
+            TForm1::SetPosition(f.UpDown5, static_cast<int>(n));
+        }
+    }
+    return "";
+}
+
+int EqualTime(const std::vector<std::string>& args, const CommandContext& c) {
+    Options o;
+    if (std::string e = ParseOptions(args, 1, o); !e.empty()) return Fail(c, e, 2);
+    if (o.help) {
+        *c.out << "usage: velsorn equal-time DRAWING.dxf -o OUT.dxf [options]\n\n"
+                  "Draws the equal-time shadow diagram of the building in DRAWING on the layer of the\n"
+                  "equal-time diagram (SORN_TOUJI) with its labels and mesh note, and saves OUT.dxf.\n\n"
+               << kSiteOptions
+               << "  --step 10|30|60  evaluation step in seconds (30)\n"
+                  "  --hours 1.5,2.0,...  the durations to draw (default: all, 1.5 to 8.0)\n"
+                  "  --smoothing N|off  smoothing factor 2..20 (4)\n";
+        return 0;
+    }
+    auto allowed = kSiteOptionNames;
+    for (const char* name : {"--step", "--hours", "--smoothing"}) allowed.push_back(name);
+    return RunDiagramCommand("equal-time", o, c, allowed,
+                             [&](Session& s) { return ApplyEqualTimeOptions(o, s.form); },
+                             [](Session& s) { s.form.Button6Click(); });
+}
+
 int Script(const std::vector<std::string>& args, const CommandContext& c) {
     Options o;
     if (std::string e = ParseOptions(args, 1, o); !e.empty()) return Fail(c, e, 2);
@@ -300,6 +358,7 @@ int RunCommand(const std::vector<std::string>& args, const CommandContext& c) {
     if (command == "script") return Script(args, c);
     if (command == "demo") return Demo(args, c);
     if (command == "hourly") return Hourly(args, c);
+    if (command == "equal-time") return EqualTime(args, c);
     *c.err << "velsorn: unknown command \"" << command << "\"\n\n" << kUsage;
     return 2;
 }

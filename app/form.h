@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "core/run_feedback.h"
 #include "core/site_parameters.h"
 #include "host/output.h"
+#include "sun/equal_time_grid.h"
 #include "sun/sun.h"
 
 namespace velsorn {
@@ -244,6 +246,8 @@ public:
     bool ReuseMenuShown = false;
     // One animation frame's pause; scripted sessions leave it empty and skip the wait.
     std::function<void(int ms)> Wait;
+    // The equal-time counter grid and raster, allocated at the first use and kept.
+    EqualTimeGrid& ShadowGrid();
 
 private:
     class FormFeedback : public RunFeedback {
@@ -273,6 +277,7 @@ private:
     std::map<std::string, ControlRef> by_name_;
     std::map<std::string, std::function<void()>> handlers_;
     FormFeedback feedback_{*this};
+    std::unique_ptr<EqualTimeGrid> shadow_grid_;
 };
 
 }  // namespace velsorn
