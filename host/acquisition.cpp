@@ -87,6 +87,16 @@ int ReadSelectedEntities(ISelectionSet& set, EntityLists& lists) {
             ReadPolyline(As<IPolyline>(*entity), entity->Handle(), 3, false, lists);
         } else if (name == "AcDb3dPolyline") {
             ReadPolyline(As<IPolyline>(*entity), entity->Handle(), 3, true, lists);
+        } else if (name == "AcDbFace") {
+            // Sloped roof planes are drawn as 3D faces; the building model turns them into edges.
+            IFace3D& face = As<IFace3D>(*entity);
+            TFaceEnt rec;
+            rec.hand = entity->Handle();
+            rec.p1 = face.Coordinate(0);
+            rec.p2 = face.Coordinate(1);
+            rec.p3 = face.Coordinate(2);
+            rec.p4 = face.Coordinate(3);
+            lists.faces.push_back(rec);
         }
     }
     return static_cast<int>(lists.lines.size() + lists.circles.size() + lists.polylines.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry.h"
 #include "cad_form_fixture.h"
 
 namespace velsorn::testing {
@@ -86,7 +87,7 @@ TEST_F(AcquisitionForm, EverySampleBuildingBecomesItsModel) {
     }
 }
 
-TEST_F(AcquisitionForm, TowerReadsEveryKindButItsFaces) {
+TEST_F(AcquisitionForm, TowerReadsEveryKindFacesIncluded) {
     OpenSample("tower_r2018.dxf");
     TForm1& f = StartWithCad();
     user->AnswerSelectLayers({"BUILDING"});
@@ -94,13 +95,15 @@ TEST_F(AcquisitionForm, TowerReadsEveryKindButItsFaces) {
     // 4 raised lines (16), 4 straight raised polyline spans (16), an open 3-D polyline (2), a
     // circle (35), a full ellipse (36); the bulged span and the arc are half circles raised by
     // their thickness: 2 x chords + 1 edges each, with 18 or 19 chords by the rounding of the
-    // last step. Faces are not among the kinds read from a selection.
-    const std::size_t fixed = 16 + 16 + 2 + 35 + 36;
+    // last step. The two sloped faces give three edges each when triangles, four otherwise.
+    ASSERT_EQ(f.Acquired.faces.size(), 2u);
+    std::size_t face_edges = 0;
+    for (const TFaceEnt& face : f.Acquired.faces) face_edges += velsorn::SamePoint3D(face.p3, face.p4, 1e-5) ? 3 : 4;
+    const std::size_t fixed = 16 + 16 + 2 + 35 + 36 + face_edges;
     ASSERT_GT(f.BuildingEdges.size(), fixed);
     const std::size_t arcs = f.BuildingEdges.size() - fixed;
     EXPECT_TRUE(arcs == 2 * 55 || arcs == 55 + 58 || arcs == 2 * 58) << arcs;
     EXPECT_EQ(TopOf(f.BuildingEdges), 34000);  // the ridge of the 3-D polyline
-    EXPECT_TRUE(f.Acquired.faces.empty());
 }
 
 TEST_F(AcquisitionForm, EmptySelectionKeepsTheModelAndTheButtons) {

@@ -103,9 +103,11 @@ TEST_F(AcquisitionTest, TextsBlocksAndOtherEntitiesAreIgnored) {
     // Whatever the lists held before is gone.
     lists.texts.resize(3);
     lists.faces.resize(2);
-    EXPECT_EQ(ReadAll(), 2);
+    EXPECT_EQ(ReadAll(), 2);  // faces are read but, like arcs, not counted
     EXPECT_TRUE(lists.texts.empty());
-    EXPECT_TRUE(lists.faces.empty());
+    ASSERT_EQ(lists.faces.size(), 1u);  // the old two are gone, the drawing's one is read
+    EXPECT_EQ(lists.faces[0].p3, (TAcadPoint{1, 1, 0}));
+    EXPECT_EQ(lists.faces[0].p4, (TAcadPoint{1, 1, 0}));
     EXPECT_TRUE(lists.inserts.empty());
     ASSERT_EQ(lists.lines.size(), 1u);
     EXPECT_EQ(lists.lines[0].atumi, 3000);
