@@ -7,7 +7,6 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev libgl-dev
-  libdxflib-dev
   python3-ezdxf
   fonts-noto-cjk
 )
