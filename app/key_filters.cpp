@@ -4,6 +4,8 @@
 
 #include "app/form.h"
 
+#include "core/text_encoding.h"
+
 namespace velsorn {
 namespace {
 
@@ -35,24 +37,6 @@ const std::map<std::string, KeyFilter>& Filters() {
         {"Edit26", &TForm1::Edit26KeyPress},
     };
     return filters;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 // The next code point of UTF-8 text; an invalid byte reads as U+FFFD.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ bool IsAscii(std::string_view text);
 
 // Valid UTF-8 stays as it is; every invalid byte becomes U+FFFD.
 std::string SanitizeUtf8(std::string_view text);
+
+// Appends one Unicode code point as UTF-8.
+void AppendUtf8(std::string& out, std::uint32_t cp);
 
 // Replaces every "\U+XXXX" escape (exactly four hex digits) by the UTF-8 of that code point;
 // anything else, malformed escapes included, is kept as written.
