@@ -39,7 +39,9 @@ const char* const kScriptUsage =
     "  answer point X,Y[,Z] | answer angle DEG | answer entity HANDLE | answer entity-at X,Y\n"
     "  answer select all | answer select layer=NAME[,NAME] | answer select handles=H[,H]\n"
     "  answer select window X1,Y1 X2,Y2 | answer insert X,Y | answer enter | answer cancel\n"
-    "  print CONTROL | print CONTROL.Property | print drawing\n"
+    "  print CONTROL | print CONTROL.Property | print drawing | print entities LAYER|*\n"
+    "  print Form1.State|FocusedControl|GB_Draw3dHdeg|GB_Draw3dVdeg|GB_cvsc|BuildingEdges\n"
+    "  print Image2.Pixels (pixels of each preview colour)\n"
     "Without --settings no settings file is read or written.\n"
     "Exit status 0 at the end, 2 for a malformed line (named with its number).\n";
 
@@ -168,11 +170,12 @@ int RunDiagramCommand(const std::string& command, const Options& o, const Comman
     Session s(*c.out, c.paths, settings_it == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings_it->second));
     s.save_settings = false;
     s.export_picture = c.export_picture;
-    if (std::string e = s.Open(o.positional[0]); !e.empty()) return Fail(c, e);
+    // Usage errors first, so that a mistyped option is named as such whatever the drawing.
     if (std::string e = ApplySiteOptions(o, s.form, allowed); !e.empty()) return Fail(c, e, 2);
     if (configure)
         if (std::string e = configure(s); !e.empty()) return Fail(c, e, 2);
     if (std::string e = QueueSelection(o, s); !e.empty()) return Fail(c, e, 2);
+    if (std::string e = s.Open(o.positional[0]); !e.empty()) return Fail(c, e);
 
     s.form.Button2Click();
     if (s.form.BuildingEdges.empty()) return Fail(c, "the selection holds no building edges");

@@ -2,12 +2,16 @@
 // window; each command does what the user's gesture does, handlers included.
 #include "app/script_runner.h"
 
+#include <cctype>
 #include <istream>
+#include <locale>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "app/control_properties.h"
+#include "app/preview.h"
 #include "cad/dxf_io.h"
 
 namespace velsorn {
@@ -50,6 +54,70 @@ std::string Keys(const std::string& text) {
 
 std::string OnOff(bool b) { return b ? "on" : "off"; }
 
+// "%.1f" in the C locale, for coordinates a script compares.
+std::string Fixed(long double value, int digits = 1) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.setf(std::ios::fixed);
+    out.precision(digits);
+    out << static_cast<double>(value);
+    return out.str();
+}
+
+std::string PointText(const TAcadPoint& p) { return Fixed(p.x) + "," + Fixed(p.y) + "," + Fixed(p.z); }
+
+// One line per entity of a layer (all layers for "*"), with what a reader checks of it.
+std::string PrintEntities(const cad::Drawing& drawing, const std::string& layer) {
+    std::ostringstream out;
+    for (const cad::Entity& e : drawing.model_space) {
+        if (layer != "*" && e.layer != layer) continue;
+        out << cad::DxfTypeName(e) << ' ' << e.layer;
+        std::string linetype = e.linetype;
+        for (char& c : linetype) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (linetype != "BYLAYER") out << " linetype=" << e.linetype;
+        if (e.color != 256) out << " color=" << e.color;
+        if (const auto* t = std::get_if<cad::TextGeom>(&e.geom)) {
+            out << " \"" << t->text << "\" at " << PointText(t->insertion) << " height " << Fixed(t->height)
+                << " width " << Fixed(t->width_factor, 2);
+        } else if (const auto* p = std::get_if<cad::PolylineGeom>(&e.geom)) {
+            out << (p->closed ? " closed" : " open") << ' ' << p->vertices.size() << " vertices";
+        } else if (const auto* i = std::get_if<cad::InsertGeom>(&e.geom)) {
+            out << ' ' << i->block << " at " << PointText(i->insertion) << " scale " << Fixed(i->scale.x, 2)
+                << " rotation " << Fixed(i->rotation_deg, 2);
+        } else if (const auto* l = std::get_if<cad::LineGeom>(&e.geom)) {
+            out << ' ' << PointText(l->start) << ' ' << PointText(l->end);
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+
+// The window's own state and the fields its handlers keep, which no control shows.
+std::optional<std::string> FormField(TForm1& f, const std::string& name) {
+    if (name == "Caption") return f.Caption;
+    if (name == "State") return std::string(f.State == WindowState::Normal ? "normal" : "minimized");
+    if (name == "FocusedControl") return f.FocusedControl;
+    if (name == "GB_Draw3dHdeg") return std::to_string(f.GB_Draw3dHdeg);
+    if (name == "GB_Draw3dVdeg") return std::to_string(f.GB_Draw3dVdeg);
+    if (name == "GB_cvsc") return Fixed(f.GB_cvsc, 4);
+    if (name == "GB_toujiidx") return std::to_string(f.GB_toujiidx);
+    if (name == "GB_hyoukaidx") return std::to_string(f.GB_hyoukaidx);
+    if (name == "BuildingEdges") return std::to_string(f.BuildingEdges.size());
+    return std::nullopt;
+}
+
+// The preview picture as the number of pixels of each colour, which tells a turned or refitted
+// view from the previous one.
+std::string PixelCounts(const Image& image) {
+    std::map<std::uint32_t, int> counts;
+    for (std::uint32_t p : image.pixels) ++counts[p];
+    const std::pair<std::uint32_t, const char*> names[] = {
+        {kPreviewBlack, "black"}, {kPreviewRed, "red"}, {kPreviewSilver, "silver"}, {kPreviewGrey, "grey"}};
+    std::string out;
+    for (const auto& [colour, name] : names) out += std::string(out.empty() ? "" : " ") + name + " " + std::to_string(counts[colour]);
+    return out;
+}
+
 // The answers of the script language in the words of the scripted interaction.
 std::string AnswerLine(const std::string& rest) {
     auto [kind, args] = Head(rest);
@@ -85,6 +153,13 @@ std::string PrintDrawing(const cad::Drawing& drawing) {
 std::string PrintControl(Session& s, const std::string& control, bool& ok) {
     ok = true;
     if (control == "drawing") return PrintDrawing(s.drawing());
+    if (control.rfind("entities ", 0) == 0) return PrintEntities(s.drawing(), Trim(control.substr(9)));
+    if (control.rfind("Form1.", 0) == 0) {
+        const auto value = FormField(s.form, control.substr(6));
+        if (!value) return ok = false, "";
+        return control + " = " + *value + "\n";
+    }
+    if (control == "Image2.Pixels") return control + " = " + PixelCounts(s.form.Image2) + "\n";
     // CONTROL.Property prints any property by its name.
     const auto dot = control.find('.');
     if (dot != std::string::npos) {
@@ -166,6 +241,10 @@ std::string RunScriptLine(const std::string& raw, Session& s) {
     }
     if (cmd == "menu") {
         if (rest.empty()) return "menu needs an item";
+        // As on screen, a greyed or hidden item cannot be chosen.
+        for (const PopupMenu* m : {&s.form.PopupMenu1, &s.form.PopupMenu2})
+            for (const MenuItem& item : m->items)
+                if (item.name == rest && (!item.enabled || !item.visible)) return "";
         if (!s.form.RunHandler(rest + "Click")) return "unknown menu item \"" + rest + "\"";
         return "";
     }

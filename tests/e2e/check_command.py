@@ -1,0 +1,178 @@
+#!/usr/bin/python3
+# Runs the velsorn command as a user would and checks its files with an independent DXF reader
+# (ezdxf): the one-shot diagrams of a sample drawing, the demo, and the usage errors.
+# Usage: check_command.py --velsorn PROG --samples DIR --work DIR (diagrams SAMPLE [--select S] | demo | usage)
+import argparse
+import collections
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+
+FAILED_SHADOW = "日影作成に失敗しました"
+problems = []
+
+
+def check(condition, text):
+    if not condition:
+        problems.append(text)
+    return condition
+
+
+def run(args, cwd):
+    result = subprocess.run(args, cwd=cwd, capture_output=True, text=True, timeout=120)
+    return result.returncode, result.stdout, result.stderr
+
+
+def audited(path):
+    """The document read by ezdxf, or None (the reason noted) when it cannot be read cleanly."""
+    import ezdxf  # only the checks that read DXF pay for the import
+
+    try:
+        doc = ezdxf.readfile(str(path))
+    except Exception as error:  # noqa: BLE001 - any reader failure is the finding
+        check(False, f"{path.name}: ezdxf cannot read it: {error}")
+        return None
+    auditor = doc.audit()
+    check(not auditor.has_errors,
+          f"{path.name}: audit errors: " + "; ".join(str(e.message) for e in auditor.errors))
+    return doc
+
+
+def entity_counts(doc, keep):
+    return collections.Counter((e.dxf.layer, e.dxftype()) for e in doc.modelspace() if keep(e.dxf.layer))
+
+
+def check_diagram(doc, name, layer, label_pattern, source_counts):
+    on_layer = [e for e in doc.modelspace() if e.dxf.layer == layer]
+    outlines = [e for e in on_layer if e.dxftype() == "LWPOLYLINE"]
+    texts = [e for e in on_layer if e.dxftype() == "TEXT"]
+    check(outlines, f"{name}: no LWPOLYLINE on {layer}")
+    for e in outlines:
+        check(e.closed, f"{name}: an outline on {layer} is not closed ({e.dxf.handle})")
+        check(len(e) >= 3, f"{name}: an outline on {layer} has {len(e)} vertices ({e.dxf.handle})")
+    labels = [t.dxf.text for t in texts if re.fullmatch(label_pattern, t.dxf.text)]
+    others = [t.dxf.text for t in texts if not re.fullmatch(label_pattern, t.dxf.text)]
+    # Every outline carries its own label.
+    check(len(labels) == len(outlines), f"{name}: {len(outlines)} outlines but {len(labels)} labels on {layer}")
+    # What the drawing held before is all still there.
+    kept = entity_counts(doc, lambda l: not l.startswith("SORN_"))
+    check(kept == source_counts, f"{name}: the drawing's own entities changed: {dict(source_counts)} -> {dict(kept)}")
+    return others
+
+
+def diagrams(o):
+    sample = pathlib.Path(o.samples) / o.sample
+    stem = sample.stem
+    source = audited(sample)
+    if source is None:
+        return
+    source_counts = entity_counts(source, lambda l: True)
+    select = ["--select", o.select] if o.select else []
+
+    hourly = o.work / f"{stem}_hourly.dxf"
+    status, out, err = run([o.velsorn, "hourly", str(sample), "-o", str(hourly), "--interval", str(o.interval), *select],
+                           o.work)
+    check(status == 0, f"hourly {stem}: exit {status}: {err.strip()}")
+    check(FAILED_SHADOW not in out, f"hourly {stem}: a moment failed:\n{out}")
+    check(f"wrote {hourly}" in out, f"hourly {stem}: no 'wrote' line:\n{out}")
+    if status == 0:
+        doc = audited(hourly)
+        if doc is not None:
+            others = check_diagram(doc, f"hourly {stem}", "SORN_JIKOKU", r"\d\d:\d\d -?\d+\.\d\d%%d", source_counts)
+            check(not others, f"hourly {stem}: unexpected texts {others}")
+            # Every moment from 8:00 to 16:00 has at least one outline.
+            times = {t.dxf.text[:5] for t in doc.modelspace().query('TEXT[layer=="SORN_JIKOKU"]')}
+            check(times == {f"{h:02d}:00" for h in range(8, 17, o.interval)}, f"hourly {stem}: moments {sorted(times)}")
+
+    equal = o.work / f"{stem}_equal_time.dxf"
+    status, out, err = run([o.velsorn, "equal-time", str(sample), "-o", str(equal), "--step", "60", *select], o.work)
+    check(status == 0, f"equal-time {stem}: exit {status}: {err.strip()}")
+    check("message:" not in out, f"equal-time {stem}: a message was shown:\n{out}")
+    if status == 0:
+        doc = audited(equal)
+        if doc is not None:
+            others = check_diagram(doc, f"equal-time {stem}", "SORN_TOUJI", r"\d\.\dHr", source_counts)
+            notes = [t for t in others if re.fullmatch(r"\d+\.\d mm/mesh", t)]
+            check(len(notes) == 1 and len(others) == 1, f"equal-time {stem}: texts besides labels {others}")
+
+
+def demo(o):
+    folder = o.work / "out"
+    status, out, err = run([o.velsorn, "demo", str(folder)], o.work)
+    check(status == 0, f"demo: exit {status}: {err.strip()}")
+    check(FAILED_SHADOW not in out and "message:" not in out, f"demo: a message was shown:\n{out}")
+    for name in ("sample_building.dxf", "velsorn-demo.dxf", "velsorn-demo.png", "velsorn-demo.pdf"):
+        path = folder / name
+        check(path.is_file() and path.stat().st_size > 0, f"demo: {name} missing or empty")
+    if not (folder / "velsorn-demo.dxf").is_file():
+        return
+    check((folder / "velsorn-demo.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", "demo: the PNG is no PNG")
+    check((folder / "velsorn-demo.pdf").read_bytes()[:5] == b"%PDF-", "demo: the PDF is no PDF")
+    doc = audited(folder / "velsorn-demo.dxf")
+    if doc is not None:
+        layers = collections.Counter((e.dxf.layer, e.dxftype()) for e in doc.modelspace())
+        for layer in ("SORN_JIKOKU", "SORN_TOUJI"):
+            check(layers[(layer, "LWPOLYLINE")] > 0 and layers[(layer, "TEXT")] > 0,
+                  f"demo: no outlines with labels on {layer}: {dict(layers)}")
+        # Every half hour from 8:00 to 16:00; the x:30 outlines are dashed.
+        hourly = [e for e in doc.modelspace().query('LWPOLYLINE[layer=="SORN_JIKOKU"]')]
+        dashed = [e for e in hourly if e.dxf.linetype == "HIDDEN2"]
+        check(len(dashed) * 2 + 1 >= 17 and len(hourly) >= 17, f"demo: {len(hourly)} hourly outlines, {len(dashed)} dashed")
+        check("HIDDEN2" in doc.linetypes, "demo: the linetype HIDDEN2 is not defined")
+
+
+def usage(o):
+    cases = [
+        ([], 2, "usage: velsorn"),
+        (["frobnicate"], 2, 'unknown command "frobnicate"'),
+        (["hourly", "drawing.dxf", "-o", "out.dxf", "--colour", "red"], 2, "unknown option --colour"),
+        (["equal-time", "drawing.dxf", "-o", "out.dxf", "--step", "45"], 2, "--step needs 10, 30 or 60"),
+        (["hourly", "drawing.dxf"], 2, "needs -o"),
+        (["hourly", "drawing.dxf", "-o", "out.dxf", "--select", "walls"], 2, "--select needs all or layer="),
+        (["hourly", "no_such_drawing.dxf", "-o", "out.dxf"], 1, "no_such_drawing.dxf"),
+        (["equal-time", "no_such_drawing.dxf", "-o", "out.dxf"], 1, "no_such_drawing.dxf"),
+        (["script", "no_such_script.vscript"], 1, "no_such_script.vscript"),
+        (["script", "a", "b"], 2, "script needs one file"),
+    ]
+    for args, expected, text in cases:
+        status, out, err = run([o.velsorn, *args], o.work)
+        shown = " ".join(args) or "(no arguments)"
+        check(status == expected, f"velsorn {shown}: exit {status}, expected {expected}")
+        check(text in err, f"velsorn {shown}: standard error lacks {text!r}: {err!r}")
+        check(not (o.work / "out.dxf").exists(), f"velsorn {shown}: wrote out.dxf")
+    status, out, err = run([o.velsorn, "--help"], o.work)
+    check(status == 0 and "usage: velsorn" in out, f"velsorn --help: exit {status}")
+    # A drawing that is no DXF is refused with its name and nothing is written.
+    bad = o.work / "broken.dxf"
+    bad.write_text("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nnot a number\n")
+    status, out, err = run([o.velsorn, "hourly", str(bad), "-o", "out.dxf"], o.work)
+    check(status == 1 and "broken.dxf" in err, f"velsorn hourly broken.dxf: exit {status}: {err!r}")
+    check(not (o.work / "out.dxf").exists(), "velsorn hourly broken.dxf: wrote out.dxf")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--velsorn", required=True)
+    parser.add_argument("--samples", required=True)
+    parser.add_argument("--work", required=True, type=pathlib.Path)
+    sub = parser.add_subparsers(dest="what", required=True)
+    d = sub.add_parser("diagrams")
+    d.add_argument("sample")
+    d.add_argument("--select")
+    d.add_argument("--interval", type=int, default=1, help="whole hours between the moments of the hourly diagram")
+    sub.add_parser("demo")
+    sub.add_parser("usage")
+    o = parser.parse_args()
+    shutil.rmtree(o.work, ignore_errors=True)
+    o.work.mkdir(parents=True)
+    {"diagrams": diagrams, "demo": demo, "usage": usage}[o.what](o)
+    for p in problems:
+        print("FAIL:", p)
+    print("ok" if not problems else f"{len(problems)} problem(s)")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
