@@ -7,7 +7,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <thread>
+#include <tuple>
 
 #include "core/geometry.h"
 #include "core/tolerances.h"
@@ -119,18 +121,56 @@ struct ShadowCaster {
     }
     bool Casts(const TLineEnt& e) const { return e.st.z > h && e.ed.z > h; }
     void Corners(const TLineEnt& e, RasterCell out[4]) const {
-        const long double ds = (e.st.z - h) * factor, de = (e.ed.z - h) * factor;
         out[0] = frame.CellOf(e.st.x, e.st.y);
         out[1] = frame.CellOf(e.ed.x, e.ed.y);
-        out[2] = frame.CellOf(e.ed.x + de * cos_t, e.ed.y + de * sin_t);
-        out[3] = frame.CellOf(e.st.x + ds * cos_t, e.st.y + ds * sin_t);
+        out[2] = Tip(e.ed);
+        out[3] = Tip(e.st);
+    }
+    // Where the shadow of an end point falls; it depends on the point alone, so edges meeting at
+    // a point share it.
+    RasterCell Tip(const TAcadPoint& p) const {
+        const long double d = (p.z - h) * factor;
+        return frame.CellOf(p.x + d * cos_t, p.y + d * sin_t);
+    }
+};
+
+// Convex outline of a hull's corners, for testing whether one shadow quadrilateral lies inside
+// another: corner positions are clamped to kCellLimit, so every cross product fits 64 bits.
+struct HullOutline {
+    RasterCell v[8];
+    int n = 0;
+    long long sign = 0;  // orientation of the outline; 0 when the hull has no area
+
+    void Build(const HullChains& h) {
+        n = 0;
+        for (int i = 0; i < h.nl; ++i) v[n++] = h.left[i];
+        for (int i = h.nr - 2; i >= 1; --i) v[n++] = h.right[i];
+        long long area = 0;
+        for (int i = 1; i + 1 < n; ++i) area += Turn(v[0], v[i], v[i + 1]);
+        sign = (area > 0) - (area < 0);
+    }
+    static long long Turn(const RasterCell& o, const RasterCell& a, const RasterCell& b) {
+        return (a.row - o.row) * (b.col - o.col) - (a.col - o.col) * (b.row - o.row);
+    }
+    // The closed hull holds p (only meaningful when sign != 0).
+    bool Holds(const RasterCell& p) const {
+        for (int i = 0; i < n; ++i)
+            if (Turn(v[i], v[i + 1 < n ? i + 1 : 0], p) * sign < 0) return false;
+        return true;
+    }
+    bool HoldsAll(const RasterCell* c, int count) const {
+        if (sign == 0) return false;
+        for (int i = 0; i < count; ++i)
+            if (!Holds(c[i])) return false;
+        return true;
     }
 };
 
 // Bit raster of the fast pass: bit b of word w is column 64w + b, set = shadow, with the box of
 // rows and words painted since the last drain, so that reading and clearing touch only those.
+// Each row has one spare word, so that a span over at most two words is written without a branch.
 struct FastRaster {
-    int M = 0, W = 0;
+    int M = 0, W = 0, stride = 0;
     std::vector<uint64_t> words;
     long long rmin = LLONG_MAX, rmax = LLONG_MIN, wmin = LLONG_MAX, wmax = LLONG_MIN;
     std::vector<long long> left, right;  // chain bounds per row boundary, scratch of one hull
@@ -138,76 +178,140 @@ struct FastRaster {
     void Reset(int m) {
         M = m;
         W = (m + 63) / 64;
-        words.assign(static_cast<size_t>(W) * m, 0);
+        stride = W + 1;
+        words.assign(static_cast<size_t>(stride) * m, 0);
         left.resize(static_cast<size_t>(m) + 2);
         right.resize(static_cast<size_t>(m) + 2);
         rmin = wmin = LLONG_MAX;
         rmax = wmax = LLONG_MIN;
     }
 
-    // Fills bounds[k - k0] for k = k0 ... k1 (row boundaries k - 1/2) along a chain, stepping each
-    // chain edge without a division per row.
-    static void ChainBounds(const RasterCell* pts, int n, long long k0, long long k1, long long offset, long long* bounds) {
-        long long k = k0;
-        for (int e = 0; e + 1 < n && k <= k1; ++e) {
+    // A chain's bound on the row boundaries k - 1/2 (vmin < k <= vmax) along one chain edge: the
+    // bound is stepped from boundary to boundary by exact integer steps, the remainder with a
+    // select instead of a branch, so that a row costs a few additions.
+    struct EdgeWalk {
+        long long bound = 0, rem = 0, d = 1, qs = 0, rs = 0, end = 0;
+        int e = 0;
+
+        void Enter(const RasterCell* pts, int n, long long offset, long long k) {
+            while (e + 2 < n && pts[e + 1].row < k) ++e;
             const RasterCell& a = pts[e];
             const RasterCell& b = pts[e + 1];
-            if (b.row < k) continue;
-            const long long dv = b.row - a.row, dx = b.col - a.col, d = 2 * dv;
+            const long long dv = b.row - a.row, dx = b.col - a.col;
+            d = 2 * dv;
             const long long num = (2 * (k - a.row) - 1) * dx + dv + offset;
-            long long q = FloorDiv(num, d), rem = num - q * d;
-            const long long qs = FloorDiv(2 * dx, d), rs = 2 * dx - qs * d;
-            const long long end = std::min(b.row, k1);
-            const long long base = a.col - k0;
-            for (;;) {
-                bounds[k - k0] = base + q + k0;
-                if (++k > end) break;
-                q += qs;
-                rem += rs;
-                if (rem >= d) {
-                    ++q;
-                    rem -= d;
-                }
-            }
+            const long long q = FloorDiv(num, d);
+            bound = a.col + q;
+            rem = num - q * d;
+            qs = FloorDiv(2 * dx, d);
+            rs = 2 * dx - qs * d;
+            end = b.row;
+        }
+    };
+
+    // Moves a walk from boundary k - 1 to k, onto the next chain edge where its edge ends.
+    static void Advance(EdgeWalk& w, const RasterCell* pts, int n, long long offset, long long k) {
+        if (k > w.end) {
+            w.Enter(pts, n, offset, k);
+            return;
+        }
+        w.rem += w.rs;
+        const bool carry = w.rem >= w.d;
+        w.rem -= carry ? w.d : 0;
+        w.bound += w.qs + carry;
+    }
+
+    void Span(long long r, long long lo, long long hi) {
+        SpanInRow(words.data() + static_cast<size_t>(r) * stride, lo, hi);
+    }
+    static void SpanInRow(uint64_t* row, long long lo, long long hi) {
+        const long long w0 = lo >> 6, w1 = hi >> 6;
+        const uint64_t first = ~0ULL << (lo & 63), last = ~0ULL >> (63 - (hi & 63));
+        if (w1 - w0 <= 1) {
+            const uint64_t apart = w0 == w1 ? 0 : ~0ULL;
+            row[w0] |= first & (last | apart);
+            row[w0 + 1] |= last & apart;
+        } else {
+            row[w0] |= first;
+            for (long long w = w0 + 1; w < w1; ++w) row[w] = ~0ULL;
+            row[w1] |= last;
         }
     }
 
-    void PaintHull(const RasterCell* corners, int count) {
-        const HullChains h = BuildHull(corners, count);
-        const long long r0 = std::max(h.vmin, 0LL), r1 = std::min(h.vmax, static_cast<long long>(M) - 1);
+    void PaintHull(const HullChains& h, const RasterCell* corners, int count) {
+        const long long last = static_cast<long long>(M) - 1;
+        const long long r0 = std::max(h.vmin, 0LL), r1 = std::min(h.vmax, last);
         if (r0 > r1) return;
+        long long cmin = LLONG_MAX, cmax = LLONG_MIN;  // spans never leave the corners' columns
+        for (int i = 0; i < count; ++i) {
+            cmin = std::min(cmin, corners[i].col);
+            cmax = std::max(cmax, corners[i].col);
+        }
+        cmin = std::max(cmin, 0LL);
+        cmax = std::min(cmax, last);
+        if (cmin > cmax) return;
         // Boundaries k = r0 ... r1 + 1 that lie inside the hull's rows; the others stay open.
         const long long kb = std::max(r0, h.vmin + 1), ke = std::min(r1 + 1, h.vmax);
-        long long* L = left.data() - r0;  // L[k] for k in r0 ... r1 + 1
+        long long* L = left.data() - r0;  // L[k] for k in r0 ... r1 + 1, kept for the corner rows
         long long* R = right.data() - r0;
-        L[r0] = LLONG_MAX;
-        R[r0] = LLONG_MIN;
-        L[r1 + 1] = LLONG_MAX;
-        R[r1 + 1] = LLONG_MIN;
+        EdgeWalk lw, rw;
+        long long lc = LLONG_MAX, rc = LLONG_MIN;  // bounds on the boundary above the row
+        long long k = r0 + 1;                      // the boundary below the row
         if (kb <= ke) {
-            ChainBounds(h.left, h.nl, kb, ke, 0, L + kb);
-            ChainBounds(h.right, h.nr, kb, ke, -1, R + kb);
-        }
-        long long cmin = LLONG_MAX, cmax = LLONG_MIN;
-        const long long last = static_cast<long long>(M) - 1;
-        const auto span = [&](long long r, long long lo, long long hi) {
-            lo = std::max(lo, 0LL);
-            hi = std::min(hi, last);
-            if (lo > hi) return;
-            cmin = std::min(cmin, lo);
-            cmax = std::max(cmax, hi);
-            uint64_t* row = words.data() + static_cast<size_t>(r) * W;
-            const long long w0 = lo >> 6, w1 = hi >> 6;
-            const uint64_t first = ~0ULL << (lo & 63), lastmask = ~0ULL >> (63 - (hi & 63));
-            if (w0 == w1) {
-                row[w0] |= first & lastmask;
-            } else {
-                row[w0] |= first;
-                for (long long w = w0 + 1; w < w1; ++w) row[w] = ~0ULL;
-                row[w1] |= lastmask;
+            lw.Enter(h.left, h.nl, 0, kb);
+            rw.Enter(h.right, h.nr, -1, kb);
+            if (kb == r0) {
+                lc = lw.bound;
+                rc = rw.bound;
+                if (k <= ke) {
+                    Advance(lw, h.left, h.nl, 0, k);
+                    Advance(rw, h.right, h.nr, -1, k);
+                }
             }
-        };
-        for (long long r = r0; r <= r1; ++r) span(r, std::min(L[r], L[r + 1]), std::max(R[r], R[r + 1]));
+        }
+        L[r0] = lc;
+        R[r0] = rc;
+        uint64_t* row = words.data() + static_cast<size_t>(r0) * stride;
+        while (k <= ke) {
+            // Both walks stay on their edges down to `stop`: a loop of additions and selects.
+            const long long stop = std::min(std::min(lw.end, rw.end), ke);
+            long long lb = lw.bound, lrem = lw.rem, rb = rw.bound, rrem = rw.rem;
+            const long long lqs = lw.qs, lrs = lw.rs, ld = lw.d, rqs = rw.qs, rrs = rw.rs, rd = rw.d;
+            for (;;) {
+                L[k] = lb;
+                R[k] = rb;
+                const long long lo = std::max(std::min(lc, lb), cmin);
+                const long long hi = std::min(std::max(rc, rb), cmax);
+                if (lo <= hi) SpanInRow(row, lo, hi);
+                row += stride;
+                lc = lb;
+                rc = rb;
+                if (k == stop) break;
+                ++k;
+                const long long l1 = lrem + lrs, l2 = l1 - ld;
+                const bool lcarry = l2 >= 0;
+                lrem = lcarry ? l2 : l1;
+                lb += lqs + lcarry;
+                const long long r1s = rrem + rrs, r2s = r1s - rd;
+                const bool rcarry = r2s >= 0;
+                rrem = rcarry ? r2s : r1s;
+                rb += rqs + rcarry;
+            }
+            lw.bound = lb;
+            lw.rem = lrem;
+            rw.bound = rb;
+            rw.rem = rrem;
+            if (++k <= ke) {
+                Advance(lw, h.left, h.nl, 0, k);
+                Advance(rw, h.right, h.nr, -1, k);
+            }
+        }
+        if (k <= r1 + 1) {  // the last row, below the hull's lowest boundary
+            L[k] = LLONG_MAX;
+            R[k] = LLONG_MIN;
+            const long long lo = std::max(lc, cmin), hi = std::min(rc, cmax);
+            if (lo <= hi) SpanInRow(row, lo, hi);
+        }
         // The corners widen their own rows; painting the widened span again leaves the rest as it is.
         for (int i = 0; i < count; ++i) {
             const long long r = corners[i].row;
@@ -218,9 +322,10 @@ struct FastRaster {
                     lo = std::min(lo, corners[j].col);
                     hi = std::max(hi, corners[j].col);
                 }
-            span(r, lo, hi);
+            lo = std::max(lo, cmin);
+            hi = std::min(hi, cmax);
+            if (lo <= hi) Span(r, lo, hi);
         }
-        if (cmin > cmax) return;
         rmin = std::min(rmin, r0);
         rmax = std::max(rmax, r1);
         wmin = std::min(wmin, cmin >> 6);
@@ -231,7 +336,7 @@ struct FastRaster {
     // difference rows (16-bit, wrapping), then clears what it read.
     void DrainInto(uint16_t* grid) {
         for (long long r = rmin; r <= rmax; ++r) {
-            uint64_t* row = words.data() + static_cast<size_t>(r) * W;
+            uint64_t* row = words.data() + static_cast<size_t>(r) * stride;
             uint16_t* g = grid + static_cast<size_t>(r) * kCountGridSize;
             uint64_t carry = 0;
             for (long long w = wmin; w <= wmax; ++w) {
@@ -255,11 +360,45 @@ struct FastRaster {
     }
 };
 
+// One casting edge's quadrilateral in the current sample.
+struct SampleQuad {
+    RasterCell corners[4];
+    HullChains hull;
+    HullOutline outline;
+};
+
+// Which casting edges may hold another's quadrilateral: those sharing an end point in plan (a
+// wall edge and the roof edges at its top, a roof edge and the one stacked above it). Higher
+// edges come first, as their longer shadows are the likelier holders.
+std::vector<std::vector<int>> HolderCandidates(const std::vector<const TLineEnt*>& casting) {
+    constexpr size_t kMaxCandidates = 8;
+    std::map<std::pair<long double, long double>, std::vector<int>> at;
+    for (int i = 0; i < static_cast<int>(casting.size()); ++i) {
+        const TLineEnt& e = *casting[i];
+        at[{e.st.x, e.st.y}].push_back(i);
+        if (e.ed.x != e.st.x || e.ed.y != e.st.y) at[{e.ed.x, e.ed.y}].push_back(i);
+    }
+    const auto top = [&](int i) { return std::max(casting[i]->st.z, casting[i]->ed.z); };
+    std::vector<std::vector<int>> out(casting.size());
+    for (int i = 0; i < static_cast<int>(casting.size()); ++i) {
+        const TLineEnt& e = *casting[i];
+        std::vector<int>& c = out[i];
+        for (const auto& key : {std::pair{e.st.x, e.st.y}, std::pair{e.ed.x, e.ed.y}})
+            for (int j : at[key])
+                if (j != i && std::find(c.begin(), c.end(), j) == c.end()) c.push_back(j);
+        std::stable_sort(c.begin(), c.end(), [&](int a, int b) { return top(a) > top(b); });
+        if (c.size() > kMaxCandidates) c.resize(kMaxCandidates);
+    }
+    return out;
+}
+
 }  // namespace
 
 struct EqualTimeGrid::Worker {
     FastRaster raster;
     std::vector<uint16_t> grid;  // difference rows of a helper thread; thread 0 uses the counts
+    std::vector<SampleQuad> quads;
+    std::vector<RasterCell> tips;  // shadow tip of each distinct end point in the current sample
 };
 
 void ShadowCounts::Zero() { std::fill(cells_.begin(), cells_.end(), uint16_t{0}); }
@@ -451,15 +590,54 @@ bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const
             if (next.compare_exchange_weak(k, k + 1)) return k;
         return -1;
     };
+    std::vector<const TLineEnt*> casting;
+    for (const TLineEnt& e : BuildingEdges)
+        if (e.st.z > plan.h && e.ed.z > plan.h) casting.push_back(&e);
+    // End points shared by several edges get their cells and shadow tips computed once.
+    std::vector<TAcadPoint> ends;
+    std::vector<RasterCell> end_cells;
+    std::vector<std::pair<int, int>> edge_ends(casting.size());
+    {
+        std::map<std::tuple<long double, long double, long double>, int> index;
+        const auto find = [&](const TAcadPoint& p) {
+            const auto [it, added] = index.try_emplace({p.x, p.y, p.z}, static_cast<int>(ends.size()));
+            if (added) {
+                ends.push_back(p);
+                end_cells.push_back(f.CellOf(p.x, p.y));
+            }
+            return it->second;
+        };
+        for (size_t i = 0; i < casting.size(); ++i) edge_ends[i] = {find(casting[i]->st), find(casting[i]->ed)};
+    }
+    const std::vector<std::vector<int>> candidates = HolderCandidates(casting);
+    // A quadrilateral whose corners all lie in another's hull covers no cell that one does not
+    // cover, so it is left out. Of two equal hulls the earlier edge is the one painted, which
+    // keeps every chain of holders ending at a painted quadrilateral.
+    const auto held = [&](const std::vector<SampleQuad>& q, int i) {
+        for (int j : candidates[i]) {
+            if (!q[j].outline.HoldsAll(q[i].corners, 4)) continue;
+            if (j < i || !q[i].outline.HoldsAll(q[j].corners, 4)) return true;
+        }
+        return false;
+    };
     const auto count = [&](Worker& w, uint16_t* grid, int k) {
         if (!paints) return;
         const ShadowCaster caster(f, plan.h, plan.HourOf(k), sun);
-        RasterCell q[4];
-        for (const TLineEnt& e : BuildingEdges) {
-            if (!caster.Casts(e)) continue;
-            caster.Corners(e, q);
-            w.raster.PaintHull(q, 4);
+        std::vector<SampleQuad>& q = w.quads;
+        q.resize(casting.size());
+        w.tips.resize(ends.size());
+        for (size_t v = 0; v < ends.size(); ++v) w.tips[v] = caster.Tip(ends[v]);
+        for (size_t i = 0; i < casting.size(); ++i) {
+            const auto [st, ed] = edge_ends[i];
+            q[i].corners[0] = end_cells[st];
+            q[i].corners[1] = end_cells[ed];
+            q[i].corners[2] = w.tips[ed];
+            q[i].corners[3] = w.tips[st];
+            q[i].hull = BuildHull(q[i].corners, 4);
+            q[i].outline.Build(q[i].hull);
         }
+        for (int i = 0; i < static_cast<int>(q.size()); ++i)
+            if (!held(q, i)) w.raster.PaintHull(q[i].hull, q[i].corners, 4);
         w.raster.DrainInto(grid);
     };
     const auto helper = [&](int index) {
