@@ -15,7 +15,11 @@ file(CREATE_LINK ${VELSORN} ${WORK}/velsorn COPY_ON_ERROR)
 file(CREATE_LINK ${SAMPLES} ${WORK}/samples SYMBOLIC)
 file(COPY ${SCRIPT} DESTINATION ${WORK})
 
-execute_process(COMMAND ${WORK}/velsorn script ${name}.vscript
+# Pictures are drawn by Qt, which wants a private runtime folder of its own.
+file(MAKE_DIRECTORY ${WORK}/runtime)
+file(CHMOD ${WORK}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${WORK}/runtime
+                        ${WORK}/velsorn script ${name}.vscript
                 WORKING_DIRECTORY ${WORK}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 
