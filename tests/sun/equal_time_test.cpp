@@ -115,6 +115,49 @@ std::vector<TLineEnt> Terraced() {
     return e;
 }
 
+// A prism whose walls stand above the plane: footprint ring at z0 and z1 and the walls between.
+void AddPrism(std::vector<TLineEnt>& edges, const std::vector<std::pair<double, double>>& plan, double z0, double z1) {
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const auto [ax, ay] = plan[i];
+        const auto [bx, by] = plan[(i + 1) % plan.size()];
+        TLineEnt bottom, top, wall;
+        bottom.st = {ax, ay, z0};
+        bottom.ed = {bx, by, z0};
+        top.st = {ax, ay, z1};
+        top.ed = {bx, by, z1};
+        wall.st = bottom.st;
+        wall.ed = top.st;
+        edges.push_back(bottom);
+        edges.push_back(top);
+        edges.push_back(wall);
+    }
+}
+
+// Stacked prisms sharing corners (walls and rings that lie in their neighbours' quadrilaterals),
+// a ring repeated exactly, an edge repeated backwards, a point edge, an L-shaped setback, a
+// tower whose shadow leaves the grid and a long slanting edge.
+std::vector<TLineEnt> Stacked() {
+    std::vector<TLineEnt> e;
+    const std::vector<std::pair<double, double>> base = {{0, 0}, {20000, 0}, {20000, 14000}, {0, 14000}};
+    AddPrism(e, base, 0, 9000);
+    AddPrism(e, base, 9000, 15000);
+    AddPrism(e, {{4000, 3000}, {16000, 3000}, {16000, 7000}, {10000, 7000}, {10000, 11000}, {4000, 11000}}, 15000, 24000);
+    AddPrism(e, {{4000, 3000}, {7000, 3000}, {7000, 6000}, {4000, 6000}}, 24000, 24000.5);
+    TLineEnt twin = e[4];
+    std::swap(twin.st, twin.ed);
+    e.push_back(twin);
+    e.push_back(e[4]);
+    TLineEnt point;
+    point.st = point.ed = {12000, 5000, 18000};
+    e.push_back(point);
+    AddPrism(e, {{52000, 40000}, {53000, 40000}, {53000, 41000}}, 5000, 90000);
+    TLineEnt slant;
+    slant.st = {-30000, -25000, 4500};
+    slant.ed = {55000, 60000, 30000};
+    e.push_back(slant);
+    return e;
+}
+
 SiteParameters Site() {
     SiteParameters site;
     site.layers = {"SORN_JIKOKU", "SORN_TOUJI"};
@@ -139,6 +182,7 @@ struct CountCase {
     double north, plane_m, start, end, step_minutes;
     int M;
     int threads;
+    std::vector<TLineEnt> (*building)() = Terraced;
 };
 
 class FastCounting : public ::testing::TestWithParam<CountCase> {};
@@ -149,7 +193,7 @@ TEST_P(FastCounting, CountsEqualThePlainPassCellForCell) {
     site.season = k.season;
     site.north = k.north;
     const SunValues sun = Sun(site);
-    const std::vector<TLineEnt> edges = Terraced();
+    const std::vector<TLineEnt> edges = k.building();
     const SamplePlan plan{{k.M, 95000.0 / k.M, -35000, -30000}, k.plane_m * 1000, k.start, k.step_minutes,
                           static_cast<int>((k.end - k.start) * 60 / k.step_minutes)};
     EqualTimeGrid plain, fast;
@@ -170,7 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"winter_two_threads", 0, 90, 4, 8, 16, 6, 160, 2},
                       CountCase{"equinox_rotated_odd_mesh", 1, 33.3, 0, 8, 16, 10, 97, 2},
                       CountCase{"summer_north_zero", 2, 0, 1.5, 9, 15.5, 5, 200, 3},
-                      CountCase{"outside_sun_window", 0, 120, 2, 7, 17, 20, 120, 2}),
+                      CountCase{"outside_sun_window", 0, 120, 2, 7, 17, 20, 120, 2},
+                      CountCase{"stacked_one_thread", 0, 90, 4, 8, 16, 4, 240, 1, Stacked},
+                      CountCase{"stacked_two_threads_equinox", 1, 12.5, 4, 8, 16, 7, 211, 2, Stacked},
+                      CountCase{"stacked_three_threads_summer", 2, 200, 1.5, 8, 16, 9, 160, 3, Stacked},
+                      CountCase{"stacked_fine_mesh", 0, 47, 4, 8, 16, 30, 1999, 2, Stacked}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CountingPass, GateStopsThePassAndNothingPaintsAbovePlane) {
