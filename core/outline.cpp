@@ -240,10 +240,11 @@ void OutlineWorkspace::MergeOverlappingSegments(bool sameLevel) {
         for (int h : candidates) {
             TLineEnt& later = s[static_cast<std::size_t>(h)];
             if (sameLevel && later.st.z != s[a].st.z) continue;
-            if (!AreCollinear(s[a].st, s[a].ed, later.st, later.ed)) continue;
+            // Both tests are pure, so the cheap distance test goes before the arctangents.
             if (!outline_detail::LiesOn(s[a].st, s[a].ed, f, later.st) &&
                 !outline_detail::LiesOn(s[a].st, s[a].ed, f, later.ed))
                 continue;
+            if (!AreCollinear(s[a].st, s[a].ed, later.st, later.ed)) continue;
             const std::size_t old0 = cellOf(later.st), old1 = cellOf(later.ed);
             FarthestPair(s[a].st, s[a].ed, later.st, later.ed, later.st, later.ed);
             for (const TAcadPoint& p : {later.st, later.ed}) {

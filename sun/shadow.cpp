@@ -43,6 +43,18 @@ ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEn
     return m;
 }
 
+namespace {
+
+void RemoveLooseEnds(OutlineWorkspace& ws) {
+    for (;;) {
+        const std::size_t before = ws.SplitLines.size();
+        ws.RemoveDanglingSegments();
+        if (ws.SplitLines.size() == before) return;
+    }
+}
+
+}  // namespace
+
 void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive,
                          RunFeedback& feedback, const std::function<void()>& action) {
     if (DrawingActive) {
@@ -52,6 +64,9 @@ void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& D
         ws.SplitLines.clear();
         ws.SplitAtIntersections();
         ws.RemoveDuplicateSegments();
+        // A piece that closes nothing (the plan of a low wall standing apart) must not become
+        // the start of the first walk: the walk would fail and lose every outline of the moment.
+        RemoveLooseEnds(ws);
     }
     for (;;) {
         bool ok = false;

@@ -124,6 +124,26 @@ TEST(Shadow, CourtyardGivesTheOuterOutlineOnly) {
     }
 }
 
+TEST(Shadow, ALowWallStandingApartDoesNotSpoilTheMoment) {
+    // The plan of a wall below the plane is a lone segment; from 11:00 its end is the lowest-left
+    // point, where a walk would start and fail.
+    std::vector<TLineEnt> edges = TenMetreBox();
+    TLineEnt wall;
+    wall.st = {-8000, 0, 0};
+    wall.ed = {-8000, 6000, 0};
+    wall.atumi = 3000;
+    std::vector<TLineEnt> chain{wall};
+    EntityLists none;
+    BuildBuildingModel(none, chain);
+    edges.insert(edges.end(), chain.begin(), chain.end());
+    for (double hour : {9.0, 11.0, 12.0, 15.0}) {
+        const Outlines o = ShadowAt(edges, hour, 4);
+        EXPECT_TRUE(o.failure.empty()) << hour << " " << o.failure;
+        ASSERT_EQ(o.shapes.size(), 1u) << hour;
+        EXPECT_NEAR(double(MaxY(o.shapes[0])), double(MaxY(ShadowAt(TenMetreBox(), hour, 4).shapes[0])), 1e-6);
+    }
+}
+
 TEST(Shadow, StopDuringTheEdgeLoopGivesNothing) {
     SunValues sun;
     OutlineWorkspace ws;
