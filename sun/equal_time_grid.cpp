@@ -17,6 +17,8 @@
 namespace velsorn {
 namespace {
 
+static_assert(std::endian::native == std::endian::little, "the fast raster writes spans byte-wise");
+
 // Raster positions are held this far off the raster at most, so that every product of two
 // coordinate differences fits a 64-bit integer; no real extent comes near it.
 constexpr long long kCellLimit = 1LL << 29;
@@ -173,69 +175,86 @@ struct FastRaster {
     int M = 0, W = 0, stride = 0;
     std::vector<uint64_t> words;
     long long rmin = LLONG_MAX, rmax = LLONG_MIN, wmin = LLONG_MAX, wmax = LLONG_MIN;
-    std::vector<long long> left, right;  // chain bounds per row boundary, scratch of one hull
 
     void Reset(int m) {
         M = m;
         W = (m + 63) / 64;
         stride = W + 1;
         words.assign(static_cast<size_t>(stride) * m, 0);
-        left.resize(static_cast<size_t>(m) + 2);
-        right.resize(static_cast<size_t>(m) + 2);
         rmin = wmin = LLONG_MAX;
         rmax = wmax = LLONG_MIN;
     }
 
-    // A chain's bound on the row boundaries k - 1/2 (vmin < k <= vmax) along one chain edge: the
-    // bound is stepped from boundary to boundary by exact integer steps, the remainder with a
-    // select instead of a branch, so that a row costs a few additions.
+    // A chain's bound on the row boundaries k - 1/2 (vmin < k <= vmax) along one chain edge. The
+    // bound is floor(num / d) with num growing by 2 dx per boundary; its fraction is carried as a
+    // 64-bit fixed-point number rounded up, so that a step is an add with carry. That carry is
+    // exact: after j steps the fraction is high by less than j + 1 units of 2^-64, while a true
+    // fraction short of 1 is short by at least 1 / d, and (j + 1) d < 2^64 as j <= M and
+    // d < 2^32 (corners are clamped to kCellLimit).
     struct EdgeWalk {
-        long long bound = 0, rem = 0, d = 1, qs = 0, rs = 0, end = 0;
+        long long bound = 0, qs = 0, end = 0;
+        uint64_t frac = 0, fs = 0;
         int e = 0;
+
+        // ceil(r 2^64 / d) for 0 <= r < d < 2^32, in two 64-bit divisions.
+        static uint64_t Fraction(uint64_t r, uint64_t d) {
+            const uint64_t hi = (r << 32) / d, mid = ((r << 32) % d) << 32;
+            return (hi << 32) + mid / d + (mid % d != 0);
+        }
 
         void Enter(const RasterCell* pts, int n, long long offset, long long k) {
             while (e + 2 < n && pts[e + 1].row < k) ++e;
             const RasterCell& a = pts[e];
             const RasterCell& b = pts[e + 1];
-            const long long dv = b.row - a.row, dx = b.col - a.col;
-            d = 2 * dv;
+            const long long dv = b.row - a.row, dx = b.col - a.col, d = 2 * dv;
             const long long num = (2 * (k - a.row) - 1) * dx + dv + offset;
             const long long q = FloorDiv(num, d);
             bound = a.col + q;
-            rem = num - q * d;
             qs = FloorDiv(2 * dx, d);
-            rs = 2 * dx - qs * d;
+            frac = Fraction(static_cast<uint64_t>(num - q * d), static_cast<uint64_t>(d));
+            fs = Fraction(static_cast<uint64_t>(2 * dx - qs * d), static_cast<uint64_t>(d));
             end = b.row;
+        }
+        void Step() {
+            const uint64_t f = frac + fs;
+            bound += qs + (f < frac);
+            frac = f;
         }
     };
 
     // Moves a walk from boundary k - 1 to k, onto the next chain edge where its edge ends.
     static void Advance(EdgeWalk& w, const RasterCell* pts, int n, long long offset, long long k) {
-        if (k > w.end) {
+        if (k > w.end)
             w.Enter(pts, n, offset, k);
-            return;
-        }
-        w.rem += w.rs;
-        const bool carry = w.rem >= w.d;
-        w.rem -= carry ? w.d : 0;
-        w.bound += w.qs + carry;
+        else
+            w.Step();
     }
 
     void Span(long long r, long long lo, long long hi) {
         SpanInRow(words.data() + static_cast<size_t>(r) * stride, lo, hi);
     }
+    // A span of up to 57 columns is one unaligned 64-bit read-modify-write at its first byte (the
+    // words are little-endian, so byte j holds columns 8j ... 8j + 7); the spare word keeps it
+    // inside the row.
     static void SpanInRow(uint64_t* row, long long lo, long long hi) {
+        const long long width = hi - lo;
+        if (width <= 56) {
+            unsigned char* at = reinterpret_cast<unsigned char*>(row) + (lo >> 3);
+            uint64_t v;
+            std::memcpy(&v, at, sizeof v);
+            v |= ((2ULL << width) - 1) << (lo & 7);
+            std::memcpy(at, &v, sizeof v);
+            return;
+        }
         const long long w0 = lo >> 6, w1 = hi >> 6;
         const uint64_t first = ~0ULL << (lo & 63), last = ~0ULL >> (63 - (hi & 63));
-        if (w1 - w0 <= 1) {
-            const uint64_t apart = w0 == w1 ? 0 : ~0ULL;
-            row[w0] |= first & (last | apart);
-            row[w0 + 1] |= last & apart;
-        } else {
-            row[w0] |= first;
-            for (long long w = w0 + 1; w < w1; ++w) row[w] = ~0ULL;
-            row[w1] |= last;
+        if (w0 == w1) {
+            row[w0] |= first & last;
+            return;
         }
+        row[w0] |= first;
+        for (long long w = w0 + 1; w < w1; ++w) row[w] = ~0ULL;
+        row[w1] |= last;
     }
 
     void PaintHull(const HullChains& h, const RasterCell* corners, int count) {
@@ -252,8 +271,6 @@ struct FastRaster {
         if (cmin > cmax) return;
         // Boundaries k = r0 ... r1 + 1 that lie inside the hull's rows; the others stay open.
         const long long kb = std::max(r0, h.vmin + 1), ke = std::min(r1 + 1, h.vmax);
-        long long* L = left.data() - r0;  // L[k] for k in r0 ... r1 + 1, kept for the corner rows
-        long long* R = right.data() - r0;
         EdgeWalk lw, rw;
         long long lc = LLONG_MAX, rc = LLONG_MIN;  // bounds on the boundary above the row
         long long k = r0 + 1;                      // the boundary below the row
@@ -269,17 +286,15 @@ struct FastRaster {
                 }
             }
         }
-        L[r0] = lc;
-        R[r0] = rc;
         uint64_t* row = words.data() + static_cast<size_t>(r0) * stride;
         while (k <= ke) {
-            // Both walks stay on their edges down to `stop`: a loop of additions and selects.
+            // Both walks stay on their edges down to `stop`: a loop of additions.
             const long long stop = std::min(std::min(lw.end, rw.end), ke);
-            long long lb = lw.bound, lrem = lw.rem, rb = rw.bound, rrem = rw.rem;
-            const long long lqs = lw.qs, lrs = lw.rs, ld = lw.d, rqs = rw.qs, rrs = rw.rs, rd = rw.d;
+            long long lb = lw.bound, rb = rw.bound;
+            uint64_t lf = lw.frac, rf = rw.frac;
+            const long long lqs = lw.qs, rqs = rw.qs;
+            const uint64_t lfs = lw.fs, rfs = rw.fs;
             for (;;) {
-                L[k] = lb;
-                R[k] = rb;
                 const long long lo = std::max(std::min(lc, lb), cmin);
                 const long long hi = std::min(std::max(rc, rb), cmax);
                 if (lo <= hi) SpanInRow(row, lo, hi);
@@ -288,27 +303,22 @@ struct FastRaster {
                 rc = rb;
                 if (k == stop) break;
                 ++k;
-                const long long l1 = lrem + lrs, l2 = l1 - ld;
-                const bool lcarry = l2 >= 0;
-                lrem = lcarry ? l2 : l1;
-                lb += lqs + lcarry;
-                const long long r1s = rrem + rrs, r2s = r1s - rd;
-                const bool rcarry = r2s >= 0;
-                rrem = rcarry ? r2s : r1s;
-                rb += rqs + rcarry;
+                const uint64_t lf2 = lf + lfs, rf2 = rf + rfs;
+                lb += lqs + (lf2 < lf);
+                rb += rqs + (rf2 < rf);
+                lf = lf2;
+                rf = rf2;
             }
             lw.bound = lb;
-            lw.rem = lrem;
+            lw.frac = lf;
             rw.bound = rb;
-            rw.rem = rrem;
+            rw.frac = rf;
             if (++k <= ke) {
                 Advance(lw, h.left, h.nl, 0, k);
                 Advance(rw, h.right, h.nr, -1, k);
             }
         }
         if (k <= r1 + 1) {  // the last row, below the hull's lowest boundary
-            L[k] = LLONG_MAX;
-            R[k] = LLONG_MIN;
             const long long lo = std::max(lc, cmin), hi = std::min(rc, cmax);
             if (lo <= hi) SpanInRow(row, lo, hi);
         }
@@ -316,7 +326,13 @@ struct FastRaster {
         for (int i = 0; i < count; ++i) {
             const long long r = corners[i].row;
             if (r < r0 || r > r1) continue;
-            long long lo = std::min(L[r], L[r + 1]), hi = std::max(R[r], R[r + 1]);
+            // The chain bounds on the row's two boundaries, open outside the hull's rows.
+            const auto bound = [&](long long kk, bool is_left) {
+                if (kk <= h.vmin || kk > h.vmax) return is_left ? LLONG_MAX : LLONG_MIN;
+                return is_left ? ChainBoundDirect(h.left, h.nl, kk, 0) : ChainBoundDirect(h.right, h.nr, kk, -1);
+            };
+            long long lo = std::min(bound(r, true), bound(r + 1, true));
+            long long hi = std::max(bound(r, false), bound(r + 1, false));
             for (int j = 0; j < count; ++j)
                 if (corners[j].row == r) {
                     lo = std::min(lo, corners[j].col);
