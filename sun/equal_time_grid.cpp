@@ -257,6 +257,45 @@ struct FastRaster {
         row[w1] |= last;
     }
 
+    // Paints the rows from boundary k down to where either walk leaves its edge (or ke): a loop of
+    // additions. On return k is that last boundary and lc, rc the bounds on it.
+    template <bool Clip>
+    void WalkSegment(EdgeWalk& lw, EdgeWalk& rw, long long& k, long long ke, long long& lc, long long& rc,
+                     uint64_t*& row, long long cmin, long long cmax) {
+        const long long stop = std::min(std::min(lw.end, rw.end), ke);
+        long long lb = lw.bound, rb = rw.bound, kk = k, l = lc, r = rc;
+        uint64_t lf = lw.frac, rf = rw.frac;
+        uint64_t* at = row;
+        const long long lqs = lw.qs, rqs = rw.qs;
+        const uint64_t lfs = lw.fs, rfs = rw.fs;
+        for (;;) {
+            long long lo = std::min(l, lb), hi = std::max(r, rb);
+            if (Clip) {
+                lo = std::max(lo, cmin);
+                hi = std::min(hi, cmax);
+            }
+            if (lo <= hi) SpanInRow(at, lo, hi);
+            at += stride;
+            l = lb;
+            r = rb;
+            if (kk == stop) break;
+            ++kk;
+            const uint64_t lf2 = lf + lfs, rf2 = rf + rfs;
+            lb += lqs + (lf2 < lf);
+            rb += rqs + (rf2 < rf);
+            lf = lf2;
+            rf = rf2;
+        }
+        lw.bound = lb;
+        lw.frac = lf;
+        rw.bound = rb;
+        rw.frac = rf;
+        k = kk;
+        lc = l;
+        rc = r;
+        row = at;
+    }
+
     void PaintHull(const HullChains& h, const RasterCell* corners, int count) {
         const long long last = static_cast<long long>(M) - 1;
         const long long r0 = std::max(h.vmin, 0LL), r1 = std::min(h.vmax, last);
@@ -266,6 +305,7 @@ struct FastRaster {
             cmin = std::min(cmin, corners[i].col);
             cmax = std::max(cmax, corners[i].col);
         }
+        const long long cmin_hull = cmin, cmax_hull = cmax;
         cmin = std::max(cmin, 0LL);
         cmax = std::min(cmax, last);
         if (cmin > cmax) return;
@@ -287,32 +327,13 @@ struct FastRaster {
             }
         }
         uint64_t* row = words.data() + static_cast<size_t>(r0) * stride;
+        // A hull inside the raster's columns needs no clipping: its spans stay within its corners.
+        const bool clip = cmin != cmin_hull || cmax != cmax_hull;
         while (k <= ke) {
-            // Both walks stay on their edges down to `stop`: a loop of additions.
-            const long long stop = std::min(std::min(lw.end, rw.end), ke);
-            long long lb = lw.bound, rb = rw.bound;
-            uint64_t lf = lw.frac, rf = rw.frac;
-            const long long lqs = lw.qs, rqs = rw.qs;
-            const uint64_t lfs = lw.fs, rfs = rw.fs;
-            for (;;) {
-                const long long lo = std::max(std::min(lc, lb), cmin);
-                const long long hi = std::min(std::max(rc, rb), cmax);
-                if (lo <= hi) SpanInRow(row, lo, hi);
-                row += stride;
-                lc = lb;
-                rc = rb;
-                if (k == stop) break;
-                ++k;
-                const uint64_t lf2 = lf + lfs, rf2 = rf + rfs;
-                lb += lqs + (lf2 < lf);
-                rb += rqs + (rf2 < rf);
-                lf = lf2;
-                rf = rf2;
-            }
-            lw.bound = lb;
-            lw.frac = lf;
-            rw.bound = rb;
-            rw.frac = rf;
+            if (clip)
+                WalkSegment<true>(lw, rw, k, ke, lc, rc, row, cmin, cmax);
+            else
+                WalkSegment<false>(lw, rw, k, ke, lc, rc, row, cmin, cmax);
             if (++k <= ke) {
                 Advance(lw, h.left, h.nl, 0, k);
                 Advance(rw, h.right, h.nr, -1, k);
@@ -381,6 +402,11 @@ struct SampleQuad {
     RasterCell corners[4];
     HullChains hull;
     HullOutline outline;
+    long long cmin, cmax, rmin, rmax;  // the corners' box, a quick first test of holding
+
+    bool BoxWithin(const SampleQuad& o) const {
+        return cmin >= o.cmin && cmax <= o.cmax && rmin >= o.rmin && rmax <= o.rmax;
+    }
 };
 
 // Which casting edges may hold another's quadrilateral: those sharing an end point in plan (a
@@ -631,7 +657,7 @@ bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const
     // keeps every chain of holders ending at a painted quadrilateral.
     const auto held = [&](const std::vector<SampleQuad>& q, int i) {
         for (int j : candidates[i]) {
-            if (!q[j].outline.HoldsAll(q[i].corners, 4)) continue;
+            if (!q[i].BoxWithin(q[j]) || !q[j].outline.HoldsAll(q[i].corners, 4)) continue;
             if (j < i || !q[i].outline.HoldsAll(q[j].corners, 4)) return true;
         }
         return false;
@@ -651,6 +677,14 @@ bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const
             q[i].corners[3] = w.tips[st];
             q[i].hull = BuildHull(q[i].corners, 4);
             q[i].outline.Build(q[i].hull);
+            q[i].cmin = q[i].rmin = LLONG_MAX;
+            q[i].cmax = q[i].rmax = LLONG_MIN;
+            for (const RasterCell& c : q[i].corners) {
+                q[i].cmin = std::min(q[i].cmin, c.col);
+                q[i].cmax = std::max(q[i].cmax, c.col);
+                q[i].rmin = std::min(q[i].rmin, c.row);
+                q[i].rmax = std::max(q[i].rmax, c.row);
+            }
         }
         for (int i = 0; i < static_cast<int>(q.size()); ++i)
             if (!held(q, i)) w.raster.PaintHull(q[i].hull, q[i].corners, 4);
