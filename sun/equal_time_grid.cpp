@@ -23,6 +23,8 @@ static_assert(std::endian::native == std::endian::little, "the fast raster write
 // coordinate differences fits a 64-bit integer; no real extent comes near it.
 constexpr long long kCellLimit = 1LL << 29;
 
+constexpr int kMaxCountingThreads = 3;
+
 long long FloorDiv(long long a, long long b) {  // b > 0
     long long q = a / b;
     if ((a % b) != 0 && a < 0) --q;
@@ -258,12 +260,14 @@ struct FastRaster {
     }
 
     // Paints the rows from boundary k down to where either walk leaves its edge (or ke): a loop of
-    // additions. On return k is that last boundary and lc, rc the bounds on it.
+    // additions. The first row's span reaches at least from first_lo to first_hi. On return k is
+    // that last boundary and lc, rc the bounds on it.
     template <bool Clip>
-    void WalkSegment(EdgeWalk& lw, EdgeWalk& rw, long long& k, long long ke, long long& lc, long long& rc,
-                     uint64_t*& row, long long cmin, long long cmax) {
+    void WalkSegment(EdgeWalk& lw, EdgeWalk& rw, long long& k, long long ke, long long first_lo,
+                     long long first_hi, long long& lc, long long& rc, uint64_t*& row, long long cmin,
+                     long long cmax) {
         const long long stop = std::min(std::min(lw.end, rw.end), ke);
-        long long lb = lw.bound, rb = rw.bound, kk = k, l = lc, r = rc;
+        long long lb = lw.bound, rb = rw.bound, kk = k, l = first_lo, r = first_hi;
         uint64_t lf = lw.frac, rf = rw.frac;
         uint64_t* at = row;
         const long long lqs = lw.qs, rqs = rw.qs;
@@ -329,39 +333,34 @@ struct FastRaster {
         uint64_t* row = words.data() + static_cast<size_t>(r0) * stride;
         // A hull inside the raster's columns needs no clipping: its spans stay within its corners.
         const bool clip = cmin != cmin_hull || cmax != cmax_hull;
+        // A hull's corners reach past the bounds on their row's boundaries. A corner that is a
+        // vertex of a chain ends a walk's edge, so its row is the first row of a segment or the
+        // last row; other corners lie within the bounds already.
+        const auto widen = [&](long long r, long long& lo, long long& hi) {
+            for (int i = 0; i < count; ++i)
+                if (corners[i].row == r) {
+                    lo = std::min(lo, corners[i].col);
+                    hi = std::max(hi, corners[i].col);
+                }
+        };
         while (k <= ke) {
+            long long wlo = lc, whi = rc;
+            widen(k - 1, wlo, whi);
             if (clip)
-                WalkSegment<true>(lw, rw, k, ke, lc, rc, row, cmin, cmax);
+                WalkSegment<true>(lw, rw, k, ke, wlo, whi, lc, rc, row, cmin, cmax);
             else
-                WalkSegment<false>(lw, rw, k, ke, lc, rc, row, cmin, cmax);
+                WalkSegment<false>(lw, rw, k, ke, wlo, whi, lc, rc, row, cmin, cmax);
             if (++k <= ke) {
                 Advance(lw, h.left, h.nl, 0, k);
                 Advance(rw, h.right, h.nr, -1, k);
             }
         }
         if (k <= r1 + 1) {  // the last row, below the hull's lowest boundary
-            const long long lo = std::max(lc, cmin), hi = std::min(rc, cmax);
-            if (lo <= hi) SpanInRow(row, lo, hi);
-        }
-        // The corners widen their own rows; painting the widened span again leaves the rest as it is.
-        for (int i = 0; i < count; ++i) {
-            const long long r = corners[i].row;
-            if (r < r0 || r > r1) continue;
-            // The chain bounds on the row's two boundaries, open outside the hull's rows.
-            const auto bound = [&](long long kk, bool is_left) {
-                if (kk <= h.vmin || kk > h.vmax) return is_left ? LLONG_MAX : LLONG_MIN;
-                return is_left ? ChainBoundDirect(h.left, h.nl, kk, 0) : ChainBoundDirect(h.right, h.nr, kk, -1);
-            };
-            long long lo = std::min(bound(r, true), bound(r + 1, true));
-            long long hi = std::max(bound(r, false), bound(r + 1, false));
-            for (int j = 0; j < count; ++j)
-                if (corners[j].row == r) {
-                    lo = std::min(lo, corners[j].col);
-                    hi = std::max(hi, corners[j].col);
-                }
+            long long lo = lc, hi = rc;
+            widen(k - 1, lo, hi);
             lo = std::max(lo, cmin);
             hi = std::min(hi, cmax);
-            if (lo <= hi) Span(r, lo, hi);
+            if (lo <= hi) SpanInRow(row, lo, hi);
         }
         rmin = std::min(rmin, r0);
         rmax = std::max(rmax, r1);
@@ -371,10 +370,13 @@ struct FastRaster {
 
     // Adds +1 at the first and -1 after the last column of every run of shadow into the
     // difference rows (16-bit, wrapping), then clears what it read.
-    void DrainInto(uint16_t* grid) {
+    // `across` says the raster holds a transposed sample (raster row = grid column): its runs are
+    // then column runs, and their differences go down the columns of the grid instead.
+    void DrainInto(uint16_t* grid, bool across) {
+        const size_t along = across ? kCountGridSize : 1, next_row = across ? 1 : kCountGridSize;
         for (long long r = rmin; r <= rmax; ++r) {
             uint64_t* row = words.data() + static_cast<size_t>(r) * stride;
-            uint16_t* g = grid + static_cast<size_t>(r) * kCountGridSize;
+            uint16_t* g = grid + static_cast<size_t>(r) * next_row;
             uint64_t carry = 0;
             for (long long w = wmin; w <= wmax; ++w) {
                 const uint64_t v = row[w];
@@ -385,10 +387,10 @@ struct FastRaster {
                 carry = v >> 63;
                 row[w] = 0;
                 const long long base = w * 64;
-                for (; starts; starts &= starts - 1) ++g[base + std::countr_zero(starts)];
+                for (; starts; starts &= starts - 1) ++g[(base + std::countr_zero(starts)) * along];
                 for (; ends; ends &= ends - 1) {
                     const long long c = base + std::countr_zero(ends) + 1;
-                    if (c < M) --g[c];
+                    if (c < M) --g[c * along];
                 }
             }
         }
@@ -438,7 +440,8 @@ std::vector<std::vector<int>> HolderCandidates(const std::vector<const TLineEnt*
 
 struct EqualTimeGrid::Worker {
     FastRaster raster;
-    std::vector<uint16_t> grid;  // difference rows of a helper thread; thread 0 uses the counts
+    std::vector<uint16_t> grid;    // difference rows of a helper thread; thread 0 uses the counts
+    std::vector<uint16_t> across;  // differences down the columns, from transposed samples
     std::vector<SampleQuad> quads;
     std::vector<RasterCell> tips;  // shadow tip of each distinct end point in the current sample
 };
@@ -612,14 +615,15 @@ bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const
     const int M = std::clamp(f.M, 0, kCountGridSize);
     raster_.Reset(M);
     if (threads <= 0) threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
-    threads = std::clamp(threads, 1, std::max(1, plan.n - 1));
+    // Each thread holds two difference grids of 8 MB (thread 0 uses the counts for one of them):
+    // three threads keep the counts and the scratch under 64 MB.
+    threads = std::clamp(threads, 1, std::clamp(plan.n - 1, 1, kMaxCountingThreads));
+    const size_t cells = static_cast<size_t>(M) * kCountGridSize;
     for (int i = 0; i < threads; ++i) {
         Worker& w = WorkerAt(i);
         w.raster.Reset(M);
-        if (i > 0) {
-            w.grid.resize(static_cast<size_t>(kCountGridSize) * kCountGridSize);
-            std::fill(w.grid.begin(), w.grid.begin() + static_cast<size_t>(M) * kCountGridSize, uint16_t{0});
-        }
+        w.across.assign(cells, 0);
+        if (i > 0) w.grid.assign(cells, 0);
     }
     const bool paints = !BuildingEdges.empty() && f.s > 0;
     // The calling thread passes every sample through the gate, in order, before any thread may
@@ -669,14 +673,14 @@ bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const
         q.resize(casting.size());
         w.tips.resize(ends.size());
         for (size_t v = 0; v < ends.size(); ++v) w.tips[v] = caster.Tip(ends[v]);
+        long long rows = 0, cols = 0;  // the rows and columns the quadrilaterals' boxes span
+        const long long last = M - 1;
         for (size_t i = 0; i < casting.size(); ++i) {
             const auto [st, ed] = edge_ends[i];
             q[i].corners[0] = end_cells[st];
             q[i].corners[1] = end_cells[ed];
             q[i].corners[2] = w.tips[ed];
             q[i].corners[3] = w.tips[st];
-            q[i].hull = BuildHull(q[i].corners, 4);
-            q[i].outline.Build(q[i].hull);
             q[i].cmin = q[i].rmin = LLONG_MAX;
             q[i].cmax = q[i].rmax = LLONG_MIN;
             for (const RasterCell& c : q[i].corners) {
@@ -685,10 +689,24 @@ bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const
                 q[i].rmin = std::min(q[i].rmin, c.row);
                 q[i].rmax = std::max(q[i].rmax, c.row);
             }
+            rows += std::max(0LL, std::min(q[i].rmax, last) - std::max(q[i].rmin, 0LL) + 1);
+            cols += std::max(0LL, std::min(q[i].cmax, last) - std::max(q[i].cmin, 0LL) + 1);
+        }
+        // The pixel rule is symmetric in rows and columns, so a sample whose shadows run down the
+        // rows is painted transposed: fewer, longer spans.
+        const bool across = cols < rows;
+        for (SampleQuad& e : q) {
+            if (across) {
+                for (RasterCell& c : e.corners) std::swap(c.col, c.row);
+                std::swap(e.cmin, e.rmin);
+                std::swap(e.cmax, e.rmax);
+            }
+            e.hull = BuildHull(e.corners, 4);
+            e.outline.Build(e.hull);
         }
         for (int i = 0; i < static_cast<int>(q.size()); ++i)
             if (!held(q, i)) w.raster.PaintHull(q[i].hull, q[i].corners, 4);
-        w.raster.DrainInto(grid);
+        w.raster.DrainInto(across ? w.across.data() : grid, across);
     };
     const auto helper = [&](int index) {
         Worker& w = *workers_[index];
@@ -728,16 +746,22 @@ bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const
         throw;
     }
     for (std::thread& t : helpers) t.join();
-    // Difference rows to counts: the sums wrap at 16 bits like the differences, and every true
-    // count is below 65536, so the result is exact.
+    // Differences to counts, along the rows and down the columns: the sums wrap at 16 bits like
+    // the differences, and every true count is below 65536, so the result is exact.
+    std::vector<uint16_t> down(static_cast<size_t>(M), 0);
     for (int r = 0; r < M; ++r) {
         uint16_t* out = counts_.Row(r);
+        const size_t at = static_cast<size_t>(r) * kCountGridSize;
         uint16_t run = 0;
         for (int c = 0; c < M; ++c) {
-            uint16_t d = out[c];
-            for (int i = 1; i < threads; ++i) d = static_cast<uint16_t>(d + workers_[i]->grid[static_cast<size_t>(r) * kCountGridSize + c]);
+            uint16_t d = out[c], e = workers_[0]->across[at + c];
+            for (int i = 1; i < threads; ++i) {
+                d = static_cast<uint16_t>(d + workers_[i]->grid[at + c]);
+                e = static_cast<uint16_t>(e + workers_[i]->across[at + c]);
+            }
             run = static_cast<uint16_t>(run + d);
-            out[c] = run;
+            down[c] = static_cast<uint16_t>(down[c] + e);
+            out[c] = static_cast<uint16_t>(run + down[c]);
         }
     }
     return !stop;

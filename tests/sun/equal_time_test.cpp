@@ -158,6 +158,24 @@ std::vector<TLineEnt> Stacked() {
     return e;
 }
 
+// Edges strewn at random over and around a small grid: tiny, flat, point-like and clipped
+// quadrilaterals, some edges below the plane, some sharing end points.
+std::vector<TLineEnt> Strewn() {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> xy(-40000, 40000), z(2000, 30000);
+    std::vector<TLineEnt> e;
+    std::vector<TAcadPoint> ends;
+    for (int i = 0; i < 120; ++i) {
+        TLineEnt l;
+        l.st = {xy(rng), xy(rng), z(rng)};
+        l.ed = i % 3 == 0 ? TAcadPoint{l.st.x + xy(rng) / 200, l.st.y, z(rng)} : TAcadPoint{xy(rng), xy(rng), z(rng)};
+        if (i % 4 == 1 && !ends.empty()) l.st = ends[rng() % ends.size()];
+        ends.push_back(l.ed);
+        e.push_back(l);
+    }
+    return e;
+}
+
 SiteParameters Site() {
     SiteParameters site;
     site.layers = {"SORN_JIKOKU", "SORN_TOUJI"};
@@ -218,7 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"stacked_one_thread", 0, 90, 4, 8, 16, 4, 240, 1, Stacked},
                       CountCase{"stacked_two_threads_equinox", 1, 12.5, 4, 8, 16, 7, 211, 2, Stacked},
                       CountCase{"stacked_three_threads_summer", 2, 200, 1.5, 8, 16, 9, 160, 3, Stacked},
-                      CountCase{"stacked_fine_mesh", 0, 47, 4, 8, 16, 30, 1999, 2, Stacked}),
+                      CountCase{"stacked_fine_mesh", 0, 47, 4, 8, 16, 30, 1999, 2, Stacked},
+                      CountCase{"strewn_coarse_mesh", 0, 70, 4, 8, 16, 3, 37, 2, Strewn},
+                      CountCase{"strewn_fine_mesh", 1, 160, 4, 8, 16, 20, 700, 1, Strewn}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CountingPass, GateStopsThePassAndNothingPaintsAbovePlane) {
