@@ -159,6 +159,8 @@ struct HullOutline {
     // The closed hull holds p (only meaningful when sign != 0).
     bool Holds(const RasterCell& p) const {
         for (int i = 0; i < n; ++i)
+            if (v[i] == p) return true;  // shared corners are the common case
+        for (int i = 0; i < n; ++i)
             if (Turn(v[i], v[i + 1 < n ? i + 1 : 0], p) * sign < 0) return false;
         return true;
     }
@@ -405,6 +407,7 @@ struct SampleQuad {
     HullChains hull;
     HullOutline outline;
     long long cmin, cmax, rmin, rmax;  // the corners' box, a quick first test of holding
+    bool built;                        // hull and outline are those of the corners
 
     bool BoxWithin(const SampleQuad& o) const {
         return cmin >= o.cmin && cmax <= o.cmax && rmin >= o.rmin && rmax <= o.rmax;
@@ -659,10 +662,19 @@ bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const
     // A quadrilateral whose corners all lie in another's hull covers no cell that one does not
     // cover, so it is left out. Of two equal hulls the earlier edge is the one painted, which
     // keeps every chain of holders ending at a painted quadrilateral.
-    const auto held = [&](const std::vector<SampleQuad>& q, int i) {
+    // Hulls are built when first needed: a quadrilateral left out and holding none needs none.
+    const auto hull = [](SampleQuad& e) -> const SampleQuad& {
+        if (!e.built) {
+            e.hull = BuildHull(e.corners, 4);
+            e.outline.Build(e.hull);
+            e.built = true;
+        }
+        return e;
+    };
+    const auto held = [&](std::vector<SampleQuad>& q, int i) {
         for (int j : candidates[i]) {
-            if (!q[i].BoxWithin(q[j]) || !q[j].outline.HoldsAll(q[i].corners, 4)) continue;
-            if (j < i || !q[i].outline.HoldsAll(q[j].corners, 4)) return true;
+            if (!q[i].BoxWithin(q[j]) || !hull(q[j]).outline.HoldsAll(q[i].corners, 4)) continue;
+            if (j < i || !q[j].BoxWithin(q[i]) || !hull(q[i]).outline.HoldsAll(q[j].corners, 4)) return true;
         }
         return false;
     };
@@ -701,11 +713,10 @@ bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const
                 std::swap(e.cmin, e.rmin);
                 std::swap(e.cmax, e.rmax);
             }
-            e.hull = BuildHull(e.corners, 4);
-            e.outline.Build(e.hull);
+            e.built = false;
         }
         for (int i = 0; i < static_cast<int>(q.size()); ++i)
-            if (!held(q, i)) w.raster.PaintHull(q[i].hull, q[i].corners, 4);
+            if (!held(q, i)) w.raster.PaintHull(hull(q[i]).hull, q[i].corners, 4);
         w.raster.DrainInto(across ? w.across.data() : grid, across);
     };
     const auto helper = [&](int index) {
