@@ -15,7 +15,7 @@ namespace velsorn::dxf {
 namespace {
 
 std::vector<std::string> SplitWithBlock(const std::string& content, std::size_t block) {
-    const std::string path = ::testing::TempDir() + "/lines.txt";
+    const std::string path = ::testing::TempDir() + "/" + std::to_string(::getpid()) + "_lines.txt";
     std::ofstream(path, std::ios::binary) << content;
     int fd = ::open(path.c_str(), O_RDONLY);
     EXPECT_GE(fd, 0);

@@ -3,6 +3,7 @@
 #include "dxf/dxf_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -49,7 +50,8 @@ const Pairs kEof{{0, "EOF"}};
 class DxfReaderTest : public ::testing::Test {
 protected:
     std::string write(const std::string& content, const std::string& name = "t.dxf") {
-        std::string path = ::testing::TempDir() + "/" + name;
+        // ctest runs test cases as parallel processes: each one writes its own file.
+        std::string path = ::testing::TempDir() + "/" + std::to_string(::getpid()) + "_" + name;
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
