@@ -122,8 +122,10 @@ public:
     // when the gate stopped the pass.
     bool AccumulateReference(const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun,
                              const SamplePlan& plan, const SampleGate& gate);
-    // The same counts, computed from merged row spans into difference rows, with `threads`
-    // threads (0: both cores); the gate runs on the calling thread only.
+    // The same counts: each sample's quadrilaterals (less those lying inside a neighbour's) are
+    // painted into a word raster, transposed when the shadows run down the rows, and its runs
+    // drained into difference grids, with `threads` threads (0: both cores; at most 3, which
+    // keeps the grids within 64 MB); the gate runs on the calling thread only.
     bool Accumulate(const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun,
                     const SamplePlan& plan, const SampleGate& gate, int threads = 0);
 
