@@ -2,6 +2,7 @@
 #include "core/site_parameters.h"
 
 #include <charconv>
+#include <cmath>
 #include <map>
 
 namespace velsorn {
@@ -38,6 +39,8 @@ bool ParseNumber(const std::string& text, double& out) {
     double v = 0;
     const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
     if (res.ec != std::errc() || res.ptr != t.data() + t.size()) return false;
+    // "inf" and "nan" are words, not numbers a user types; they would reach the drawing.
+    if (!std::isfinite(v)) return false;
     out = v;
     return true;
 }

@@ -67,6 +67,22 @@ TEST(SiteParameters, DefaultsParseAndBadFieldsAreNamed) {
     EXPECT_NE(InvalidFieldMessage("Edit2", in).find("開始時刻"), std::string::npos);
 }
 
+// Words that the number reader of the C library takes for infinity or "not a number" are no
+// numbers to the window: a text height of "inf" would otherwise reach the drawing and its file.
+TEST(SiteParameters, NonFiniteWordsAreNoNumbers) {
+    for (const char* text : {"inf", "-inf", "INF", "infinity", "nan", "NaN", "nan(1)"}) {
+        double v = 7;
+        EXPECT_FALSE(ParseNumber(text, v)) << text;
+        EXPECT_EQ(v, 7) << text;
+        SiteInputs in;
+        in.Edit38 = text;
+        EXPECT_EQ(ReadSiteParameters(in).invalid, std::vector<std::string>{"Edit38"}) << text;
+    }
+    double v = 0;
+    EXPECT_TRUE(ParseNumber("1e3", v));
+    EXPECT_EQ(v, 1000);
+}
+
 TEST(Tables, EvaluationSteps) {
     EXPECT_EQ(EvalGridSizes[3], 640);
     EXPECT_EQ(EvalSeconds[3], 120);
