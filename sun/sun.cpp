@@ -34,6 +34,9 @@ void PrepareSun(const SiteParameters& site, SunValues& sun, SunReadings& r) {
     sun.CosDeclination = std::cos(static_cast<long double>(sun.Declination));
     sun.SinDeclination = std::sin(static_cast<long double>(sun.Declination));
     long double offset = 4.5L * kPiL - site.north * kPiL / 180;
+    // A true north of many turns (the field takes any digits) would keep the subtraction below
+    // going for ever; such a value is brought down to one turn first.
+    if (offset >= 1024 * kPiL) offset = std::fmod(offset, 2 * kPiL);
     while (offset >= 2 * kPiL) offset -= 2 * kPiL;
     sun.NorthOffset = static_cast<double>(offset);
 }

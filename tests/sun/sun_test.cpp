@@ -81,6 +81,18 @@ TEST(ShadowDirection, NoonPointsToNorth) {
     EXPECT_LT(dir, kPi);
 }
 
+// True north takes any digits and minus signs; a huge value must not leave the reduction
+// subtracting turns that no longer change it.
+TEST(PrepareSun, HugeTrueNorthIsReducedWithoutHanging) {
+    for (double north : {-1e12, -1e22, -1e300}) {
+        const SunValues sun = PreparedAt36(0, north);
+        EXPECT_GE(sun.NorthOffset, 0) << north;
+        EXPECT_LT(sun.NorthOffset, 2 * kPi) << north;
+    }
+    // Ordinary values keep the plain reduction: 4.5pi + pi/2 is 5pi, less two turns.
+    EXPECT_NEAR(PreparedAt36(0, -90.0).NorthOffset, kPi, 1e-15);
+}
+
 TEST(FormatTime, CarriesAndTruncation) {
     const struct {
         double hour;
