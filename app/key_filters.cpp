@@ -125,26 +125,38 @@ void TForm1::TypeText(const std::string& control, const std::string& text) {
         const ControlRef ref = Find(target);
         Edit* const* found = std::get_if<Edit*>(&ref);
         Edit* edit = found ? *found : nullptr;
+        // The text field of a combo box takes typing like an edit without a filter.
+        ComboBox* const* found_combo = std::get_if<ComboBox*>(&ref);
+        ComboBox* combo = found_combo ? *found_combo : nullptr;
+        std::string* text = edit && !edit->read_only ? &edit->text : combo ? &combo->text : nullptr;
+        const auto changed = [&] {
+            if (combo) {
+                combo->index = -1;
+                for (std::size_t k = 0; k < combo->items.size(); ++k)
+                    if (combo->items[k] == combo->text) combo->index = static_cast<int>(k);
+            }
+            RunHandler(target + "Change");
+        };
         if (cp > 0xFFFF) {
             // Beyond the 16-bit keys of the filters: only fields without a filter take it.
-            if (edit && !edit->read_only && !Filters().count(target)) {
-                AppendUtf8(edit->text, cp);
-                RunHandler(target + "Change");
+            if (text && !Filters().count(target)) {
+                AppendUtf8(*text, cp);
+                changed();
             }
             continue;
         }
         char16_t key = cp == u'\n' ? kKeyEnter : cp == u'\b' ? kKeyBackspace : char16_t(cp);
         KeyPress(target, key);
-        if (!edit || edit->read_only || key == 0) continue;
+        if (!text || key == 0) continue;
         if (key == kKeyBackspace) {
-            if (edit->text.empty()) continue;
-            RemoveLastCharacter(edit->text);
+            if (text->empty()) continue;
+            RemoveLastCharacter(*text);
         } else if (key >= 0x20) {
-            AppendUtf8(edit->text, key);
+            AppendUtf8(*text, key);
         } else {
             continue;  // other control keys leave a one-line field as it is
         }
-        RunHandler(target + "Change");
+        changed();
     }
 }
 

@@ -107,6 +107,27 @@ TEST_F(KeyFilterTest, TypingRunsTheFieldsChangeHandler) {
     EXPECT_EQ(changes, 3);
 }
 
+// The city box is an editable combo: typed text lands in it, and only an entry spelled out in
+// full fills the latitude through the change handler.
+TEST_F(KeyFilterTest, TypingIntoTheCityBoxChangesItsText) {
+    TForm1& f = Start();
+    ASSERT_FALSE(f.ComboBox1.items.empty());
+    const std::string entry = f.ComboBox1.items.front();
+    int changes = 0;
+    f.ComboBox1.text = "";
+    f.TypeText("ComboBox1", "ab\b");
+    EXPECT_EQ(f.ComboBox1.text, "a");
+    EXPECT_EQ(f.ComboBox1.index, -1);
+    f.Edit3.text = "1";
+    f.ComboBox1.text = "";
+    f.RegisterHandler("ComboBox1Change", [&] { ++changes; f.ComboBox1Change(); });
+    f.TypeText("ComboBox1", entry);
+    EXPECT_EQ(f.ComboBox1.text, entry);
+    EXPECT_EQ(f.ComboBox1.index, 0);
+    EXPECT_GT(changes, 0);
+    EXPECT_NE(f.Edit3.text, "1");
+}
+
 TEST_F(KeyFilterTest, EnterInTheHeightCorrectionStoresItAndMovesToTheNextPoint) {
     TForm1& f = Start();
     StringGrid& g = f.StringGrid1;
