@@ -363,6 +363,10 @@ int RunScript(std::istream& script, const std::string& name, Session& session, s
             error = RunScriptLine(line, session);
         } catch (const host::HostError& e) {
             error = e.what();
+        } catch (const std::exception& e) {
+            // Anything else a line sets off (a grid of a billion rows) ends the session at that
+            // line like a failed command, instead of aborting without naming it.
+            error = std::string("the command failed: ") + e.what();
         }
         if (!error.empty()) {
             session.out.flush();

@@ -1,0 +1,26 @@
+// The script front: how a line that fails ends the session.
+#include <stdexcept>
+
+#include "app/script_runner.h"
+#include "app_fixture.h"
+
+namespace velsorn::testing {
+namespace {
+
+using ScriptRunnerTest = AppFolder;
+
+// A handler that fails with something other than a host error still stops the session with
+// status 2 at its line, and the lines before it have run.
+TEST_F(ScriptRunnerTest, AnyFailureOfALineStopsWithItsNumber) {
+    std::ostringstream out, err;
+    Session session(out, paths);
+    session.form.RegisterHandler("Button2Click", [] { throw std::length_error("too many rows"); });
+    std::istringstream script("print Edit3\n# a comment\nclick Button2\nprint Edit5\n");
+    EXPECT_EQ(RunScript(script, "s.vscript", session, err), 2);
+    EXPECT_EQ(out.str(), "Edit3 = 36\n");
+    EXPECT_NE(err.str().find("s.vscript:3: "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("too many rows"), std::string::npos) << err.str();
+}
+
+}  // namespace
+}  // namespace velsorn::testing
