@@ -10,6 +10,16 @@ namespace {
 const std::vector<std::string> kEqualTimeFields = {"Edit3", "Edit5", "Edit23", "Edit12",
                                                    "Edit2", "Edit7", "Edit4",  "Edit38"};
 
+// Hours beyond one day would make the sampling loops endless; nothing else is refused, as the
+// counting samples whatever window the fields give.
+std::string CheckEqualTimeInput(const SiteParameters& site, const SiteInputs& inputs) {
+    if (const std::string bad = site.FirstInvalid(kEqualTimeFields); !bad.empty())
+        return InvalidFieldMessage(bad, inputs);
+    if (site.start_hour < 0 || site.start_hour > 24 || site.end_hour < 0 || site.end_hour > 24)
+        return "時刻は 0:00～24:00 の範囲で指定して下さい．";
+    return "";
+}
+
 void SetButtons(TForm1& f, bool idle) {
     for (const char* name : kEqualTimeLockedButtons) {
         ControlRef ref = f.Find(name);
@@ -36,8 +46,8 @@ void TForm1::Button6Click() {
     const SiteInputs inputs = ReadSiteInputs();
     EqualTimeRun run;
     run.site = ReadSiteParameters(inputs);
-    if (const std::string bad = run.site.FirstInvalid(kEqualTimeFields); !bad.empty()) {
-        ui().MessageBox("Form1", kApplicationTitle, InvalidFieldMessage(bad, inputs));
+    if (const std::string refused = CheckEqualTimeInput(run.site, inputs); !refused.empty()) {
+        ui().MessageBox("Form1", kApplicationTitle, refused);
         return;
     }
     run.BuildingEdges = &BuildingEdges;
@@ -74,8 +84,8 @@ void TForm1::CheckListBox1Click() {
     if (!Button6.enabled) return;
     const SiteInputs inputs = ReadSiteInputs();
     const SiteParameters site = ReadSiteParameters(inputs);
-    // A preview of unreadable fields would show a meaningless size; the run names the field.
-    if (!site.FirstInvalid(kEqualTimeFields).empty()) return;
+    // A preview of unusable fields would show a meaningless size; the run names the field.
+    if (!CheckEqualTimeInput(site, inputs).empty()) return;
     MeshPreviewState state{GB_toujiidx, GB_hyoukaidx};
     SunReadings readings;
     MeshSizePreview(state, ShadowGrid(), BuildingEdges, site, Sun, readings, Feedback());

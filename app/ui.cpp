@@ -11,9 +11,16 @@ void HeadlessUI::MessageBox(const std::string& owner, const std::string& caption
                             const std::string& text) {
     messages.push_back({owner, caption, text});
     if (!out_) return;
+    // One output line per message: a line break inside the text shows as the two characters \n.
     std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\r' && i + 1 < end && text[i + 1] == '\n') continue;
+        if (text[i] == '\n' || text[i] == '\r') {
+            shown += "\\n";
+            continue;
+        }
         shown += text[i];
     }
     *out_ << "message: " << caption << ": " << shown << '\n';

@@ -24,6 +24,10 @@ std::string CheckHourlyInput(const SiteParameters& site, const SiteInputs& texts
     if (site.start_hour > site.end_hour) return "開始時刻が終了時刻より後になっています．";
     if (site.start_hour < 8 || site.end_hour > 16)
         return "時刻は 8:00～16:00 の範囲で指定して下さい．";
+    // A step so small that the sum never moves on would loop for ever; a minute is the finest
+    // step a label shows.
+    if ((site.end_hour - site.start_hour) / site.interval > kMaxHourlyMoments)
+        return "間隔が小さすぎます（時刻の数は " + std::to_string(kMaxHourlyMoments) + " 以下にして下さい）．";
     if (!(site.text_height > 0)) return "文字高さは 0 より大きい値を指定して下さい．";
     return "";
 }

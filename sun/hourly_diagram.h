@@ -23,6 +23,9 @@ struct HourlyRun {
     std::function<void(int ms)> wait;
 };
 
+// More moments than one a minute over the 8:00-16:00 window are refused.
+inline constexpr int kMaxHourlyMoments = 480;
+
 // Why the window's values cannot make a diagram, or "" when they can. Checked before anything
 // is drawn, so a zero interval can never loop for ever.
 std::string CheckHourlyInput(const SiteParameters& site, const SiteInputs& texts);

@@ -241,7 +241,7 @@ TEST_F(FormTest, SiteInputsComeFromTheirOwnControls) {
 TEST_F(FormTest, MessagesArePrintedWithTheirCaption) {
     HeadlessUI ui(&printed);
     ui.MessageBox("StringGrid1", kApplicationTitle, "測定点データがありません．\r\n次の行");
-    EXPECT_EQ(printed.str(), "message: VELSORN 2011: 測定点データがありません．\n次の行\n");
+    EXPECT_EQ(printed.str(), "message: VELSORN 2011: 測定点データがありません．\\n次の行\n");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].owner, "StringGrid1");
     EXPECT_EQ(ui.messages[0].text, "測定点データがありません．\r\n次の行");

@@ -293,6 +293,7 @@ TEST(HourlyInput, RefusedBeforeDrawing) {
         {"8.0", "16.0", "1.0", true}, {"8.0", "16.0", "0", false},  {"8.0", "16.0", "-1", false},
         {"12", "9", "1", false},      {"7.5", "16.0", "1", false},  {"8.0", "16.5", "1", false},
         {"8..0", "16.0", "1", false}, {"16", "16", "1", true},
+        {"8.0", "16.0", "1e-16", false}, {"8.0", "16.0", "0.0166667", true},
     };
     for (const auto& c : cases) {
         SiteInputs in;
