@@ -19,11 +19,6 @@ namespace {
 using host::HostError;
 using host::Ref;
 
-constexpr double kDegree = 0.017453292519943295;
-
-TAcadPoint Rounded(TAcadPoint p) {
-    return {static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z)};
-}
 
 void CheckOpen(const CadDocument& doc) {
     if (doc.closed) throw HostError("図面が閉じられています.");

@@ -13,12 +13,6 @@ namespace {
 using host::HostError;
 using host::Ref;
 
-constexpr double kDegree = 0.017453292519943295;
-
-// The host keeps 64-bit reals.
-TAcadPoint Rounded(TAcadPoint p) {
-    return {static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z)};
-}
 
 class EntityAccess {
 public:

@@ -9,6 +9,13 @@
 
 namespace velsorn::cad {
 
+inline constexpr double kDegree = 0.017453292519943295;
+
+// The host keeps 64-bit reals: a point handed to it is rounded to them.
+inline TAcadPoint Rounded(TAcadPoint p) {
+    return {static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z)};
+}
+
 using DocumentPtr = std::shared_ptr<CadDocument>;
 
 host::Ref<host::IEntity> MakeEntityRef(const DocumentPtr& doc, Handle owner, Handle handle);
