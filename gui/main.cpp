@@ -1,19 +1,25 @@
-// Entry of the velsorn program: the command line, with pictures drawn by Qt.
+// Entry of the velsorn program: the command line, with pictures drawn by Qt; "gui" opens the windows.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/commands.h"
+#include "gui/gui_session.h"
 #include "gui/picture_export.h"
 
 int main(int argc, char** argv) {
+    const auto paths = velsorn::AppPaths::ForThisProcess(argv[0]);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // Only the windowed program makes a QApplication; the other commands need no display.
+    if (!args.empty() && args[0] == "gui")
+        return velsorn::gui::RunGui(argc, argv, std::vector<std::string>(args.begin() + 1, args.end()), paths);
+
     velsorn::CommandContext context;
-    context.paths = velsorn::AppPaths::ForThisProcess(argv[0]);
+    context.paths = paths;
     context.out = &std::cout;
     context.err = &std::cerr;
     context.export_picture = [](const velsorn::cad::Drawing& drawing, const std::string& path) {
         return velsorn::gui::ExportPicture(drawing, path);
     };
-    const std::vector<std::string> args(argv + 1, argv + argc);
     return velsorn::RunCommand(args, context);
 }

@@ -1,0 +1,99 @@
+// The drawing window of the embedded CAD: the open drawing painted with pan and zoom, a command
+// line (a log of what the CAD writes and a field for typed input), and the user's side of every
+// request the CAD makes (points, angles, entities, selections, insertion points, texts).
+#pragma once
+
+#include <QMainWindow>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cad/embedded_cad.h"
+#include "gui/drawing_painter.h"
+#include "host/interaction.h"
+
+class QEventLoop;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace velsorn::gui {
+
+class DrawingCanvas;
+
+class DrawingWindow : public QMainWindow {
+public:
+    explicit DrawingWindow(std::shared_ptr<cad::CadApplication> cad, QWidget* parent = nullptr);
+    ~DrawingWindow() override;
+
+    // The user of the CAD as this window asks it; give it to the CadApplication.
+    std::shared_ptr<host::Interaction> interaction() const { return interaction_; }
+
+    // Repaints; a drawing other than the one shown before is fitted into the window.
+    void DocumentChanged();
+    void Fit();
+    // "" or the reason, naming the file.
+    std::string OpenFile(const std::filesystem::path& file);
+    std::string SaveFile(const std::filesystem::path& file);
+    std::string ExportFile(const std::filesystem::path& file);
+
+    // Writes a line to the command line's log (the CR LF that ends a message is dropped).
+    void Log(std::string_view text);
+    QPlainTextEdit* log() const { return log_; }
+    QLineEdit* input() const { return input_; }
+    QWidget* canvas() const;
+    const ViewTransform& view() const;
+
+    // ---- the requests of the CAD; each waits in a nested event loop until it is answered
+    enum class Request { None, Point, Angle, Entity, Selection, Insertion, Text };
+    Request waiting() const { return request_.kind; }
+    TAcadPoint GetPoint(std::string_view prompt, const std::optional<TAcadPoint>& base);
+    double GetAngle(std::string_view prompt, const std::optional<TAcadPoint>& base);
+    host::EntityPick GetEntity(std::string_view prompt);
+    std::vector<host::ScreenSelection> SelectObjects(std::string_view prompt);
+    TAcadPoint GetInsertionPoint(std::string_view prompt, const host::InsertionRequest& request);
+    std::string GetText(std::string_view prompt, std::string_view typed);
+
+    // ---- the user's answers (mouse and keyboard end here)
+    void ClickAt(TAcadPoint world);             // a left click in the drawing
+    void WindowAt(TAcadPoint from, TAcadPoint to);  // a drag: left to right Window, else Crossing
+    void Submit(const std::string& typed);      // Enter on the command line (typed may be empty)
+    void Cancel();                              // Escape
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Pending {
+        Request kind = Request::None;
+        std::optional<TAcadPoint> base;   // point and angle: the rubber line starts here
+        bool answered = false;
+        TAcadPoint point;
+        double angle = 0;
+        host::EntityPick pick;
+        std::vector<host::ScreenSelection> selection;
+        std::vector<std::string> handles;  // entities clicked during a selection
+        std::string text, typed;
+    };
+    friend class DrawingCanvas;
+
+    Pending Wait(Request kind, std::string_view prompt, const std::optional<TAcadPoint>& base);
+    void Answer();
+    const cad::Drawing* drawing() const;
+    void BuildMenus();
+
+    std::shared_ptr<cad::CadApplication> cad_;
+    std::shared_ptr<host::Interaction> interaction_;
+    DrawingCanvas* canvas_ = nullptr;
+    QPlainTextEdit* log_ = nullptr;
+    QLabel* prompt_ = nullptr;
+    QLineEdit* input_ = nullptr;
+    Pending request_;
+    QEventLoop* loop_ = nullptr;
+    const cad::CadDocument* shown_ = nullptr;
+};
+
+}  // namespace velsorn::gui

@@ -1,0 +1,114 @@
+// Wiring of the windowed program: the model pumps Qt's events, minimises its window around picks
+// in the drawing, waits animation frames in an event loop, and repaints the drawing after each step.
+#include "gui/gui_session.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <iostream>
+
+#include "core/app_title.h"
+
+namespace velsorn::gui {
+
+GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::path> settings)
+    : cad(std::make_shared<cad::CadApplication>()), form(ui, paths) {
+    cad->NewDrawing();
+    drawing_window = std::make_unique<DrawingWindow>(cad);
+    cad->SetInteraction(drawing_window->interaction());
+    cad->SetBringToFrontHook([this] {
+        if (drawing_window->isMinimized()) drawing_window->showNormal();
+        drawing_window->raise();
+        drawing_window->activateWindow();
+    });
+    if (settings) form.SetSettingsFile(*settings);
+    form.Host.application = cad;
+    form.HostHooks.minimise = [this] {
+        if (main_window) main_window->showMinimized();
+    };
+    form.HostHooks.restore = [this] {
+        if (main_window) {
+            main_window->showNormal();
+            main_window->raise();
+        }
+    };
+    form.HostHooks.wait_step = [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    };
+    form.Wait = [](int ms) {
+        // The frame's pause keeps the windows alive, so the stop button is heard.
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    form.FormCreate();
+    main_window = std::make_unique<MainWindow>(form, ui);
+    main_window->after_handler = [this] { drawing_window->DocumentChanged(); };
+    ui.after_events = [this] {
+        main_window->Refresh();
+        drawing_window->DocumentChanged();
+    };
+}
+
+GuiSession::~GuiSession() {
+    Close();
+    ui.after_events = nullptr;
+    ui.parent = nullptr;
+    main_window.reset();
+    cad->SetInteraction(nullptr);
+    drawing_window.reset();
+}
+
+void GuiSession::Show() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    main_window->show();
+    // The drawing takes the room beside the main window, on whichever side has more of it.
+    const QRect m = main_window->frameGeometry();
+    const int right_room = area.right() - m.right();
+    const int left_room = m.left() - area.left();
+    const int width = std::max(400, std::min(1000, std::max(right_room, left_room) - 8));
+    const int x = right_room >= left_room ? m.right() + 8 : m.left() - 8 - width;
+    drawing_window->setGeometry(std::max(area.left(), x), area.top() + 30, width,
+                                std::min(area.height() - 60, 760));
+    drawing_window->show();
+    drawing_window->DocumentChanged();
+    drawing_window->Fit();
+    main_window->raise();
+}
+
+std::string GuiSession::Close() {
+    if (closed_) return "";
+    closed_ = true;
+    if (main_window && !main_window->isMinimized() && main_window->isVisible()) {
+        form.Left = main_window->frameGeometry().x();
+        form.Top = main_window->frameGeometry().y();
+    }
+    return form.FormDestroy();
+}
+
+int RunGui(int argc, char** argv, const std::vector<std::string>& args, const AppPaths& paths) {
+    if (args.size() > 1) {
+        std::cerr << "usage: velsorn gui [DRAWING.dxf]\n";
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    GuiSession session(paths);
+    if (!args.empty()) {
+        const std::string error = session.drawing_window->OpenFile(args[0]);
+        if (!error.empty()) session.drawing_window->Log(error);
+        session.drawing_window->DocumentChanged();
+    }
+    session.Show();
+    const int status = QApplication::exec();
+    // Settings are written while the windows still exist, so a failure can be shown.
+    const std::string error = session.Close();
+    if (!error.empty()) std::cerr << "velsorn: " << error << '\n';
+    return status;
+}
+
+}  // namespace velsorn::gui

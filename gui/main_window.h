@@ -1,0 +1,84 @@
+// The main window on screen: a Qt widget for every control of the TForm1 model, laid out tab by
+// tab. Widget events write into the model and run its handlers; after each handler every widget
+// is refreshed from the model.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/form.h"
+#include "app/ui.h"
+
+class QTabWidget;
+class QLineEdit;
+
+namespace velsorn::gui {
+
+// Message boxes, the message pump and the screen for the model, done with Qt.
+class QtUserInterface : public UserInterface {
+public:
+    void MessageBox(const std::string& owner, const std::string& caption, const std::string& text) override;
+    // Handles pending events, so the stop buttons work inside long runs, then refreshes the windows.
+    void ProcessMessages() override;
+    ScreenArea Screen() const override;
+
+    QWidget* parent = nullptr;             // the owner of the message boxes
+    std::function<void()> after_events;    // refreshes the windows from their models
+    // Tests answer message boxes themselves: when set, a message is handed here and not shown.
+    std::function<void(const std::string& caption, const std::string& text)> message_sink;
+};
+
+class MainWindow : public QWidget {
+public:
+    MainWindow(TForm1& form, QtUserInterface& ui);
+
+    // Every widget from the model: texts, checks, indexes, enabled, visible, captions, cells, progress.
+    void Refresh();
+    // Runs a handler of the model by name, then refreshes; false when the model has none.
+    bool Run(const std::string& handler);
+    // Runs an action of the model (a handler called directly), shows what escapes it, refreshes.
+    void Act(const std::function<void()>& action);
+    // Called after every handler, for the drawing window to repaint.
+    std::function<void()> after_handler;
+
+    // The widget that shows a control (the edit field for edits), for tests and focus moves.
+    QWidget* WidgetOf(const std::string& control) const;
+    QTabWidget* tabs() const { return tabs_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Binding {
+        std::string name;
+        QWidget* widget = nullptr;  // the control itself
+        QWidget* field = nullptr;   // what is shown or hidden (the control with its texts)
+        const Control* control = nullptr;
+        std::function<void()> refresh;
+    };
+
+    void Build();
+    QWidget* PageArea(int page);
+    QWidget* Container(int page, const std::string& group);
+    void AddControl(const std::string& name, const ControlRef& ref);
+    void AddField(Binding binding, int page, const std::string& group);
+    void ShowPopup(const std::string& control, const PopupMenu& menu, const QPoint& global_pos);
+    // A typed key through the model's filter; true when the key is used up.
+    bool FilterKey(const std::string& control, QLineEdit* edit, QKeyEvent* event);
+
+    TForm1& form_;
+    QtUserInterface& ui_;
+    QTabWidget* tabs_ = nullptr;
+    std::vector<QWidget*> pages_;
+    std::map<std::pair<int, std::string>, QWidget*> groups_;
+    std::vector<Binding> bindings_;
+    std::map<std::string, std::size_t> by_name_;
+    std::map<QObject*, std::string> edit_names_;
+    bool refreshing_ = false;
+};
+
+}  // namespace velsorn::gui

@@ -1,0 +1,268 @@
+// The two windows on Qt's offscreen platform: buttons run the model's handlers and the widgets
+// follow, key filters act on typed keys, the drawing window answers the CAD's requests from
+// mouse and keyboard, and both windows paint something.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
+
+#include "cad/scripted_interaction.h"
+#include "cad/selection.h"
+#include "gui/gui_session.h"
+#include "host/host_error.h"
+
+namespace velsorn::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Samples() {
+    const char* dir = std::getenv("VELSORN_SAMPLES");
+    return dir ? fs::path(dir) : fs::path("/work/shared/samples");
+}
+
+class GuiWindows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (QCoreApplication::instance()) return;
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "gui_window_tests";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("velsorn_gui_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        AppPaths paths;
+        paths.executable = folder / "velsorn";
+        session = std::make_unique<GuiSession>(paths, folder / "velsorn.ini");
+        session->ui.message_sink = [this](const std::string&, const std::string& text) { messages.push_back(text); };
+        ASSERT_EQ(session->drawing_window->OpenFile(Samples() / "box_r2000.dxf"), "");
+    }
+
+    void TearDown() override {
+        session.reset();
+        fs::remove_all(folder);
+    }
+
+    template <class W>
+    W* Widget(const std::string& control) {
+        W* w = qobject_cast<W*>(session->main_window->WidgetOf(control));
+        EXPECT_NE(w, nullptr) << control;
+        return w;
+    }
+
+    // Runs the action after the event loop has started waiting for the user.
+    static void Later(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
+
+    void SendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, pos, w->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    }
+
+    fs::path folder;
+    std::unique_ptr<GuiSession> session;
+    std::vector<std::string> messages;
+};
+
+int CountNotColour(const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF)) ++n;
+    return n;
+}
+
+TEST_F(GuiWindows, AcquireThenHourlyDiagramThroughTheButtonsAndBothWindowsPaint) {
+    auto user = std::make_shared<cad::ScriptedInteraction>();
+    session->cad->SetInteraction(user);
+    user->AnswerSelectLayers({"BUILDING"});
+    session->Show();
+
+    auto* hourly = Widget<QPushButton>("Button3");
+    ASSERT_NE(hourly, nullptr);
+    EXPECT_FALSE(hourly->isEnabled());
+    Widget<QPushButton>("Button2")->click();
+    EXPECT_FALSE(session->form.BuildingEdges.empty());
+    EXPECT_TRUE(hourly->isEnabled()) << "the widget follows the model after the handler";
+    EXPECT_TRUE(Widget<QPushButton>("Button17")->isEnabled());
+    // The preview picture is drawn and shown.
+    const QPixmap preview = Widget<QLabel>("Image2")->pixmap();
+    EXPECT_FALSE(preview.isNull());
+
+    const std::size_t before = session->cad->document()->drawing().model_space.size();
+    hourly->click();
+    const auto& entities = session->cad->document()->drawing().model_space;
+    EXPECT_GT(entities.size(), before);
+    const bool on_layer = std::any_of(entities.begin(), entities.end(),
+                                      [](const cad::Entity& e) { return e.layer == "SORN_JIKOKU"; });
+    EXPECT_TRUE(on_layer);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    session->drawing_window->Fit();
+    const QImage main = session->main_window->grab().toImage();
+    const QImage drawing = session->drawing_window->grab().toImage();
+    ASSERT_FALSE(main.isNull());
+    ASSERT_FALSE(drawing.isNull());
+    EXPECT_EQ(main.size(), QSize(TForm1::kClientWidth, TForm1::kClientHeight));
+    EXPECT_TRUE(main.save(QString::fromStdString((folder / "main.png").string())));
+    EXPECT_TRUE(drawing.save(QString::fromStdString((folder / "drawing.png").string())));
+    if (const char* keep = std::getenv("VELSORN_GUI_SHOTS")) {
+        main.save(QString::fromStdString((fs::path(keep) / "main.png").string()));
+        drawing.save(QString::fromStdString((fs::path(keep) / "drawing.png").string()));
+        for (int page = 1; page < session->main_window->tabs()->count(); ++page) {
+            session->main_window->tabs()->setCurrentIndex(page);
+            session->main_window->grab().save(
+                QString::fromStdString((fs::path(keep) / ("main" + std::to_string(page) + ".png")).string()));
+        }
+    }
+    EXPECT_GT(CountNotColour(main, main.pixel(main.width() / 2, main.height() - 2)), 1000);
+    // The canvas shows the building and the diagram: many pixels differ from its background.
+    const QImage canvas = session->drawing_window->canvas()->grab().toImage();
+    EXPECT_GT(CountNotColour(canvas, canvas.pixel(1, 1)), 200);
+}
+
+TEST_F(GuiWindows, KeysTypedIntoEditsGoThroughTheirFilters) {
+    session->Show();
+    auto* latitude = Widget<QLineEdit>("Edit3");
+    ASSERT_NE(latitude, nullptr);
+    latitude->setFocus();
+    latitude->setCursorPosition(latitude->text().size());
+    QTest::keyClicks(latitude, "a5-");
+    EXPECT_EQ(latitude->text(), "365");
+    EXPECT_EQ(session->form.Edit3.text, "365");
+
+    auto* north = Widget<QLineEdit>("Edit12");
+    north->setCursorPosition(0);
+    QTest::keyClicks(north, "-x");
+    EXPECT_EQ(session->form.Edit12.text, "-90.0");
+    EXPECT_EQ(north->text(), "-90.0");
+
+    // Enter in the latitude moves on to the minutes, as the filter says.
+    latitude->setFocus();
+    QTest::keyClick(latitude, Qt::Key_Return);
+    EXPECT_EQ(session->form.FocusedControl, "Edit5");
+
+    // Fields without a filter take anything.
+    auto* layer = Widget<QLineEdit>("Edit27");
+    layer->setCursorPosition(layer->text().size());
+    QTest::keyClicks(layer, "_x");
+    EXPECT_EQ(session->form.Edit27.text, "SORN_JIKOKU_x");
+}
+
+TEST_F(GuiWindows, CheckBoxesAndSpinnersWriteIntoTheModel) {
+    auto* rotate = Widget<QCheckBox>("CheckBox10");
+    ASSERT_NE(rotate, nullptr);
+    rotate->click();
+    EXPECT_FALSE(session->form.CheckBox10.checked);
+    // A spinner with an edit moves its position, and the edit shows it.
+    const int before = session->form.UpDown5.position;
+    auto* smoothing = Widget<QLineEdit>("Edit9");
+    QWidget* row = smoothing->parentWidget();
+    const auto arrows = row->findChildren<QToolButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    arrows[1]->click();
+    EXPECT_EQ(session->form.UpDown5.position, before + 1);
+    EXPECT_EQ(smoothing->text().toStdString(), std::to_string(before + 1));
+}
+
+TEST_F(GuiWindows, DrawingWindowAnswersPointsAnglesSelectionsAndEscape) {
+    DrawingWindow& w = *session->drawing_window;
+    session->Show();
+    QWidget* canvas = w.canvas();
+    const QPointF at(100, 80);
+    const Point2 expected = w.view().Unmap(at);
+
+    Later([&] { QTest::mouseClick(canvas, Qt::LeftButton, {}, at.toPoint()); });
+    const TAcadPoint p = w.GetPoint("点を指示: ", std::nullopt);
+    EXPECT_NEAR(static_cast<double>(p.x), expected.x, 1e-6);
+    EXPECT_NEAR(static_cast<double>(p.y), expected.y, 1e-6);
+
+    // Without a base point an angle takes two clicks; here straight up on the screen.
+    Later([&] {
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 40));
+    });
+    EXPECT_NEAR(w.GetAngle("角度: ", std::nullopt), M_PI / 2, 1e-9);
+
+    // Typed input: a point as X,Y and an angle in degrees.
+    Later([&] { w.Submit("12.5,-3"); });
+    const TAcadPoint typed = w.GetPoint("点: ", std::nullopt);
+    EXPECT_DOUBLE_EQ(static_cast<double>(typed.x), 12.5);
+    EXPECT_DOUBLE_EQ(static_cast<double>(typed.y), -3.0);
+
+    // A drag from left to right over the whole canvas is a window holding the building.
+    Later([&] {
+        SendMouse(canvas, QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton);
+        SendMouse(canvas, QEvent::MouseMove, QPointF(canvas->width() - 2, canvas->height() - 2), Qt::LeftButton);
+        SendMouse(canvas, QEvent::MouseButtonRelease, QPointF(canvas->width() - 2, canvas->height() - 2),
+                  Qt::NoButton);
+        QTest::keyClick(canvas, Qt::Key_Return);
+    });
+    const auto selection = w.SelectObjects("オブジェクトを選択: ");
+    ASSERT_EQ(selection.size(), 1u);
+    EXPECT_EQ(selection[0].mode, host::ScreenSelection::Mode::Window);
+    EXPECT_EQ(cad::ResolveScreenSelection(session->cad->document()->drawing(), selection[0], {}).size(), 1u);
+
+    // Escape cancels, and Enter where a point is required cancels too.
+    Later([&] { QTest::keyClick(canvas, Qt::Key_Escape); });
+    try {
+        w.GetPoint("点: ", std::nullopt);
+        ADD_FAILURE() << "Escape answered a point";
+    } catch (const host::HostError& e) {
+        EXPECT_TRUE(e.cancelled());
+    }
+    Later([&] { w.Submit(""); });
+    EXPECT_THROW(w.GetInsertionPoint("挿入点: ", {}), host::HostError);
+    EXPECT_EQ(w.waiting(), DrawingWindow::Request::None);
+    EXPECT_NE(w.log()->toPlainText().indexOf("挿入点:"), -1) << "prompts are written on the command line";
+}
+
+TEST_F(GuiWindows, TrueNorthPickedInTheDrawingWindowFillsTheField) {
+    session->Show();
+    QWidget* canvas = session->drawing_window->canvas();
+    // Two clicks in the drawing while the handler waits for them: a direction to the left.
+    Later([&] {
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(150, 100));
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(50, 100));
+    });
+    qobject_cast<QAbstractButton*>(session->main_window->WidgetOf("SpeedButton1"))->click();
+    EXPECT_EQ(session->form.Edit12.text.substr(0, 3), "180");
+    EXPECT_EQ(Widget<QLineEdit>("Edit12")->text().toStdString(), session->form.Edit12.text);
+    EXPECT_EQ(session->form.State, WindowState::Normal);
+}
+
+TEST_F(GuiWindows, ClosingWritesTheSettingsFile) {
+    session->form.Edit4.text = "7.5";
+    EXPECT_EQ(session->Close(), "");
+    ASSERT_TRUE(fs::exists(folder / "velsorn.ini"));
+    AppPaths paths;
+    paths.executable = folder / "velsorn";
+    GuiSession again(paths, folder / "velsorn.ini");
+    EXPECT_EQ(again.form.Edit4.text, "7.5");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(again.main_window->WidgetOf("Edit4"))->text(), "7.5");
+    again.Close();
+}
+
+}  // namespace
+}  // namespace velsorn::gui
