@@ -124,7 +124,7 @@ void MainWindow::Build() {
         auto* page = new QWidget;
         auto* columns = new QHBoxLayout(page);
         columns->setContentsMargins(3, 3, 3, 3);
-        columns->setSpacing(6);
+        columns->setSpacing(4);
         auto* left = new QWidget;
         left->setLayout(new FlowLayout(nullptr, 4));
         left->layout()->setContentsMargins(0, 0, 0, 0);
@@ -192,7 +192,7 @@ QWidget* MainWindow::Container(int page, const std::string& group) {
     flow->setContentsMargins(panel ? 3 : 4, panel ? 3 : 2, panel ? 3 : 4, panel ? 3 : 4);
     if (panel) {
         // A panel (the preview) stands in its own column on the right of the page.
-        box->setFixedWidth(158);
+        box->setFixedWidth(160);
         static_cast<QHBoxLayout*>(pages_.at(page)->layout())->addWidget(box, 0, Qt::AlignTop);
     } else {
         PageArea(page)->layout()->addWidget(box);
@@ -405,7 +405,7 @@ void MainWindow::AddControl(const std::string& name, const ControlRef& ref) {
             auto* arrow = new QToolButton;
             arrow->setArrowType(spin->horizontal ? (next ? Qt::RightArrow : Qt::LeftArrow)
                                                  : (next ? Qt::UpArrow : Qt::DownArrow));
-            arrow->setFixedSize(15, 18);
+            arrow->setFixedSize(14, 18);
             arrow->setAutoRepeat(true);
             h->addWidget(arrow);
             arrows[k] = arrow;
