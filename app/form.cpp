@@ -26,6 +26,7 @@ T& TForm1::Add(T& control, const std::string& name, int page) {
 
 TForm1::TForm1(UserInterface& ui, AppPaths paths) : ui_(ui), paths_(std::move(paths)) {
     settings_file_ = SettingsFilePath(paths_);
+    Outline.Progress = &feedback_;
     BuildControls();
 }
 

@@ -250,9 +250,13 @@ public:
     EqualTimeGrid& ShadowGrid();
 
 private:
-    class FormFeedback : public RunFeedback {
+    // The window's progress bar, labels, message boxes and pump, for diagram runs and (while
+    // ShowProgress is set) for the outline operations.
+    class FormFeedback : public RunFeedback, public ProgressSink {
     public:
         explicit FormFeedback(TForm1& form) : form_(form) {}
+        void SetMax(int max) override { ProgressMax(max); }
+        void SetPosition(int position) override { ProgressPosition(position); }
         void Message(const std::string& caption, const std::string& text) override;
         void ProcessMessages() override;
         void ProgressMax(int max) override;
