@@ -21,6 +21,7 @@ const char* const kUsage =
     "Sun-shadow and sky-factor documents for Japanese building regulations.\n"
     "\n"
     "commands:\n"
+    "  gui [DRAWING.dxf]         the main window and the drawing window\n"
     "  demo [OUTDIR]             the sample building's diagrams as DXF, PNG and PDF (./velsorn-demo)\n"
     "  script FILE|-             run a scripted session (see velsorn script --help)\n"
     "  hourly DRAWING -o OUT.dxf the hourly shadow diagram of a drawing\n"
