@@ -160,6 +160,72 @@ void OutlineWorkspace::RemoveDanglingSegments() {
     KeepMarkedZero(s);
 }
 
+void OutlineWorkspace::RemoveDanglingSegmentsRepeatedly(std::size_t floor) {
+    auto& s = SplitLines;
+    if (s.size() <= floor) return;
+    EndPointIndex index;
+    if (!index.Build(s)) {
+        while (s.size() > floor) {
+            const std::size_t before = s.size();
+            reference::RemoveDanglingSegments(*this);
+            if (s.size() == before) break;
+        }
+        return;
+    }
+    // Who touches whom, found once: entry (j, e) under end x of i says end x of i is the same
+    // point as end e of j. A pass keeps i while both its ends have a living neighbour, so a pass
+    // removes at once every segment with an end count of 0, as the single pass does.
+    const std::size_t n = s.size();
+    std::vector<std::uint32_t> first(2 * n + 1, 0);
+    std::vector<std::pair<int, int>> touch;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (int x = 0; x < 2; ++x) {
+            const TAcadPoint p = x ? s[i].ed : s[i].st;
+            index.AnyNear(p, [&](int j, bool atEnd) {
+                const auto k = static_cast<std::size_t>(j);
+                if (k != i && Same(p, atEnd ? s[k].ed : s[k].st)) touch.emplace_back(j, atEnd ? 1 : 0);
+                return false;
+            });
+            first[2 * i + x + 1] = static_cast<std::uint32_t>(touch.size());
+        }
+    }
+    std::vector<int> count(2 * n);
+    for (std::size_t e = 0; e < 2 * n; ++e) count[e] = static_cast<int>(first[e + 1] - first[e]);
+    std::vector<char> alive(n, 1);
+    std::size_t living = n;
+    std::vector<int> doomed, next;
+    for (std::size_t i = 0; i < n; ++i)
+        if (count[2 * i] == 0 || count[2 * i + 1] == 0) doomed.push_back(static_cast<int>(i));
+    bool passed = false;
+    while (living > floor) {
+        passed = true;
+        if (doomed.empty()) break;
+        for (int i : doomed) alive[static_cast<std::size_t>(i)] = 0;
+        living -= doomed.size();
+        next.clear();
+        for (int i : doomed) {
+            const auto ui = static_cast<std::size_t>(i);
+            for (std::uint32_t t = first[2 * ui]; t < first[2 * ui + 2]; ++t) {
+                const auto [j, e] = touch[t];
+                const auto uj = static_cast<std::size_t>(j);
+                if (--count[2 * uj + static_cast<std::size_t>(e)] == 0 && alive[uj]) next.push_back(j);
+            }
+        }
+        // A segment reached through both its ends is doomed once.
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        doomed.swap(next);
+    }
+    if (!passed) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (alive[i]) {
+            s[kept] = s[i];
+            s[kept++].id = 0;
+        }
+    s.resize(kept);
+}
+
 void OutlineWorkspace::RemoveDuplicateSegments() {
     auto& s = SplitLines;
     EndPointIndex index;

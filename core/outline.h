@@ -43,6 +43,9 @@ public:
                                    long double span);
     // Keeps the SplitLines segments whose both ends touch another segment.
     void RemoveDanglingSegments();
+    // RemoveDanglingSegments again and again while SplitLines holds more than `floor` segments,
+    // until a pass removes nothing; the same lists as those passes, without rebuilding per pass.
+    void RemoveDanglingSegmentsRepeatedly(std::size_t floor);
     // Keeps, of equal SplitLines segments (either direction), the last; empties ChainLines.
     void RemoveDuplicateSegments();
     // Drops the SplitLines segments with an end inside or on the outline in ChainLines.

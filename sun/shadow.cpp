@@ -43,18 +43,6 @@ ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEn
     return m;
 }
 
-namespace {
-
-void RemoveLooseEnds(OutlineWorkspace& ws) {
-    for (;;) {
-        const std::size_t before = ws.SplitLines.size();
-        ws.RemoveDanglingSegments();
-        if (ws.SplitLines.size() == before) return;
-    }
-}
-
-}  // namespace
-
 void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive,
                          RunFeedback& feedback, const std::function<void()>& action) {
     if (DrawingActive) {
@@ -66,7 +54,7 @@ void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& D
         ws.RemoveDuplicateSegments();
         // A piece that closes nothing (the plan of a low wall standing apart) must not become
         // the start of the first walk: the walk would fail and lose every outline of the moment.
-        RemoveLooseEnds(ws);
+        ws.RemoveDanglingSegmentsRepeatedly(0);
     }
     for (;;) {
         bool ok = false;
@@ -85,11 +73,7 @@ void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& D
         action();
         ws.RemoveInnerSegments();
         ws.RemoveDanglingSegments();
-        while (ws.SplitLines.size() > 3) {
-            const std::size_t before = ws.SplitLines.size();
-            ws.RemoveDanglingSegments();
-            if (ws.SplitLines.size() == before) break;
-        }
+        ws.RemoveDanglingSegmentsRepeatedly(3);
         if (ws.SplitLines.size() < 3) return;
     }
 }

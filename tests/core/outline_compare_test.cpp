@@ -60,6 +60,16 @@ private:
     OutlineWorkspace fast_, plain_;
 };
 
+// The literal loop: passes while more than `floor` segments remain, until one removes nothing.
+bool PlainDanglingRepeatedly(OutlineWorkspace& w, std::size_t floor) {
+    while (w.SplitLines.size() > floor) {
+        const std::size_t before = w.SplitLines.size();
+        reference::RemoveDanglingSegments(w);
+        if (w.SplitLines.size() == before) break;
+    }
+    return true;
+}
+
 bool Start(OutlineWorkspace& w) {
     w.ComputeMinCorner();
     w.TracePredecessor = w.MinCorner;
@@ -86,9 +96,11 @@ void ComparePipeline(const std::vector<TLineEnt>& input, bool sameLevel) {
                [](auto& w) { reference::RemoveBackAndForthPairs(w); return true; });
         t.Step("inner", [](auto& w) { w.RemoveInnerSegments(); return true; },
                [](auto& w) { reference::RemoveInnerSegments(w); return true; });
-        for (int k = 0; k < 2; ++k)
-            t.Step("dangling", [](auto& w) { w.RemoveDanglingSegments(); return true; },
-                   [](auto& w) { reference::RemoveDanglingSegments(w); return true; });
+        t.Step("dangling", [](auto& w) { w.RemoveDanglingSegments(); return true; },
+               [](auto& w) { reference::RemoveDanglingSegments(w); return true; });
+        t.Step("dangling while more than 3",
+               [](auto& w) { w.RemoveDanglingSegmentsRepeatedly(3); return true; },
+               [](auto& w) { return PlainDanglingRepeatedly(w, 3); });
     }
 }
 
@@ -103,6 +115,8 @@ void CompareRawOperations(const std::vector<TLineEnt>& input) {
            [](auto& w) { reference::RemoveDanglingSegments(w); return true; });
     t.Step("duplicates", [](auto& w) { w.RemoveDuplicateSegments(); return true; },
            [](auto& w) { reference::RemoveDuplicateSegments(w); return true; });
+    t.Step("every loose end", [](auto& w) { w.RemoveDanglingSegmentsRepeatedly(0); return true; },
+           [](auto& w) { return PlainDanglingRepeatedly(w, 0); });
     t.Step("trace without merging", [](auto& w) { return Start(w) && w.TraceOuterOutline(false); },
            [](auto& w) { return Start(w) && reference::TraceOuterOutline(w, false); });
     t.Step("neighbours", [](auto& w) { w.MergeCollinearNeighbours(); return true; },
