@@ -72,6 +72,7 @@ host::Interaction& CadDocument::interaction() {
 }
 
 void CadDocument::WillChange() {
+    ++changes_;
     if (group_depth_ > 0 || loose_step_open_) return;
     loose_step_open_ = true;
     undo_.push_back(drawing_);
@@ -95,6 +96,7 @@ bool CadDocument::Undo() {
     if (undo_.empty()) return false;
     drawing_ = std::move(undo_.back());
     undo_.pop_back();
+    ++changes_;
     return true;
 }
 

@@ -2,6 +2,7 @@
 // run-time system variables, the command line and the user interaction.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ public:
     bool Undo();
     std::size_t undo_steps() const { return undo_.size(); }
     std::size_t max_undo_steps = 100;
+    // Counts every change and every undo, inside a step too: a window compares it with the value
+    // it kept when the drawing was opened or saved to know whether there is anything to save.
+    std::uint64_t changes() const { return changes_; }
 
     // The entities of model space (owner kModelSpace) or of the block with that handle.
     std::vector<Entity>* Container(Handle owner);
@@ -80,6 +84,7 @@ private:
     std::vector<Drawing> undo_;  // the drawing before each step
     int group_depth_ = 0;
     bool loose_step_open_ = false;
+    std::uint64_t changes_ = 0;
 };
 
 // Type names of entities: exchange format ("LWPOLYLINE") and host ("AcDbPolyline").

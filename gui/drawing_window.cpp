@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -295,6 +296,37 @@ DrawingWindow::DrawingWindow(std::shared_ptr<cad::CadApplication> cad, QWidget* 
         input_->clear();
         Submit(typed);
     });
+    ask_unsaved = [this] {
+        if (isMinimized()) showNormal();
+        raise();
+        const auto doc = cad_->document();
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("図面 %1 は変更されています。保存しますか？").arg(doc ? Q(doc->name()) : QString()),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+            case QMessageBox::Save: return UnsavedAnswer::Save;
+            case QMessageBox::Discard: return UnsavedAnswer::Discard;
+            default: return UnsavedAnswer::Cancel;
+        }
+    };
+    ask_open_path = [this]() -> std::optional<std::filesystem::path> {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("DXFを開く"), {},
+                                                          QStringLiteral("DXF (*.dxf *.DXF)"));
+        if (path.isEmpty()) return std::nullopt;
+        return std::filesystem::path(path.toStdString());
+    };
+    ask_save_path = [this]() -> std::optional<std::filesystem::path> {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("DXFに名前を付けて保存"), {},
+                                                          QStringLiteral("DXF (*.dxf)"));
+        if (path.isEmpty()) return std::nullopt;
+        return std::filesystem::path(path.toStdString());
+    };
+    show_error = [this](const std::string& error) { QMessageBox::warning(this, windowTitle(), Q(error)); };
     BuildMenus();
     resize(720, 560);
     DocumentChanged();
@@ -311,25 +343,16 @@ void DrawingWindow::BuildMenus() {
     QToolBar* bar = addToolBar(QStringLiteral("図面"));
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto show_error = [this](const std::string& error) {
-        if (!error.empty()) QMessageBox::warning(this, windowTitle(), Q(error));
-    };
-    QAction* open = file->addAction(QStringLiteral("DXFを開く..."), this, [this, show_error] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("DXFを開く"), {},
-                                                          QStringLiteral("DXF (*.dxf *.DXF)"));
-        if (!path.isEmpty()) show_error(OpenFile(path.toStdString()));
-    });
+    QAction* open = file->addAction(QStringLiteral("DXFを開く..."), this, [this] { OpenWithDialog(); });
     open->setShortcut(QKeySequence::Open);
-    QAction* save = file->addAction(QStringLiteral("DXFに名前を付けて保存..."), this, [this, show_error] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("DXFに名前を付けて保存"), {},
-                                                          QStringLiteral("DXF (*.dxf)"));
-        if (!path.isEmpty()) show_error(SaveFile(path.toStdString()));
-    });
+    QAction* save = file->addAction(QStringLiteral("DXFに名前を付けて保存..."), this, [this] { SaveWithDialog(); });
     save->setShortcut(QKeySequence::SaveAs);
-    QAction* picture = file->addAction(QStringLiteral("画像を書き出す..."), this, [this, show_error] {
+    QAction* picture = file->addAction(QStringLiteral("画像を書き出す..."), this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("画像を書き出す"), {},
                                                           QStringLiteral("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"));
-        if (!path.isEmpty()) show_error(ExportFile(path.toStdString()));
+        if (!path.isEmpty()) {
+            if (const std::string error = ExportFile(path.toStdString()); !error.empty()) show_error(error);
+        }
     });
     QAction* undo = view->addAction(QStringLiteral("元に戻す"), this, [this] {
         if (request_.kind != Request::None) return;  // not while a command waits for its user
@@ -356,7 +379,10 @@ QWidget* DrawingWindow::canvas() const { return canvas_; }
 
 void DrawingWindow::DocumentChanged() {
     const auto doc = cad_->document();
-    setWindowTitle(QStringLiteral("VELSORN CAD - ") + (doc ? Q(doc->name()) : QStringLiteral("(図面なし)")));
+    // "[*]" shows the mark of a modified drawing where the platform puts it.
+    setWindowTitle(QStringLiteral("VELSORN CAD - ") + (doc ? Q(doc->name()) : QStringLiteral("(図面なし)")) +
+                   QStringLiteral("[*]"));
+    setWindowModified(Modified());
     if (doc.get() != shown_) {
         shown_ = doc.get();
         canvas_->Fit();
@@ -375,6 +401,7 @@ std::string DrawingWindow::OpenFile(const std::filesystem::path& file) {
         return e.what();
     }
     cad_->OpenDrawing(std::move(drawing), file.filename().string());
+    MarkSaved(file);
     Log("開きました: " + file.string());
     DocumentChanged();
     return "";
@@ -388,8 +415,63 @@ std::string DrawingWindow::SaveFile(const std::filesystem::path& file) {
     } catch (const cad::DxfFileError& e) {
         return e.what();
     }
+    MarkSaved(file);
     Log("保存しました: " + file.string());
+    setWindowModified(Modified());
     return "";
+}
+
+void DrawingWindow::MarkSaved(const std::filesystem::path& file) {
+    const auto doc = cad_->document();
+    saved_doc_ = doc;
+    saved_changes_ = doc ? doc->changes() : 0;
+    saved_file_ = file;
+}
+
+bool DrawingWindow::Modified() const {
+    const auto doc = cad_->document();
+    if (!doc) return false;
+    // A drawing this window never opened nor saved (the empty one at start) counts from nothing.
+    return doc->changes() != (doc == saved_doc_.lock() ? saved_changes_ : 0);
+}
+
+bool DrawingWindow::MayDiscardDrawing() {
+    if (!Modified()) return true;
+    switch (ask_unsaved()) {
+        case UnsavedAnswer::Discard:
+            return true;
+        case UnsavedAnswer::Cancel:
+            return false;
+        case UnsavedAnswer::Save:
+            break;
+    }
+    const auto doc = cad_->document();
+    if (saved_file_ && doc == saved_doc_.lock()) {
+        const std::string error = SaveFile(*saved_file_);
+        if (error.empty()) return true;
+        show_error(error);
+        return false;
+    }
+    return SaveWithDialog();
+}
+
+void DrawingWindow::OpenWithDialog() {
+    if (request_.kind != Request::None) {
+        show_error("コマンドが入力を待っています。先に応答するか取り消してください");
+        return;
+    }
+    if (!MayDiscardDrawing()) return;
+    const auto file = ask_open_path();
+    if (!file) return;
+    if (const std::string error = OpenFile(*file); !error.empty()) show_error(error);
+}
+
+bool DrawingWindow::SaveWithDialog() {
+    const auto file = ask_save_path();
+    if (!file) return false;
+    const std::string error = SaveFile(*file);
+    if (!error.empty()) show_error(error);
+    return error.empty();
 }
 
 std::string DrawingWindow::ExportFile(const std::filesystem::path& file) {
@@ -606,6 +688,10 @@ void DrawingWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void DrawingWindow::closeEvent(QCloseEvent* event) {
+    if (!MayDiscardDrawing()) {
+        event->ignore();
+        return;
+    }
     Cancel();
     event->accept();
     QCoreApplication::quit();

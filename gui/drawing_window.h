@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +40,21 @@ public:
     std::string OpenFile(const std::filesystem::path& file);
     std::string SaveFile(const std::filesystem::path& file);
     std::string ExportFile(const std::filesystem::path& file);
+
+    // ---- unsaved changes: the drawing is modified when it has changed since it was opened or saved
+    bool Modified() const;
+    // Before the drawing is closed or replaced: a modified drawing is saved or discarded as the user
+    // answers; false when the user cancels or the save fails, and the drawing must stay.
+    bool MayDiscardDrawing();
+    // The menu's open and save-as: ask for the file, then open or save it (errors are shown).
+    void OpenWithDialog();
+    bool SaveWithDialog();
+    // The questions to the user, Qt dialogs unless replaced (tests answer them themselves).
+    enum class UnsavedAnswer { Save, Discard, Cancel };
+    std::function<UnsavedAnswer()> ask_unsaved;
+    std::function<std::optional<std::filesystem::path>()> ask_open_path;
+    std::function<std::optional<std::filesystem::path>()> ask_save_path;
+    std::function<void(const std::string& error)> show_error;
 
     // Writes a line to the command line's log (the CR LF that ends a message is dropped).
     void Log(std::string_view text);
@@ -82,6 +99,7 @@ private:
 
     Pending Wait(Request kind, std::string_view prompt, const std::optional<TAcadPoint>& base);
     void Answer();
+    void MarkSaved(const std::filesystem::path& file);
     const cad::Drawing* drawing() const;
     void BuildMenus();
 
@@ -94,6 +112,10 @@ private:
     Pending request_;
     QEventLoop* loop_ = nullptr;
     const cad::CadDocument* shown_ = nullptr;
+    // The document as last opened or saved here: its change count then and its file.
+    std::weak_ptr<const cad::CadDocument> saved_doc_;
+    std::uint64_t saved_changes_ = 0;
+    std::optional<std::filesystem::path> saved_file_;
 };
 
 }  // namespace velsorn::gui

@@ -47,6 +47,8 @@ GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::pat
     form.FormCreate();
     main_window = std::make_unique<MainWindow>(form, ui);
     main_window->after_handler = [this] { drawing_window->DocumentChanged(); };
+    // Closing the main window ends the program, so it too must not lose the drawing.
+    main_window->may_close = [this] { return drawing_window->MayDiscardDrawing(); };
     ui.after_events = [this] {
         main_window->Refresh();
         drawing_window->DocumentChanged();

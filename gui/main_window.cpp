@@ -647,6 +647,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (may_close && !may_close()) {
+        event->ignore();
+        return;
+    }
     // A run in progress stops at its next check; the program ends when its handler has returned.
     form_.DrawingActive = false;
     const QRect frame = frameGeometry();

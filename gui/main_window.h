@@ -43,6 +43,8 @@ public:
     void Act(const std::function<void()>& action);
     // Called after every handler, for the drawing window to repaint.
     std::function<void()> after_handler;
+    // Asked before the window closes (the program ends with it); false keeps it open.
+    std::function<bool()> may_close;
 
     // The widget that shows a control (the edit field for edits), for tests and focus moves.
     QWidget* WidgetOf(const std::string& control) const;

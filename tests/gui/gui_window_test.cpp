@@ -20,6 +20,7 @@
 #include <functional>
 #include <unistd.h>
 
+#include "cad/dxf_io.h"
 #include "cad/scripted_interaction.h"
 #include "cad/selection.h"
 #include "gui/gui_session.h"
@@ -262,6 +263,129 @@ TEST_F(GuiWindows, ClosingWritesTheSettingsFile) {
     EXPECT_EQ(again.form.Edit4.text, "7.5");
     EXPECT_EQ(qobject_cast<QLineEdit*>(again.main_window->WidgetOf("Edit4"))->text(), "7.5");
     again.Close();
+}
+
+// The user's answers to the unsaved-drawing questions, counted; the drawing opened from a copy so
+// that saving never writes the samples.
+class UnsavedDrawing : public GuiWindows {
+protected:
+    using Answer = DrawingWindow::UnsavedAnswer;
+
+    void SetUp() override {
+        GuiWindows::SetUp();
+        copy = folder / "box.dxf";
+        fs::copy_file(Samples() / "box_r2000.dxf", copy);
+        DrawingWindow& w = *session->drawing_window;
+        ASSERT_EQ(w.OpenFile(copy), "");
+        w.ask_unsaved = [this] {
+            ++asked;
+            return answer;
+        };
+        w.ask_save_path = [this]() -> std::optional<fs::path> {
+            ++asked_path;
+            return save_as;
+        };
+        w.ask_open_path = [this]() -> std::optional<fs::path> { return Samples() / "box_r2000.dxf"; };
+        w.show_error = [this](const std::string& error) { errors.push_back(error); };
+        session->Show();
+    }
+
+    // A step of the CAD, followed by the repaint the session makes after every step.
+    void Draw() {
+        session->cad->document()->AddEntity(cad::kModelSpace, cad::Entity{});
+        session->drawing_window->DocumentChanged();
+    }
+    std::size_t Entities(const fs::path& file) {
+        cad::Drawing d = cad::EmptyDrawing();
+        cad::LoadDxf(file, d);
+        return d.model_space.size();
+    }
+
+    fs::path copy;
+    Answer answer = Answer::Cancel;
+    std::optional<fs::path> save_as;
+    int asked = 0, asked_path = 0;
+    std::vector<std::string> errors;
+};
+
+TEST_F(UnsavedDrawing, ClosingEitherWindowAsksAndCancelKeepsEverythingOpen) {
+    DrawingWindow& w = *session->drawing_window;
+    EXPECT_FALSE(w.Modified());
+    EXPECT_TRUE(w.close()) << "an unchanged drawing closes without a question";
+    EXPECT_EQ(asked, 0);
+    w.show();
+
+    Draw();
+    EXPECT_TRUE(w.Modified());
+    EXPECT_TRUE(w.isWindowModified());
+    const std::size_t drawn = session->cad->document()->drawing().model_space.size();
+    for (QWidget* window : {static_cast<QWidget*>(&w), static_cast<QWidget*>(session->main_window.get())}) {
+        asked = 0;
+        EXPECT_FALSE(window->close());
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_EQ(session->cad->document()->drawing().model_space.size(), drawn);
+
+    answer = Answer::Discard;
+    EXPECT_TRUE(session->main_window->close());
+    EXPECT_FALSE(session->main_window->isVisible());
+    EXPECT_EQ(Entities(copy), drawn - 1) << "discarding writes nothing";
+}
+
+TEST_F(UnsavedDrawing, SaveWritesToTheDrawingsFileOrAsksForOne) {
+    DrawingWindow& w = *session->drawing_window;
+    Draw();
+    answer = Answer::Save;
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(asked_path, 0) << "an opened drawing is saved to its own file";
+    EXPECT_EQ(Entities(copy), session->cad->document()->drawing().model_space.size());
+    EXPECT_FALSE(w.Modified());
+
+    // A change after the save, still within the same undo step, is noticed; so is an undo.
+    Draw();
+    EXPECT_TRUE(w.Modified());
+    ASSERT_EQ(w.SaveFile(copy), "");
+    ASSERT_TRUE(session->cad->document()->Undo());
+    EXPECT_TRUE(w.Modified());
+
+    // A new drawing has no file yet: the save dialog is asked, and cancelling it keeps the window.
+    w.show();
+    session->cad->NewDrawing();
+    EXPECT_FALSE(w.Modified());
+    Draw();
+    asked = 0;
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked_path, 1);
+    save_as = folder / "new.dxf";
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(Entities(folder / "new.dxf"), 1u);
+
+    // A save that fails is shown and the drawing stays.
+    w.show();
+    session->cad->NewDrawing();
+    Draw();
+    save_as = folder / "missing" / "new.dxf";
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(w.Modified());
+}
+
+TEST_F(UnsavedDrawing, OpeningAnotherFileAsksFirst) {
+    DrawingWindow& w = *session->drawing_window;
+    Draw();
+    const auto before = session->cad->document();
+    w.OpenWithDialog();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(session->cad->document(), before) << "cancel keeps the changed drawing";
+
+    answer = Answer::Discard;
+    w.OpenWithDialog();
+    EXPECT_EQ(asked, 2);
+    EXPECT_NE(session->cad->document(), before);
+    EXPECT_FALSE(w.Modified());
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace
