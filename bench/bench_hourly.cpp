@@ -119,6 +119,7 @@ void BM_ShadowPipelinePhases(benchmark::State& state) {
             });
             Timed(duplicates, [&] { ws.RemoveDuplicateSegments(); });
             pieces += static_cast<double>(ws.SplitLines.size());
+            Timed(dangling, [&] { ws.RemoveDanglingSegmentsRepeatedly(0); });
             for (;;) {
                 bool ok = false;
                 Timed(trace, [&] {
@@ -135,12 +136,8 @@ void BM_ShadowPipelinePhases(benchmark::State& state) {
                 ++outlines;
                 Timed(inner, [&] { ws.RemoveInnerSegments(); });
                 Timed(dangling, [&] {
-                    ws.RemoveDanglingSegments();
-                    while (ws.SplitLines.size() > 3) {
-                        const std::size_t before = ws.SplitLines.size();
-                        ws.RemoveDanglingSegments();
-                        if (ws.SplitLines.size() == before) break;
-                    }
+                    if (ws.SplitLines.size() > 3) ws.RemoveDanglingSegmentsRepeatedly(3);
+                    else ws.RemoveDanglingSegments();
                 });
                 if (ws.SplitLines.size() < 3) break;
             }

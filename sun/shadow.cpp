@@ -72,8 +72,9 @@ void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& D
         }
         action();
         ws.RemoveInnerSegments();
-        ws.RemoveDanglingSegments();
-        ws.RemoveDanglingSegmentsRepeatedly(3);
+        // One pass, then more while over three segments remain, until a pass removes nothing.
+        if (ws.SplitLines.size() > 3) ws.RemoveDanglingSegmentsRepeatedly(3);
+        else ws.RemoveDanglingSegments();
         if (ws.SplitLines.size() < 3) return;
     }
 }
