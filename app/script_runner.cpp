@@ -207,12 +207,14 @@ std::string RunScriptLine(const std::string& raw, Session& s) {
 
     if (cmd == "open") return rest.empty() ? "open needs a file" : s.Open(rest);
     if (cmd == "new") {
+        if (!rest.empty()) return "new takes nothing after it";
         s.cad->NewDrawing();
         return "";
     }
     if (cmd == "save") return rest.empty() ? "save needs a file" : s.Save(rest);
     if (cmd == "export") return rest.empty() ? "export needs a file" : s.Export(rest);
     if (cmd == "undo") {
+        if (!rest.empty()) return "undo takes nothing after it";
         s.cad->document()->Undo();
         return "";
     }
@@ -345,6 +347,8 @@ std::string RunScriptLine(const std::string& raw, Session& s) {
         (*g)->SetCell(col, row, text);
         return "";
     }
+    if ((cmd == "click" || cmd == "rightclick") && !args.empty())
+        return cmd + " takes one control, not \"" + args + "\"";
     if (cmd == "click") return Click(s, name, ref);
     if (cmd == "rightclick") {
         if (!s.form.RunHandler(name + "MouseDown")) return "no right-click action on " + name;

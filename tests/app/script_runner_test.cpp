@@ -22,5 +22,21 @@ TEST_F(ScriptRunnerTest, AnyFailureOfALineStopsWithItsNumber) {
     EXPECT_NE(err.str().find("too many rows"), std::string::npos) << err.str();
 }
 
+// Words left over after a complete command make the line malformed instead of being ignored.
+TEST_F(ScriptRunnerTest, LeftoverWordsAreMalformed) {
+    const char* const lines[] = {"new x", "undo 2", "click Button2 now", "rightclick Button2 twice"};
+    for (const char* line : lines) {
+        std::ostringstream out, err;
+        Session session(out, paths);
+        std::istringstream script(std::string("print Edit3\n") + line + "\n");
+        EXPECT_EQ(RunScript(script, "s.vscript", session, err), 2) << line;
+        EXPECT_NE(err.str().find("s.vscript:2: "), std::string::npos) << err.str();
+    }
+    std::ostringstream out, err;
+    Session session(out, paths);
+    std::istringstream fine("new\nundo\nclick Button2\n");
+    EXPECT_EQ(RunScript(fine, "s.vscript", session, err), 0) << err.str();
+}
+
 }  // namespace
 }  // namespace velsorn::testing
