@@ -6,20 +6,6 @@
 namespace velsorn {
 namespace {
 
-// The fields an equal-time run reads as numbers.
-const std::vector<std::string> kEqualTimeFields = {"Edit3", "Edit5", "Edit23", "Edit12",
-                                                   "Edit2", "Edit7", "Edit4",  "Edit38"};
-
-// Hours beyond one day would make the sampling loops endless; nothing else is refused, as the
-// counting samples whatever window the fields give.
-std::string CheckEqualTimeInput(const SiteParameters& site, const SiteInputs& inputs) {
-    if (const std::string bad = site.FirstInvalid(kEqualTimeFields); !bad.empty())
-        return InvalidFieldMessage(bad, inputs);
-    if (site.start_hour < 0 || site.start_hour > 24 || site.end_hour < 0 || site.end_hour > 24)
-        return "時刻は 0:00～24:00 の範囲で指定して下さい．";
-    return "";
-}
-
 void SetButtons(TForm1& f, bool idle) {
     for (const char* name : kEqualTimeLockedButtons) {
         ControlRef ref = f.Find(name);

@@ -75,6 +75,16 @@ std::string FormatElapsed(double seconds) {
     return buf;
 }
 
+std::string CheckEqualTimeInput(const SiteParameters& site, const SiteInputs& inputs) {
+    if (const std::string bad =
+            site.FirstInvalid({"Edit3", "Edit5", "Edit23", "Edit12", "Edit2", "Edit7", "Edit4", "Edit38"});
+        !bad.empty())
+        return InvalidFieldMessage(bad, inputs);
+    if (site.start_hour < 0 || site.start_hour > 24 || site.end_hour < 0 || site.end_hour > 24)
+        return "時刻は 0:00～24:00 の範囲で指定して下さい．";
+    return "";
+}
+
 std::string EqualTimeStartMessage(bool has_building, bool host_running) {
     if (!has_building) return kNoBuildingMessage;
     if (!host_running) return kNoHostMessage;

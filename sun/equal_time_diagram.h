@@ -42,6 +42,10 @@ std::string FormatElapsed(double seconds);
 // What Button6Click shows instead of starting a run, or "" when it may start.
 std::string EqualTimeStartMessage(bool has_building, bool host_running);
 
+// Why the window's fields cannot start a run or a preview, or "": a field that is no number is
+// named; hours beyond one day are refused because the sampling loops would never end.
+std::string CheckEqualTimeInput(const SiteParameters& site, const SiteInputs& inputs);
+
 // Where the run delivers its drawing; one implementation drives the host, tests record.
 class EqualTimeOutput {
 public:
