@@ -1,5 +1,6 @@
 # Fails when a folder includes what the layering forbids: Qt anywhere outside gui/, or a lower
-# folder reaching up into a higher one (core <- sun, sky, host <- cad, dxf <- app <- gui).
+# folder reaching up into a higher one (core <- sun, sky, host <- cad, dxf <- app <- gui), or the
+# sky computations naming a control of the window.
 set(forbidden_core "cad/|app/|gui/|sun/|sky/|host/|dxf/")
 set(forbidden_sun "cad/|app/|gui/|sky/|dxf/")
 set(forbidden_sky "cad/|app/|gui/|sun/|dxf/")
@@ -19,6 +20,14 @@ foreach(dir core sun sky host cad dxf app)
         string(APPEND problems "${source}: ${dir}/ must not include: ${line}\n")
       endif()
     endforeach()
+  endforeach()
+endforeach()
+# The sky computations take typed values; the window's controls are app/'s business alone.
+file(GLOB_RECURSE sky_sources "${ROOT}/sky/*.h" "${ROOT}/sky/*.cpp")
+foreach(source ${sky_sources})
+  file(STRINGS "${source}" named REGEX "(Edit|Button|CheckBox|RadioGroup|StringGrid|UpDown|Label)[0-9]|GB_[A-Za-z]")
+  foreach(line ${named})
+    string(APPEND problems "${source}: sky/ names a control of the window: ${line}\n")
   endforeach()
 endforeach()
 if(problems)

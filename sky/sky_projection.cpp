@@ -1,0 +1,323 @@
+// The sky projection of a building. Each value is computed by the same expressions as the plain
+// form in tests/sky (same bits); only the searches are narrowed: duplicate edges are found through
+// a hash of their end points, and the rim angles are computed once instead of once per pair.
+#include "sky/sky_projection.h"
+
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+
+#include "core/geometry.h"
+#include "core/tolerances.h"
+
+namespace velsorn {
+
+namespace {
+
+constexpr long double kSubdivision = 250;               // drawing units between projected points
+constexpr long double kRimArcStep = 0.25L * kPi / 180;  // the rim arc's points are 0.25 deg apart
+const TAcadPoint kCentre{0, 0, 0};
+
+// Plan and height coordinates of a subdivision point within 1e-5 of 0 are exactly 0. Only the
+// magnitude counts: a negative coordinate is a real position west or south of the origin.
+void Snap(TAcadPoint& p) {
+    if (p.z < kCoincide) p.z = 0;
+    if (std::fabs(p.x) < kCoincide) p.x = 0;
+    if (std::fabs(p.y) < kCoincide) p.y = 0;
+}
+
+// Cells of the coincidence tolerance: two coordinates within it lie in the same or next cells.
+struct CellKey {
+    std::int64_t x, y, z;
+    bool operator==(const CellKey&) const = default;
+};
+struct CellHash {
+    std::size_t operator()(const CellKey& k) const {
+        std::uint64_t h = static_cast<std::uint64_t>(k.x) * 0x9E3779B97F4A7C15ULL;
+        h ^= static_cast<std::uint64_t>(k.y) + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
+        h ^= static_cast<std::uint64_t>(k.z) + 0x85EBCA77C2B2AE63ULL + (h << 6) + (h >> 2);
+        return static_cast<std::size_t>(h);
+    }
+};
+
+bool Indexable(TAcadPoint p) {
+    constexpr long double kLimit = 1e12L;
+    return std::fabs(p.x) < kLimit && std::fabs(p.y) < kLimit && std::fabs(p.z) < kLimit;
+}
+
+CellKey Cell(TAcadPoint p) {
+    return {static_cast<std::int64_t>(std::floor(p.x / kCoincide)),
+            static_cast<std::int64_t>(std::floor(p.y / kCoincide)),
+            static_cast<std::int64_t>(std::floor(p.z / kCoincide))};
+}
+
+bool SameEdge(const TLineEnt& a, const TLineEnt& b) {
+    return (SamePoint3D(a.st, b.st, kCoincide) && SamePoint3D(a.ed, b.ed, kCoincide)) ||
+           (SamePoint3D(a.st, b.ed, kCoincide) && SamePoint3D(a.ed, b.st, kCoincide));
+}
+
+// Angle at the centre between two directions, folded to [0, pi].
+long double Folded(long double a, long double b) {
+    long double d = std::fabs(a - b);
+    if (d > kPi) d = 2 * kPi - d;
+    return d;
+}
+
+}  // namespace
+
+long double SkyInput::Rotation() const { return (90.0L - north) * kPi / 180; }
+
+std::vector<TLineEnt> BuildSkyEdges(const std::vector<TLineEnt>& BuildingEdges, long double plane) {
+    const auto above = [plane](const TLineEnt& e) {
+        return e.st.z > plane && e.ed.z > plane && e.st.z > kCoincide && e.ed.z > kCoincide;
+    };
+    std::vector<TLineEnt> edges;
+    edges.reserve(BuildingEdges.size() * 4);
+    for (const TLineEnt& e : BuildingEdges)
+        if (above(e)) {
+            TLineEnt top = e;
+            top.id = kSkyTopEdge;
+            edges.push_back(top);
+        }
+    for (const TLineEnt& e : BuildingEdges)
+        if (above(e)) {
+            TLineEnt base = e;
+            base.id = kSkyBaseEdge;
+            base.st.z = base.ed.z = plane;
+            edges.push_back(base);
+        }
+    for (const TLineEnt& e : BuildingEdges)
+        if (above(e))
+            for (TAcadPoint end : {e.st, e.ed}) {
+                TLineEnt v = e;
+                v.id = kSkyVerticalEdge;
+                v.st = end;
+                v.ed = {end.x, end.y, plane};
+                edges.push_back(v);
+            }
+    return edges;
+}
+
+void DropDuplicateEdges(std::vector<TLineEnt>& edges) {
+    const std::size_t n = edges.size();
+    for (const TLineEnt& e : edges)
+        if (!Indexable(e.st) || !Indexable(e.ed)) {
+            // Beyond the hash's range: the pairwise test itself.
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t j = i + 1; j < n; ++j)
+                    if (SameEdge(edges[i], edges[j])) {
+                        edges[i].id = kSkyDroppedEdge;
+                        break;
+                    }
+            return;
+        }
+    // Edges by the cell of their start; an equal later edge starts next to this one's start or end.
+    std::unordered_map<CellKey, std::vector<std::uint32_t>, CellHash> by_start;
+    by_start.reserve(n);
+    for (std::size_t j = 0; j < n; ++j) by_start[Cell(edges[j].st)].push_back(static_cast<std::uint32_t>(j));
+    const auto later_equal = [&](std::size_t i, TAcadPoint from) {
+        const CellKey c = Cell(from);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dz = -1; dz <= 1; ++dz) {
+                    const auto it = by_start.find({c.x + dx, c.y + dy, c.z + dz});
+                    if (it == by_start.end()) continue;
+                    for (std::uint32_t j : it->second)
+                        if (j > i && SameEdge(edges[i], edges[j])) return true;
+                }
+        return false;
+    };
+    for (std::size_t i = 0; i < n; ++i)
+        if (later_equal(i, edges[i].st) || later_equal(i, edges[i].ed)) edges[i].id = kSkyDroppedEdge;
+}
+
+namespace sky_steps {
+
+std::vector<TAcadPoint> SubdivideEdge(const TLineEnt& e) {
+    const TAcadPoint st = e.st, ed = e.ed;
+    const long double Lp = Distance2D(st, ed);
+    const long double d = Angle2D(st, ed);
+    const long double delta = st.z - ed.z;
+    const long double L = std::sqrt(Lp * Lp + delta * delta);
+    const long double slope = Lp <= kCoincide ? (st.z <= ed.z ? kPi / 2 : 3 * kPi / 2) : std::atan(delta / Lp);
+    long double step = kSubdivision;
+    if (Lp < kCoincide) step = L / 3;
+    long long w = static_cast<long long>(L / step) + 1;
+    if (w == 1) {
+        w = 2;
+        step = L / 3;
+    }
+    const long double along = std::cos(slope), rise = std::sin(slope);
+    std::vector<TAcadPoint> points;
+    points.reserve(static_cast<std::size_t>(w) + 1);
+    for (long long k = 0; k <= w; ++k) {
+        TAcadPoint p;
+        if (k == w) {
+            p = ed;
+        } else {
+            p = PolarPoint(st, static_cast<double>(d), along * k * step);
+            const long double drop = std::fabs(rise * k * step);
+            p.z = delta >= 0 ? st.z - drop : st.z + drop;
+        }
+        Snap(p);
+        points.push_back(p);
+    }
+    return points;
+}
+
+void ProjectEdge(const TLineEnt& e, const SkyInput& in, std::vector<TLineEnt>& segments,
+                 std::vector<TAcadPoint>& rim, SkyProjection* drawing) {
+    const TAcadPoint st = e.st, ed = e.ed, P = in.point;
+    const long double h0 = in.plane, R = in.R();
+    const long double Lp = Distance2D(st, ed);
+    const long double delta = st.z - ed.z;
+    if (std::sqrt(Lp * Lp + delta * delta) <= kCoincide) return;
+    if (!(st.z > h0 || ed.z > h0)) {
+        rim.push_back(PolarPoint(kCentre, static_cast<double>(Angle2D(P, st)), R));
+        rim.push_back(PolarPoint(kCentre, static_cast<double>(Angle2D(P, ed)), R));
+        return;
+    }
+    const std::vector<TAcadPoint> points = SubdivideEdge(e);
+    const std::size_t w = points.size() - 1;
+    const long double rot = in.Rotation();
+    const std::size_t first = segments.size();
+    std::vector<TAcadPoint>* turned = nullptr;
+    if (drawing) turned = &drawing->edge_points.emplace_back();
+    TAcadPoint prev;
+    for (std::size_t k = 0; k <= w; ++k) {
+        const TAcadPoint p = points[k];
+        long double z = h0 >= 0 ? p.z - h0 : (p.z > 0 ? p.z - h0 : 0);
+        if (z < 0) z = 0;
+        const long double D = Distance2D(p, P);
+        const long double a = Angle2D(P, p);
+        const long double h = D == 0 ? kPi / 2 : std::atan(z / D);
+        const TAcadPoint sky = z > 0 ? PolarPoint(P, static_cast<double>(a), R * std::cos(h))
+                                     : PolarPoint(P, static_cast<double>(a), R);
+        const TAcadPoint map{sky.x - P.x, sky.y - P.y, z};
+        if (k > 0) {
+            TLineEnt s;
+            s.st = prev;
+            s.ed = map;
+            segments.push_back(s);
+        }
+        prev = map;
+        if (drawing) {
+            turned->push_back(TurnAboutCentre(map, rot));
+            if ((k == 0 || k == w) && z > 0) {
+                TTateiti row;
+                row.no = static_cast<int>(k == 0 ? first : segments.size() - 1);
+                row.kyori = static_cast<double>(D);
+                row.takasa = static_cast<double>(z);
+                row.houido = static_cast<double>(a * 180 / kPi);
+                row.miagedo = static_cast<double>(h * 180 / kPi);
+                row.rcosh = static_cast<double>(R * std::cos(h));
+                drawing->positions.push_back(row);
+            }
+        }
+    }
+}
+
+void FarthestRimPair(const std::vector<TAcadPoint>& rim, std::size_t& b, std::size_t& p) {
+    std::vector<long double> angle(rim.size());
+    for (std::size_t i = 0; i < rim.size(); ++i) angle[i] = Angle2D(kCentre, rim[i]);
+    long double best = -1;
+    b = 0;
+    p = 1;
+    for (std::size_t i = 0; i < rim.size(); ++i)
+        for (std::size_t j = 0; j < rim.size(); ++j) {
+            if (i == j) continue;
+            const long double f = Folded(angle[i], angle[j]);
+            if (f > best) {
+                best = f;
+                b = i;
+                p = j;
+            }
+        }
+}
+
+void AppendRimArc(const std::vector<TAcadPoint>& rim, long double R, std::vector<TLineEnt>& segments,
+                  std::vector<TAcadPoint>* arc) {
+    if (rim.size() < 2) return;
+    std::size_t bi = 0, pi = 1;
+    FarthestRimPair(rim, bi, pi);
+    TAcadPoint B = rim[bi], P = rim[pi];
+    if (OutlineWorkspace::TurnAngle(B, kCentre, P, false) > OutlineWorkspace::TurnAngle(P, kCentre, B, false))
+        std::swap(B, P);
+    const double C = OutlineWorkspace::TurnAngle(B, kCentre, P, false);
+    const long long n = static_cast<long long>(C / kRimArcStep);
+    const long double start = Angle2D(kCentre, B);
+    TAcadPoint last = B;
+    if (arc) arc->push_back(B);
+    for (long long j = 1; j <= n; ++j) {
+        const TAcadPoint q = PolarPoint(kCentre, static_cast<double>(start + j * kRimArcStep), R);
+        TLineEnt s;
+        s.st = last;
+        s.ed = q;
+        segments.push_back(s);
+        last = q;
+        if (arc) arc->push_back(q);
+    }
+    TLineEnt s;
+    s.st = last;
+    s.ed = P;
+    segments.push_back(s);
+    if (arc) arc->push_back(P);
+}
+
+TAcadPoint TurnAboutCentre(TAcadPoint p, long double rot) {
+    return PolarPoint(kCentre, static_cast<double>(Angle2D(kCentre, p) + rot), Distance2D(kCentre, p));
+}
+
+bool TraceSkyOutline(OutlineWorkspace& ws) {
+    if (ws.ChainLines.size() <= 2) return false;
+    ws.MergeOverlappingSegments(false);
+    ws.SplitAtIntersections();
+    ws.RemoveDuplicateSegments();
+    ws.ComputeMinCorner();
+    ws.TracePredecessor = ws.MinCorner;
+    ws.TracePredecessor.y -= 1000;
+    ws.TraceStart = ws.FindTraceStart();
+    ws.ChainLines.clear();
+    return ws.TraceOuterOutline(false);
+}
+
+}  // namespace sky_steps
+
+bool GetTenkuLine(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in, OutlineWorkspace& ws,
+                  SkyProjection& out, bool keepDrawing) {
+    out = SkyProjection{};
+    out.edges = BuildSkyEdges(BuildingEdges, in.plane);
+    DropDuplicateEdges(out.edges);
+
+    std::vector<TLineEnt>& segments = ws.ChainLines;
+    segments.clear();
+    ProgressSink* sink = ws.ShowProgress && ws.Progress ? ws.Progress : nullptr;
+    const std::size_t n = out.edges.size();
+    const std::size_t every = n < 101 ? 1 : n / 100;
+    if (sink) sink->SetMax(n < 101 ? static_cast<int>(n) : 100);
+    int position = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (sink && j % every == 0) {
+            sink->SetPosition(++position);
+            sink->ProcessMessages();
+        }
+        if (out.edges[j].id >= 0)
+            sky_steps::ProjectEdge(out.edges[j], in, segments, out.rim, keepDrawing ? &out : nullptr);
+    }
+    sky_steps::AppendRimArc(out.rim, in.R(), segments, keepDrawing ? &out.rim_arc : nullptr);
+    if (sink) sink->SetPosition(0);
+
+    const long double rot = in.Rotation();
+    for (TLineEnt& s : segments) {
+        s.st = sky_steps::TurnAboutCentre(s.st, rot);
+        s.ed = sky_steps::TurnAboutCentre(s.ed, rot);
+    }
+    if (keepDrawing)
+        for (TAcadPoint& q : out.rim_arc) q = sky_steps::TurnAboutCentre(q, rot);
+    out.segments = segments;
+    const bool traced = sky_steps::TraceSkyOutline(ws);
+    if (traced) out.outline = ws.ChainLines;
+    return traced;
+}
+
+}  // namespace velsorn

@@ -1,0 +1,93 @@
+// The building projected onto the orthographic sky map of one measurement point: the edge list,
+// the projected and subdivided edges, the rim arc, the turn to north up and the traced outline.
+// Everything the sky map drawing needs comes back as values in SkyProjection.
+#pragma once
+
+#include <vector>
+
+#include "core/outline.h"
+#include "core/point.h"
+#include "core/records.h"
+
+namespace velsorn {
+
+// One measurement point as the sky computations take it; no window control is read here.
+struct SkyInput {
+    TAcadPoint point;        // the measurement point, drawing coordinates
+    long double plane = 0;   // height of the measurement plane h0, drawing units
+    double north = 90;       // true north: drawing angle in degrees (90 = up)
+    double scale = 200;      // drawing scale denominator
+    double radius = 100;     // map radius on paper, mm (the chosen type's)
+    TAcadPoint placement;    // where the map lies; only offsets the polyline of the AREA method
+
+    // The map radius R in drawing units.
+    long double R() const { return static_cast<long double>(radius) * scale; }
+    // The turn that brings true north to +y, radians (exactly 0 for north 90).
+    long double Rotation() const;
+};
+
+// One position row: a subdivided edge's first or last point above the plane.
+struct TTateiti {
+    int no = 0;          // index in SkyProjection::segments of the segment the point belongs to
+    double kyori = 0;    // plan distance from the measurement point, drawing units
+    double takasa = 0;   // height above the plane, drawing units
+    double houido = 0;   // drawing angle from the measurement point, degrees in [0, 360)
+    double miagedo = 0;  // elevation angle, degrees
+    double rcosh = 0;    // distance from the map centre, drawing units
+};
+
+// Kinds of the edge list's entries (TLineEnt::id).
+inline constexpr int kSkyTopEdge = 0, kSkyBaseEdge = 1, kSkyVerticalEdge = 2, kSkyDroppedEdge = -1;
+
+struct SkyProjection {
+    // The edge list: top, base and vertical edges, duplicates marked kSkyDroppedEdge.
+    std::vector<TLineEnt> edges;
+    // Directions of the ends of edges at the plane, as points on the rim (map coordinates).
+    std::vector<TAcadPoint> rim;
+    // Filled only when asked for (drawing): the points p_0 ... p_w of every subdivided edge and
+    // the rim arc B ... P, both turned north up; and the position rows.
+    std::vector<std::vector<TAcadPoint>> edge_points;
+    std::vector<TAcadPoint> rim_arc;
+    std::vector<TTateiti> positions;
+    // The projected segments turned north up (what the map draws and traces).
+    std::vector<TLineEnt> segments;
+    // The traced outline as a closed chain, north up; empty when it could not be traced.
+    std::vector<TLineEnt> outline;
+};
+
+// The edge list of the projection: every building edge wholly above the plane (and above 0),
+// the same edge lowered to the plane, and the two vertical edges down to the plane.
+std::vector<TLineEnt> BuildSkyEdges(const std::vector<TLineEnt>& BuildingEdges, long double plane);
+// Marks kSkyDroppedEdge every edge that a later one repeats end for end in 3-D within the
+// coincidence tolerance, in either direction (the later copy stays). Hashed, not pairwise.
+void DropDuplicateEdges(std::vector<TLineEnt>& edges);
+
+// Projects the building for `in` and traces the outline of the projection. ws.ChainLines holds
+// the outline afterwards (as out.outline does); ws.ShowProgress drives ws.Progress per edge.
+// False when fewer than three segments come out or the trace fails.
+bool GetTenkuLine(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in, OutlineWorkspace& ws,
+                  SkyProjection& out, bool keepDrawing = false);
+
+// The steps of GetTenkuLine, for the drawing and for reference forms of parts of it.
+namespace sky_steps {
+
+// The points p_0 ... p_w into which an edge above the plane is divided: 250 units apart (thirds
+// of edges shorter than that, and of vertical edges), the last one the edge's end. Snapped.
+std::vector<TAcadPoint> SubdivideEdge(const TLineEnt& e);
+// The subdivided points of one edge with id >= 0 appended as map segments to `segments`; edges at
+// the plane add their two rim points instead. Points are in map coordinates before the turn.
+void ProjectEdge(const TLineEnt& e, const SkyInput& in, std::vector<TLineEnt>& segments,
+                 std::vector<TAcadPoint>& rim, SkyProjection* drawing);
+// The segments of the rim arc between the two rim points farthest apart (the shorter way round).
+void AppendRimArc(const std::vector<TAcadPoint>& rim, long double R, std::vector<TLineEnt>& segments,
+                  std::vector<TAcadPoint>* arc);
+// The first pair (i, j) of rim points with the strictly greatest angle at the centre.
+void FarthestRimPair(const std::vector<TAcadPoint>& rim, std::size_t& b, std::size_t& p);
+// A map point turned about the centre by rot (z becomes 0).
+TAcadPoint TurnAboutCentre(TAcadPoint p, long double rot);
+// Merge, split, drop duplicates and walk the outer outline of ws.ChainLines into ws.ChainLines.
+bool TraceSkyOutline(OutlineWorkspace& ws);
+
+}  // namespace sky_steps
+
+}  // namespace velsorn
