@@ -1,6 +1,8 @@
 // Command-line front of the program. Every job runs the same window handlers as a scripted
 // session would, so the results and the messages are those of the window.
 #include "app/commands.h"
+#include "app/command_options.h"
+#include "app/command_tools.h"
 
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,7 @@ const char* const kUsage =
     "  script FILE|-             run a scripted session (see velsorn script --help)\n"
     "  hourly DRAWING -o OUT.dxf the hourly shadow diagram of a drawing\n"
     "  equal-time DRAWING -o OUT.dxf  the equal-time shadow diagram of a drawing\n"
+    "  boundary DRAWING -o OUT.dxf    the lines at 5 m and 10 m outside the site\n"
     "\n"
     "velsorn COMMAND --help tells more.\n";
 
@@ -55,49 +58,6 @@ const char* const kSiteOptions =
     "  --text-height N  label height in drawing units (300)\n"
     "  --settings FILE.ini  read the settings from a file; the options given override it\n"
     "  --picture OUT.png|.svg|.pdf  also write a picture of the result\n";
-
-struct Options {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> values;
-    bool help = false;
-};
-
-// Options that take no value.
-bool IsFlag(const std::string& name) { return name == "--animate" || name == "--help" || name == "-h"; }
-
-std::string ParseOptions(const std::vector<std::string>& args, std::size_t from, Options& o) {
-    for (std::size_t i = from; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (IsFlag(a)) {
-            o.values[a] = "1";
-        } else if (a.size() > 1 && a[0] == '-') {
-            std::string name = a, value;
-            const auto eq = a.find('=');
-            if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
-                name = a.substr(0, eq);
-                value = a.substr(eq + 1);
-            } else {
-                if (i + 1 >= args.size()) return "option " + a + " needs a value";
-                value = args[++i];
-            }
-            o.values[name] = value;
-        } else {
-            o.positional.push_back(a);
-        }
-    }
-    return "";
-}
-
-std::vector<std::string> SplitList(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    std::stringstream in(text);
-    std::string item;
-    while (std::getline(in, item, sep))
-        if (!item.empty()) out.push_back(item);
-    return out;
-}
 
 // Puts the site options into the window's controls, as the user would type them.
 std::string ApplySiteOptions(const Options& o, TForm1& f, const std::vector<std::string>& allowed) {
@@ -133,28 +93,7 @@ std::string ApplySiteOptions(const Options& o, TForm1& f, const std::vector<std:
     return "";
 }
 
-// Queues the user's selection of the building for the acquisition.
-std::string QueueSelection(const Options& o, Session& s) {
-    const auto it = o.values.find("--select");
-    const std::string how = it == o.values.end() ? "all" : it->second;
-    if (how == "all") {
-        s.interaction->AnswerSelectAll();
-    } else if (how.rfind("layer=", 0) == 0) {
-        const auto layers = SplitList(how.substr(6), ',');
-        if (layers.empty()) return "--select layer= needs layer names";
-        s.interaction->AnswerSelectLayers(layers);
-    } else {
-        return "--select needs all or layer=NAME[,NAME...]";
-    }
-    return "";
-}
-
 std::size_t EntityCount(Session& s) { return s.drawing().model_space.size(); }
-
-int Fail(const CommandContext& c, const std::string& text, int status = 1) {
-    *c.err << "velsorn: " << text << '\n';
-    return status;
-}
 
 // The part every one-shot diagram shares: open, set, acquire; then the job; then write out.
 int RunDiagramCommand(const std::string& command, const Options& o, const CommandContext& c,
@@ -363,6 +302,7 @@ int RunCommand(const std::vector<std::string>& args, const CommandContext& c) {
     if (command == "demo") return Demo(args, c);
     if (command == "hourly") return Hourly(args, c);
     if (command == "equal-time") return EqualTime(args, c);
+    if (command == "boundary") return BoundaryCommand(args, c);
     *c.err << "velsorn: unknown command \"" << command << "\"\n\n" << kUsage;
     return 2;
 }

@@ -269,6 +269,7 @@ void TForm1::BuildControls() {
         {"CheckListBox1Click", [this] { CheckListBox1Click(); }},
         {"RadioGroup5Click", [this] { RadioGroup5Click(); }},
         {"PageControl1Change", [this] { PageControl1Change(); }},
+        {"Button20Click", [this] { Button20Click(); }},
     };
 }
 

@@ -82,6 +82,9 @@ public:
     void CheckListBox1Click();
     void RadioGroup5Click();
     void PageControl1Change();
+    // Regulation boundary lines around the selected site lines.
+    void Button20Click();
+    void MakeKyoukaisen(host::IDocument& AppDoc);
 
     // The window's side of a long computation: message boxes, progress bar, labels, pump.
     RunFeedback& Feedback() { return feedback_; }

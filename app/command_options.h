@@ -1,0 +1,41 @@
+// What the one-shot commands share: their options, the user's selection they queue, and the
+// way they fail.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+
+namespace velsorn {
+
+struct Options {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values;
+    bool help = false;
+};
+
+// Options that take no value.
+bool IsFlag(const std::string& name);
+// "--name value", "--name=value" and flags into o; returns "" or what is wrong.
+std::string ParseOptions(const std::vector<std::string>& args, std::size_t from, Options& o);
+std::vector<std::string> SplitList(const std::string& text, char sep);
+// Queues the user's selection (--select all|layer=NAME[,NAME...], default all).
+std::string QueueSelection(const Options& o, Session& s);
+// Names the failure on the error stream and returns the status.
+int Fail(const CommandContext& c, const std::string& text, int status = 1);
+
+}  // namespace velsorn
+
+namespace velsorn {
+
+// Opens the one drawing the command names into a fresh session that writes no settings; ""
+// or the failure (status 2 for a usage error).
+std::string OpenDrawingFor(const std::string& command, const Options& o, Session& s, int& status);
+// Writes the drawing to -o and, when asked, the picture to --picture; returns the exit status.
+int WriteResult(const Options& o, Session& s, const CommandContext& c);
+// Every option given is one of those allowed; "" or the first unknown one.
+std::string CheckAllowed(const Options& o, const std::vector<std::string>& allowed);
+
+}  // namespace velsorn

@@ -1,0 +1,13 @@
+// The one-shot commands of the drawing tools: boundary lines, outline and line conversion.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+
+namespace velsorn {
+
+int BoundaryCommand(const std::vector<std::string>& args, const CommandContext& c);
+
+}  // namespace velsorn
