@@ -1,5 +1,7 @@
-// Speed of the DXF reader on a generated 50 MB drawing, as a ratio to the floor: the same file read
-// line by line with std::getline and nothing else done, timed in the same iteration.
+// Speed of the DXF reader on a generated 75 MB drawing, as a ratio to the floor: the same file read
+// line by line with std::getline and nothing else done, timed in the same iteration; and the loader
+// of the embedded CAD (what the program opens drawings with) beside the reader on the same file,
+// with the peak memory of each.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -10,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "bench/peak_memory.h"
+#include "cad/dxf_io.h"
 #include "dxf/dxf_reader.h"
 
 namespace {
@@ -80,7 +84,7 @@ const std::string& Drawing() {
         auto dir = std::filesystem::temp_directory_path() / "velsorn_bench_dxf";
         std::filesystem::create_directories(dir);
         std::string p = (dir / "large.dxf").string();
-        WriteDrawing(p, 50u << 20);
+        WriteDrawing(p, 75u << 20);
         return p;
     }();
     return path;
@@ -141,6 +145,64 @@ void BM_ReadDxfFile(benchmark::State& state) {
     state.counters["file_MB"] = bytes / 1e6;
 }
 BENCHMARK(BM_ReadDxfFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The loader and the reader on the same file in each iteration; their peak memory once, each in a
+// child process.
+void BM_LoadDxfBesideReader(benchmark::State& state) {
+    const std::string& path = Drawing();
+    const auto bytes = static_cast<double>(std::filesystem::file_size(path));
+    double loaderTime = 0, readerTime = 0, loaderCpu = 0, readerCpu = 0;
+    std::size_t entities = 0;
+    for (auto _ : state) {
+        velsorn::dxf::DxfLists lists;
+        std::string version, error;
+        const double c0 = CpuSeconds();
+        const auto t0 = Clock::now();
+        velsorn::dxf::ReadDxfFile(path, lists, version, error);
+        const auto t1 = Clock::now();
+        const double c1 = CpuSeconds();
+        velsorn::cad::Drawing drawing;
+        try {
+            velsorn::cad::LoadDxf(path, drawing);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        const auto t2 = Clock::now();
+        const double c2 = CpuSeconds();
+        if (!error.empty()) state.SkipWithError(error.c_str());
+        readerCpu += c1 - c0;
+        loaderCpu += c2 - c1;
+        readerTime += Seconds(t1 - t0);
+        loaderTime += Seconds(t2 - t1);
+        entities = drawing.model_space.size();
+        state.SetIterationTime(Seconds(t2 - t1));
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double loaderPeak = velsorn::bench::PeakMegabytesAdded([&] {
+        velsorn::cad::Drawing drawing;
+        velsorn::cad::LoadDxf(path, drawing);
+    });
+    const double readerPeak = velsorn::bench::PeakMegabytesAdded([&] {
+        velsorn::dxf::DxfLists lists;
+        std::string version, error;
+        velsorn::dxf::ReadDxfFile(path, lists, version, error);
+    });
+    state.counters["loader_s"] = loaderTime / n;
+    state.counters["reader_s"] = readerTime / n;
+    state.counters["loader_to_reader"] = loaderTime / readerTime;
+    state.counters["loader_cpu_s"] = loaderCpu / n;
+    state.counters["reader_cpu_s"] = readerCpu / n;
+    state.counters["loader_to_reader_cpu"] = loaderCpu / readerCpu;
+    state.counters["loader_peak_MB"] = loaderPeak;
+    state.counters["reader_peak_MB"] = readerPeak;
+    state.counters["loader_peak_to_file"] = loaderPeak / (bytes / (1 << 20));
+    state.counters["entities"] = static_cast<double>(entities);
+    // The floor of any loader into this drawing model: the entity records alone.
+    state.counters["entity_records_MB"] = static_cast<double>(entities * sizeof(velsorn::cad::Entity)) / (1 << 20);
+    state.counters["file_MB"] = bytes / (1 << 20);
+}
+BENCHMARK(BM_LoadDxfBesideReader)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

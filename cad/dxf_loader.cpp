@@ -2,13 +2,23 @@
 // numbers, text decoded to UTF-8, then one pass per section. Unmodelled entities are kept raw.
 #include <algorithm>
 #include <cctype>
+#include <sys/mman.h>
+
 #include <charconv>
+#include <cmath>
+#include <limits>
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
-#include <sstream>
+#include <type_traits>
 #include <unordered_map>
 
 #include "cad/dxf_io.h"
+#include "core/decimal_text.h"
 #include "core/text_encoding.h"
 
 namespace velsorn::cad {
@@ -22,12 +32,6 @@ T Named(std::string name) {
     t.name = std::move(name);
     return t;
 }
-
-struct Pair {
-    int code;
-    std::string value;
-    int line;  // line of the group code; the value is on the next line
-};
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -50,52 +54,302 @@ std::string CanonicalLinetype(std::string_view name) {
     return std::string(name);
 }
 
-std::vector<Pair> Tokenize(std::string_view text, const std::string& file) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    if (text.substr(0, 18) == "AutoCAD Binary DXF")
-        throw DxfFileError(file, 1, "binary DXF is not supported; save the drawing as ASCII DXF");
-    std::vector<Pair> pairs;
-    std::size_t pos = 0;
-    int line = 0;
-    auto nextLine = [&](std::string_view& out) {
-        if (pos >= text.size()) return false;
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        out = text.substr(pos, end - pos);
+// The lines of a file without their line ends (LF or CR LF), from text in memory or read from
+// disk in blocks, so that a large file is never held whole.
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    // The next line, valid until the next call; false after the last line.
+    virtual bool Next(std::string_view& line) = 0;
+    // Whether the last line has been handed out.
+    virtual bool AtEnd() = 0;
+};
+
+class TextLines : public LineSource {
+public:
+    explicit TextLines(std::string_view text) : text_(text) {}
+    bool Next(std::string_view& out) override {
+        if (pos_ >= text_.size()) return false;
+        std::size_t end = text_.find('\n', pos_);
+        if (end == std::string_view::npos) end = text_.size();
+        out = text_.substr(pos_, end - pos_);
         if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
-        pos = end + 1;
-        ++line;
+        pos_ = end + 1;
         return true;
-    };
-    std::string_view codeLine, valueLine;
-    while (nextLine(codeLine)) {
+    }
+    bool AtEnd() override { return pos_ >= text_.size(); }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+class FileLines : public LineSource {
+public:
+    FileLines(const std::filesystem::path& file, const std::string& name) : in_(file, std::ios::binary), name_(name) {
+        if (!in_) throw DxfFileError(name, 0, "the file cannot be opened");
+    }
+    bool Next(std::string_view& out) override {
+        for (;;) {
+            const char* start = buf_.data() + pos_;
+            // Most lines are a few bytes long: a plain loop beats a library call per line.
+            const char* nl = start;
+            const char* const stop = buf_.data() + end_;
+            while (nl != stop && *nl != '\n') ++nl;
+            if (nl != stop) {
+                std::size_t len = static_cast<std::size_t>(nl - start);
+                pos_ += len + 1;
+                if (len > 0 && start[len - 1] == '\r') --len;
+                out = std::string_view(start, len);
+                return true;
+            }
+            if (eof_) {
+                if (pos_ >= end_) return false;
+                std::size_t len = end_ - pos_;
+                pos_ = end_;
+                if (start[len - 1] == '\r') --len;
+                out = std::string_view(start, len);
+                return true;
+            }
+            Fill();
+        }
+    }
+    bool AtEnd() override {
+        while (pos_ >= end_ && !eof_) Fill();
+        return pos_ >= end_;
+    }
+
+private:
+    // Keeps the unread part and appends the next block; grows the buffer for a very long line.
+    void Fill() {
+        const std::size_t rest = end_ - pos_;
+        if (pos_ > 0) std::memmove(buf_.data(), buf_.data() + pos_, rest);
+        pos_ = 0;
+        end_ = rest;
+        if (buf_.empty()) buf_.resize(kBlock);
+        if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);  // one line longer than the buffer
+        in_.read(buf_.data() + end_, static_cast<std::streamsize>(buf_.size() - end_));
+        end_ += static_cast<std::size_t>(in_.gcount());
+        if (in_.bad()) throw DxfFileError(name_, 0, "the file cannot be read");
+        if (!in_) eof_ = true;
+    }
+
+    static constexpr std::size_t kBlock = 1 << 20;
+    std::ifstream in_;
+    const std::string& name_;
+    std::vector<char> buf_;
+    std::size_t pos_ = 0, end_ = 0;
+    bool eof_ = false;
+};
+
+// One group: its code and its value (decoded to UTF-8, \U+XXXX escapes resolved).
+struct Pair {
+    int code = 0;
+    int line = 0;  // line of the group code; the value is on the next line
+    std::string value;
+};
+
+// The groups of a file, tokenized as the loader reaches them and forgotten once it has moved past
+// them, so that memory holds the drawing but never the file or a list of all its groups.
+class PairStream {
+public:
+    PairStream(LineSource& lines, const std::string& file) : lines_(lines), file_(file) {}
+
+    // Decodes the values of the groups tokenized from now on.
+    void SetDecoder(std::function<void(Pair&)> decode) { decode_ = std::move(decode); }
+
+    // The group at absolute index i, tokenizing up to it; nullptr past the last group.
+    const Pair* Find(std::size_t i) {
+        if (i < base_) throw std::logic_error("DXF group read after it was released");
+        const std::size_t offset = i - base_;
+        while (offset >= count_)
+            if (!Next()) return nullptr;
+        return &blocks_[offset / kBlock][offset % kBlock];
+    }
+    // Forgets the groups before index i; nothing before it may be looked at again. Whole blocks
+    // are dropped and kept for reuse, with the room their values had.
+    void Release(std::size_t i) {
+        std::size_t dropped = 0;
+        while (i - base_ >= kBlock && count_ >= kBlock && dropped < blocks_.size()) {
+            spare_.push_back(std::move(blocks_[dropped++]));
+            base_ += kBlock;
+            count_ -= kBlock;
+        }
+        if (dropped) blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(dropped));
+    }
+    // Value line of the last group read (the line before the end of the file at the end).
+    int LastValueLine() const { return lastLine_ + 1; }
+
+private:
+    bool NextLine(std::string_view& out) {
+        if (!lines_.Next(out)) return false;
+        if (++line_ == 1) {
+            if (out.substr(0, 3) == "\xEF\xBB\xBF") out.remove_prefix(3);
+            if (out.substr(0, 18) == "AutoCAD Binary DXF")
+                throw DxfFileError(file_, 1, "binary DXF is not supported; save the drawing as ASCII DXF");
+        }
+        return true;
+    }
+
+    bool Next() {
+        if (done_) return false;
+        std::string_view codeLine, valueLine;
+        if (!NextLine(codeLine)) return done_ = true, false;
         std::string_view t = Trim(codeLine);
-        if (t.empty() && pos >= text.size()) break;  // blank last line
+        if (t.empty() && lines_.AtEnd()) return done_ = true, false;  // blank last line
         int code = 0;
         auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), code);
         if (t.empty() || ec != std::errc() || p != t.data() + t.size() || code < 0)
-            throw DxfFileError(file, line,
+            throw DxfFileError(file_, line_,
                                "a group code (an integer) was expected, found \"" +
                                    std::string(codeLine.substr(0, 40)) + "\"");
-        int codeLineNo = line;
-        if (!nextLine(valueLine))
-            throw DxfFileError(file, codeLineNo, "the file ends after group code " +
-                                                     std::to_string(code) + " without its value");
-        pairs.push_back({code, std::string(code == 0 ? Trim(valueLine) : valueLine), codeLineNo});
-        if (code == 0 && pairs.back().value == "EOF") break;
+        const int codeLineNo = line_;
+        if (!NextLine(valueLine))
+            throw DxfFileError(file_, codeLineNo, "the file ends after group code " + std::to_string(code) +
+                                                      " without its value");
+        if (count_ == blocks_.size() * kBlock) {
+            if (spare_.empty()) {
+                blocks_.push_back(std::make_unique<Pair[]>(kBlock));
+            } else {
+                blocks_.push_back(std::move(spare_.back()));
+                spare_.pop_back();
+            }
+        }
+        Pair& pr = blocks_[count_ / kBlock][count_ % kBlock];
+        ++count_;
+        pr.code = code;
+        pr.line = codeLineNo;
+        pr.value = code == 0 ? Trim(valueLine) : valueLine;
+        lastLine_ = codeLineNo;
+        if (decode_) decode_(pr);
+        if (code == 0 && pr.value == "EOF") done_ = true;
+        return true;
     }
-    return pairs;
-}
+
+    LineSource& lines_;
+    const std::string& file_;
+    int line_ = 0, lastLine_ = 0;
+    bool done_ = false;
+    // The held groups in blocks that never move, so references stay valid while more are read.
+    static constexpr std::size_t kBlock = 1024;
+    std::vector<std::unique_ptr<Pair[]>> blocks_, spare_;
+    std::size_t base_ = 0;   // absolute index of the first held group
+    std::size_t count_ = 0;  // groups held
+    std::function<void(Pair&)> decode_;
+};
+
+// Growing the entity lists moves the entities instead of copying them.
+static_assert(std::is_nothrow_move_constructible_v<Entity>);
+
+// The handles claimed so far. Files mostly number their objects in increasing order: those
+// handles go to a sorted list at no cost; the others to an open-addressing table (0 marks a free
+// slot, and handle 0 is never claimed).
+class HandleSet {
+public:
+    // False when h was already there.
+    bool Insert(Handle h) {
+        if (rising_.empty() || h > rising_.back()) {
+            rising_.push_back(h);
+            return true;
+        }
+        if (std::binary_search(rising_.begin(), rising_.end(), h)) return false;
+        return InsertOther(h);
+    }
+
+private:
+    bool InsertOther(Handle h) {
+        if (2 * (size_ + 1) > slots_.size()) Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t k = Hash(h) & mask;; k = (k + 1) & mask) {
+            if (slots_[k] == h) return false;
+            if (slots_[k] == 0) {
+                slots_[k] = h;
+                ++size_;
+                return true;
+            }
+        }
+    }
+    // The finaliser of splitmix64: neighbouring handles land far apart.
+    static std::size_t Hash(Handle h) {
+        h ^= h >> 30;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 27;
+        h *= 0x94D049BB133111EBull;
+        return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+    void Grow() {
+        std::vector<Handle> old(std::max<std::size_t>(64, slots_.size() * 2), 0);
+        old.swap(slots_);
+        size_ = 0;
+        for (Handle h : old)
+            if (h != 0) InsertOther(h);
+    }
+    std::vector<Handle> rising_;
+    std::vector<Handle> slots_;
+    std::size_t size_ = 0;
+};
+
+// Memory straight from the system for the entity chunks, handed back as soon as a chunk is freed
+// (the heap would keep freed chunks of this size and the peak would double).
+template <class T>
+struct SystemPages {
+    using value_type = T;
+    SystemPages() = default;
+    template <class U>
+    SystemPages(const SystemPages<U>&) {}
+    T* allocate(std::size_t n) {
+        void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) { ::munmap(p, n * sizeof(T)); }
+    friend bool operator==(const SystemPages&, const SystemPages&) { return true; }
+};
+
+// Entities gathered in fixed-size chunks and moved once into a list of the exact size: a growing
+// vector would hold twice the entities at its last doubling.
+class EntityChunks {
+public:
+    void push_back(Entity&& e) {
+        if (chunks_.empty() || chunks_.back().size() == kChunk) chunks_.emplace_back().reserve(kChunk);
+        chunks_.back().push_back(std::move(e));
+        ++size_;
+    }
+    void Append(EntityChunks&& other) {
+        for (auto& c : other.chunks_) chunks_.push_back(std::move(c));
+        size_ += other.size_;
+        other = {};
+    }
+    // Every entity in order; the chunks are freed one by one as they are moved out.
+    std::vector<Entity> Take() {
+        std::vector<Entity> all;
+        all.reserve(size_);
+        for (auto& c : chunks_) {
+            std::move(c.begin(), c.end(), std::back_inserter(all));
+            Chunk().swap(c);
+        }
+        *this = {};
+        return all;
+    }
+
+private:
+    using Chunk = std::vector<Entity, SystemPages<Entity>>;
+    static constexpr std::size_t kChunk = 4096;
+    std::vector<Chunk> chunks_;
+    std::size_t size_ = 0;
+};
 
 class Loader {
 public:
-    Loader(const std::string& file, std::vector<Pair>& pairs) : file_(file), p_(pairs) {}
+    // openLines gives the file's lines from the start each time it is called.
+    Loader(const std::string& file, std::function<std::unique_ptr<LineSource>()> openLines, PairStream& pairs)
+        : file_(file), openLines_(std::move(openLines)), p_(pairs) {}
 
     DxfLoadReport Run(Drawing& out) {
         DecodeTexts();
         bool sawEof = false;
-        while (i_ < p_.size()) {
-            const Pair& pr = p_[i_];
+        while (Has(i_)) {
+            const Pair& pr = At(i_);
             if (pr.code == 999) {
                 ++i_;
                 continue;
@@ -105,21 +359,23 @@ public:
                 sawEof = true;
                 break;
             }
-            if (pr.value != "SECTION") Fail(pr.line, "expected SECTION, found \"" + pr.value + "\"");
+            if (pr.value != "SECTION") Fail(pr.line, "expected SECTION, found \"" + std::string(pr.value) + "\"");
             ++i_;
-            if (i_ >= p_.size() || p_[i_].code != 2) Fail(pr.line, "a SECTION without its name (group 2)");
-            std::string name(Trim(p_[i_].value));
+            if (!Has(i_) || At(i_).code != 2) Fail(pr.line, "a SECTION without its name (group 2)");
+            std::string name(Trim(At(i_).value));
             section_ = name;
             sectionLine_ = pr.line;
             ++i_;
             if (name == "HEADER") ReadHeader();
             else if (name == "TABLES") ReadTables();
             else if (name == "BLOCKS") ReadBlocks();
-            else if (name == "ENTITIES") ReadEntityList(d_.model_space, "ENDSEC", true);
+            else if (name == "ENTITIES") ReadEntityList(model_, "ENDSEC", true);
             else SkipSection();
             ExpectEndsec();
         }
         if (!sawEof) report_.warnings.push_back("the file has no EOF marker");
+        ReportReplacedText();
+        d_.model_space = model_.Take();
         Finish();
         out = std::move(d_);
         return std::move(report_);
@@ -128,31 +384,42 @@ public:
 private:
     [[noreturn]] void Fail(int line, const std::string& reason) { throw DxfFileError(file_, line, reason); }
 
+    bool Has(std::size_t i) { return p_.Find(i) != nullptr; }
+    // The group at i, which Has has shown to exist.
+    const Pair& At(std::size_t i) { return *p_.Find(i); }
+
     // Fails at the end of the file inside a section.
     void NeedMore() {
-        if (i_ >= p_.size())
-            Fail(p_.empty() ? 1 : p_.back().line + 1,
+        if (!Has(i_))
+            Fail(p_.LastValueLine(),
                  "the file ends inside the " + section_ + " section that begins at line " +
                      std::to_string(sectionLine_));
     }
 
     void ExpectEndsec() {
         NeedMore();
-        if (p_[i_].code != 0 || p_[i_].value != "ENDSEC")
-            Fail(p_[i_].line, "expected ENDSEC, found \"" + p_[i_].value + "\"");
+        if (At(i_).code != 0 || At(i_).value != "ENDSEC")
+            Fail(At(i_).line, "expected ENDSEC, found \"" + std::string(At(i_).value) + "\"");
         ++i_;
     }
 
     // ---- text ---------------------------------------------------------------------------------
 
+    // Chooses the text encoding from the header, then decodes every group as it is tokenized.
     void DecodeTexts() {
         std::string codePage;
-        for (std::size_t k = 0; k + 1 < p_.size(); ++k) {
-            if (p_[k].code == 0 && p_[k].value == "ENDSEC") break;
-            if (p_[k].code != 9) continue;
-            std::string_view v = Trim(p_[k + 1].value);
-            if (p_[k].value == "$ACADVER") report_.version = std::string(v);
-            if (p_[k].value == "$DWGCODEPAGE") codePage = std::string(v);
+        std::unique_ptr<LineSource> lines = openLines_();
+        PairStream header(*lines, file_);
+        for (std::size_t k = 0;; ++k) {
+            const Pair* pr = header.Find(k);
+            if (!pr || (pr->code == 0 && pr->value == "ENDSEC")) break;
+            header.Release(k);
+            if (pr->code != 9) continue;
+            const Pair* value = header.Find(k + 1);
+            if (!value) break;
+            std::string_view v = Trim(value->value);
+            if (pr->value == "$ACADVER") report_.version = std::string(v);
+            if (pr->value == "$DWGCODEPAGE") codePage = std::string(v);
         }
         bool utf8 = report_.version >= "AC1021";
         std::string chosen = codePage;
@@ -165,54 +432,55 @@ private:
         if (utf8 && IconvNameForCodePage(codePage).empty()) chosen = std::string(kDefaultDwgCodePage);
         d_.code_page = Upper(chosen);
         report_.encoding = utf8 ? "UTF-8" : d_.code_page;
-
-        std::optional<CodePageConverter> conv;
-        int replaced = 0;
-        for (Pair& pr : p_) {
-            bool ascii = IsAscii(pr.value);
-            if (!ascii) {
+        replacedWarningAt_ = report_.warnings.size();
+        p_.SetDecoder([this, utf8](Pair& pr) {
+            bool plain = true;  // ASCII without escapes, as nearly every value is
+            for (char c : pr.value) plain = plain && !(static_cast<unsigned char>(c) & 0x80) && c != '\\';
+            if (plain) return;
+            if (!IsAscii(pr.value)) {
                 std::string out;
                 if (utf8) {
                     out = SanitizeUtf8(pr.value);
-                    if (out != pr.value) ++replaced;
+                    if (out != pr.value) ++replaced_;
                 } else {
-                    if (!conv) conv.emplace(d_.code_page);
-                    out = conv->toUtf8(pr.value);
-                    if (out.find("\xEF\xBF\xBD") != std::string::npos) ++replaced;
+                    if (!conv_) conv_.emplace(d_.code_page);
+                    out = conv_->toUtf8(pr.value);
+                    if (out.find("\xEF\xBF\xBD") != std::string::npos) ++replaced_;
                 }
                 pr.value = std::move(out);
             }
             if (pr.value.find('\\') != std::string::npos) pr.value = DecodeUnicodeEscapes(pr.value);
-        }
-        if (replaced)
-            report_.warnings.push_back(std::to_string(replaced) + " text value(s) held bytes that are not valid " +
-                                       report_.encoding + "; they were replaced by U+FFFD");
+        });
+    }
+
+    // The warning about undecodable text, where decoding would have put it before the rest.
+    void ReportReplacedText() {
+        if (!replaced_) return;
+        report_.warnings.insert(report_.warnings.begin() + static_cast<std::ptrdiff_t>(replacedWarningAt_),
+                                std::to_string(replaced_) + " text value(s) held bytes that are not valid " +
+                                    report_.encoding + "; they were replaced by U+FFFD");
     }
 
     // ---- numbers ------------------------------------------------------------------------------
 
     [[noreturn]] void BadNumber(const Pair& pr) {
-        Fail(pr.line + 1, "group " + std::to_string(pr.code) + ": \"" + pr.value.substr(0, 40) +
+        Fail(pr.line + 1, "group " + std::to_string(pr.code) + ": \"" + std::string(pr.value.substr(0, 40)) +
                               "\" is not a number");
     }
 
+    // Coordinates and reals; "inf", "nan" and numbers beyond the range are no numbers.
     long double Coord(const Pair& pr) {
-        std::string_view t = Trim(pr.value);
-        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
         long double v = 0;
-        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (t.empty() || ec != std::errc() || p != t.data() + t.size()) BadNumber(pr);
+        if (!ParseDecimalReal(pr.value, v)) BadNumber(pr);
         return v;
     }
     double Real(const Pair& pr) { return static_cast<double>(Coord(pr)); }
     int Int(const Pair& pr) {
-        std::string_view t = Trim(pr.value);
-        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-        long v = 0;
-        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (!t.empty() && ec == std::errc() && p == t.data() + t.size()) return static_cast<int>(v);
+        std::int32_t v = 0;
+        if (ParseDecimalInt(pr.value, v)) return v;
         long double r = Coord(pr);  // some programs write integers as reals
-        if (r != static_cast<long double>(static_cast<long>(r))) BadNumber(pr);
+        if (r != std::trunc(r) || r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())
+            BadNumber(pr);
         return static_cast<int>(r);
     }
     Handle Hex(const Pair& pr) {
@@ -220,7 +488,7 @@ private:
         Handle v = 0;
         auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v, 16);
         if (t.empty() || ec != std::errc() || p != t.data() + t.size())
-            Fail(pr.line + 1, "group " + std::to_string(pr.code) + ": \"" + pr.value.substr(0, 40) +
+            Fail(pr.line + 1, "group " + std::to_string(pr.code) + ": \"" + std::string(pr.value.substr(0, 40)) +
                                   "\" is not a handle");
         return v;
     }
@@ -238,10 +506,14 @@ private:
     // The groups from the current position to the next group 0 (comments dropped).
     std::vector<const Pair*> TakeGroups() {
         std::vector<const Pair*> g;
-        for (; i_ < p_.size() && p_[i_].code != 0; ++i_)
-            if (p_[i_].code != 999) g.push_back(&p_[i_]);
-        NeedMore();
+        TakeGroupsInto(g);
         return g;
+    }
+    void TakeGroupsInto(std::vector<const Pair*>& g) {
+        g.clear();
+        for (; Has(i_) && At(i_).code != 0; ++i_)
+            if (At(i_).code != 999) g.push_back(&At(i_));
+        NeedMore();
     }
 
     // A handle read from group 5 (or 105); 0 when absent. A repeated handle is dropped so that
@@ -249,7 +521,7 @@ private:
     Handle Claim(Handle h, int line) {
         if (h == 0) return 0;
         maxHandle_ = std::max(maxHandle_, h);
-        if (!seen_.insert(h).second) {
+        if (!seen_.Insert(h)) {
             ++duplicateHandles_;
             (void)line;
             return 0;
@@ -262,18 +534,18 @@ private:
     void ReadHeader() {
         while (true) {
             NeedMore();
-            const Pair& pr = p_[i_];
+            const Pair& pr = At(i_);
             if (pr.code == 0) return;
             ++i_;
             if (pr.code != 9) continue;
-            std::string name = pr.value;
+            std::string name(pr.value);
             std::string joined;
             Handle seed = 0;
-            for (; i_ < p_.size() && p_[i_].code != 9 && p_[i_].code != 0; ++i_) {
-                if (p_[i_].code == 999) continue;
+            for (; Has(i_) && At(i_).code != 9 && At(i_).code != 0; ++i_) {
+                if (At(i_).code == 999) continue;
                 if (!joined.empty()) joined += ',';
-                joined += Trim(p_[i_].value);
-                if (name == "$HANDSEED") seed = Hex(p_[i_]);
+                joined += Trim(At(i_).value);
+                if (name == "$HANDSEED") seed = Hex(At(i_));
             }
             if (name == "$HANDSEED") handSeed_ = seed;
             d_.header[name] = joined;
@@ -285,16 +557,16 @@ private:
     void ReadTables() {
         while (true) {
             NeedMore();
-            const Pair& pr = p_[i_];
+            const Pair& pr = At(i_);
             if (pr.code == 0 && pr.value == "ENDSEC") return;
-            if (pr.code != 0 || pr.value != "TABLE") Fail(pr.line, "expected TABLE, found \"" + pr.value + "\"");
+            if (pr.code != 0 || pr.value != "TABLE") Fail(pr.line, "expected TABLE, found \"" + std::string(pr.value) + "\"");
             ++i_;
             std::string table;
             for (const Pair* g : TakeGroups())
                 if (g->code == 2) table = std::string(Trim(g->value));
             while (true) {
                 NeedMore();
-                const Pair& rec = p_[i_];
+                const Pair& rec = At(i_);
                 if (rec.value == "ENDTAB") {
                     ++i_;
                     TakeGroups();
@@ -395,9 +667,9 @@ private:
     void ReadBlocks() {
         while (true) {
             NeedMore();
-            const Pair& pr = p_[i_];
+            const Pair& pr = At(i_);
             if (pr.code == 0 && pr.value == "ENDSEC") return;
-            if (pr.code != 0 || pr.value != "BLOCK") Fail(pr.line, "expected BLOCK, found \"" + pr.value + "\"");
+            if (pr.code != 0 || pr.value != "BLOCK") Fail(pr.line, "expected BLOCK, found \"" + std::string(pr.value) + "\"");
             int blockLine = pr.line;
             ++i_;
             Block b;
@@ -413,7 +685,7 @@ private:
                     case 5: own = Hex(*g); break;
                 }
             }
-            std::vector<Entity> contents;
+            EntityChunks contents;
             std::string up = Upper(b.name);
             bool model = up == "*MODEL_SPACE";
             bool paper = up.rfind("*PAPER_SPACE", 0) == 0;
@@ -422,7 +694,7 @@ private:
             TakeGroups();
             if (b.name.empty()) Fail(blockLine, "a BLOCK without a name (group 2)");
             if (model) {
-                for (Entity& e : contents) d_.model_space.push_back(std::move(e));
+                model_.Append(std::move(contents));
                 continue;
             }
             if (paper) continue;  // counted as skipped while reading
@@ -431,7 +703,7 @@ private:
             auto rec = blockRecords_.find(up);
             b.handle = Claim(rec != blockRecords_.end() && rec->second ? rec->second : own, blockLine);
             if (rec != blockRecords_.end() && rec->second) maxHandle_ = std::max(maxHandle_, own);
-            b.entities = std::move(contents);
+            b.entities = contents.Take();
             bool dup = false;
             for (const Block& o : d_.blocks) dup = dup || SameName(o.name, b.name);
             if (dup) {
@@ -445,28 +717,30 @@ private:
     // ---- entities -----------------------------------------------------------------------------
 
     // Reads entities up to the group 0 `terminator` (left unread) into `out`.
-    void ReadEntityList(std::vector<Entity>& out, std::string_view terminator, bool topLevel,
+    void ReadEntityList(EntityChunks& out, std::string_view terminator, bool topLevel,
                         bool paperBlock = false) {
         while (true) {
+            p_.Release(i_);  // nothing of the entities before is looked at again
             NeedMore();
-            const Pair& head = p_[i_];
+            const Pair& head = At(i_);
             if (head.code != 0) Fail(head.line, "expected an entity (group 0), found group " + std::to_string(head.code));
             if (head.value == terminator) return;
             if (head.value == "ENDSEC" || head.value == "ENDBLK" || head.value == "EOF")
-                Fail(head.line, "expected " + std::string(terminator) + ", found \"" + head.value + "\"");
-            std::string type = head.value;
+                Fail(head.line, "expected " + std::string(terminator) + ", found \"" + std::string(head.value) + "\"");
+            std::string type(head.value);
             int line = head.line;
             ++i_;
-            auto groups = TakeGroups();
+            TakeGroupsInto(groups_);  // one buffer for every entity
+            const std::vector<const Pair*>& groups = groups_;
             // Sub-entities that belong to this one: vertices of a POLYLINE, attributes of an INSERT.
             std::vector<std::pair<std::string, std::vector<const Pair*>>> subs;
             const char* subType = type == "POLYLINE" ? "VERTEX" : type == "INSERT" ? "ATTRIB" : nullptr;
             if (subType) {
-                while (i_ < p_.size() && p_[i_].value == subType) {
+                while (Has(i_) && At(i_).value == subType) {
                     ++i_;
                     subs.emplace_back(subType, TakeGroups());
                 }
-                if (i_ < p_.size() && p_[i_].value == "SEQEND") {
+                if (Has(i_) && At(i_).value == "SEQEND") {
                     ++i_;
                     subs.emplace_back("SEQEND", TakeGroups());
                 } else if (!subs.empty()) {
@@ -663,9 +937,10 @@ private:
 
     void SkipSection() {
         while (true) {
+            p_.Release(i_);
             NeedMore();
-            if (p_[i_].code == 0 && p_[i_].value == "ENDSEC") return;
-            if (p_[i_].code == 5 || p_[i_].code == 105) NoteHandle(p_[i_].value);
+            if (At(i_).code == 0 && At(i_).value == "ENDSEC") return;
+            if (At(i_).code == 5 || At(i_).code == 105) NoteHandle(At(i_).value);
             ++i_;
         }
     }
@@ -684,13 +959,21 @@ private:
         if (zero == d_.layers.end()) d_.layers.insert(d_.layers.begin(), Layer{"0"});
         else std::rotate(d_.layers.begin(), zero, zero + 1);
         std::set<std::string> created;
+        // Each spelling is looked up once: a drawing has few layers and many entities.
+        std::unordered_map<std::string, std::string> spelling;
         auto need = [&](Entity& e) {
-            if (Layer* l = FindLayer(e.layer)) {
-                e.layer = l->name;  // one spelling for one layer
-                return;
+            auto known = spelling.find(e.layer);
+            if (known == spelling.end()) {
+                std::string name = e.layer;
+                if (Layer* l = FindLayer(e.layer)) {
+                    name = l->name;  // one spelling for one layer
+                } else {
+                    d_.layers.push_back(Layer{e.layer});
+                    created.insert(e.layer);
+                }
+                known = spelling.emplace(e.layer, std::move(name)).first;
             }
-            d_.layers.push_back(Layer{e.layer});
-            created.insert(e.layer);
+            if (e.layer != known->second) e.layer = known->second;
         };
         for (Entity& e : d_.model_space) need(e);
         for (Block& b : d_.blocks)
@@ -747,13 +1030,19 @@ private:
     }
 
     const std::string& file_;
-    std::vector<Pair>& p_;
+    std::function<std::unique_ptr<LineSource>()> openLines_;
+    PairStream& p_;
+    EntityChunks model_;
+    std::vector<const Pair*> groups_;
+    std::optional<CodePageConverter> conv_;
+    int replaced_ = 0;
+    std::size_t replacedWarningAt_ = 0;
     std::size_t i_ = 0;
     std::string section_;
     int sectionLine_ = 0;
     Drawing d_;
     DxfLoadReport report_;
-    std::set<Handle> seen_;
+    HandleSet seen_;
     std::unordered_map<std::string, Handle> blockRecords_;
     Handle maxHandle_ = 0, handSeed_ = 0;
     int duplicateHandles_ = 0, paperSkipped_ = 0, lostWidths_ = 0, hiddenEdges_ = 0;
@@ -767,22 +1056,28 @@ DxfFileError::DxfFileError(std::string file, int line, const std::string& reason
       line_(line),
       reason_(reason) {}
 
-DxfLoadReport ParseDxf(std::string_view content, const std::string& name, Drawing& drawing) {
-    std::vector<Pair> pairs = Tokenize(content, name);
-    if (pairs.empty()) throw DxfFileError(name, 0, "the file is empty");
+namespace {
+
+DxfLoadReport Load(const std::string& name, const std::function<std::unique_ptr<LineSource>()>& openLines,
+                   Drawing& drawing) {
+    std::unique_ptr<LineSource> lines = openLines();
+    PairStream pairs(*lines, name);
+    if (!pairs.Find(0)) throw DxfFileError(name, 0, "the file is empty");
     Drawing fresh;
-    DxfLoadReport report = Loader(name, pairs).Run(fresh);
+    DxfLoadReport report = Loader(name, openLines, pairs).Run(fresh);
     drawing = std::move(fresh);
     return report;
 }
 
+}  // namespace
+
+DxfLoadReport ParseDxf(std::string_view content, const std::string& name, Drawing& drawing) {
+    return Load(name, [content] { return std::make_unique<TextLines>(content); }, drawing);
+}
+
 DxfLoadReport LoadDxf(const std::filesystem::path& file, Drawing& drawing) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DxfFileError(file.string(), 0, "the file cannot be opened");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw DxfFileError(file.string(), 0, "the file cannot be read");
-    return ParseDxf(text.str(), file.string(), drawing);
+    const std::string name = file.string();
+    return Load(name, [&] { return std::make_unique<FileLines>(file, name); }, drawing);
 }
 
 }  // namespace velsorn::cad

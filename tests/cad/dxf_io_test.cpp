@@ -497,6 +497,9 @@ TEST(DxfLoad, BadFilesNameTheFileAndLineAndLeaveTheDrawingAlone) {
         {"no ENDSEC", std::string(kGoodHead) + "  0\nLINE\n 10\n1.0\n", 8, "ends inside the ENTITIES section"},
         {"no section", "  0\nLINE\n  0\nEOF\n", 1, "expected SECTION"},
         {"handle", std::string(kGoodHead) + "  0\nLINE\n  5\nXYZ\n  0\nENDSEC\n  0\nEOF\n", 8, "is not a handle"},
+        {"infinite", std::string(kGoodHead) + "  0\nLINE\n  8\n0\n 10\ninf\n  0\nENDSEC\n  0\nEOF\n", 10, "is not a number"},
+        {"nan", std::string(kGoodHead) + "  0\nCIRCLE\n 40\nnan\n  0\nENDSEC\n  0\nEOF\n", 8, "is not a number"},
+        {"int overflow", std::string(kGoodHead) + "  0\nLINE\n 62\n3e10\n  0\nENDSEC\n  0\nEOF\n", 8, "is not a number"},
         {"binary", std::string("AutoCAD Binary DXF\r\n\x1a", 21), 1, "binary"},
     };
     TempDir dir;
@@ -519,6 +522,32 @@ TEST(DxfLoad, BadFilesNameTheFileAndLineAndLeaveTheDrawingAlone) {
     }
     Drawing d;
     EXPECT_THROW(LoadDxf(dir / "missing.dxf", d), DxfFileError);
+}
+
+// A file is read in blocks and its groups forgotten as the loader passes them: the result must be
+// that of the whole text in memory, across block ends, a line longer than a block, CR LF line ends,
+// thousands of entities and a last line without its line end.
+TEST(DxfLoad, FileReadInBlocksGivesTheDrawingOfTheWholeText) {
+    std::string text = std::string(kGoodHead);
+    const std::string longText(3u << 20, 'x');
+    text += "  0\nTEXT\n  5\n10\n  1\n" + longText + "\n 10\n1.5\n";
+    for (int i = 0; i < 6000; ++i) {
+        const std::string n = std::to_string(i);
+        text += "  0\nLINE\n  5\n" + std::to_string(0x20 + i) + "\n  8\nL" + std::to_string(i % 7) + "\n 10\n" + n +
+                ".25\n 20\n-" + n + "\n 11\n" + n + "e-3\n";
+    }
+    text += "  0\nENDSEC\n  0\nEOF";
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    TempDir dir;
+    std::ofstream(dir / "big.dxf", std::ios::binary) << crlf;
+    Drawing fromMemory, fromFile;
+    ParseDxf(text, "mem.dxf", fromMemory);
+    LoadDxf(dir / "big.dxf", fromFile);
+    ASSERT_EQ(fromFile.model_space.size(), 6001u);
+    EXPECT_EQ(std::get<TextGeom>(fromFile.model_space[0].geom).text, longText);
+    EXPECT_EQ(std::get<LineGeom>(fromFile.model_space[6000].geom).end.x, 5999e-3L);
+    EXPECT_EQ(DescribeAll(fromFile), DescribeAll(fromMemory));
 }
 
 TEST(DxfLoad, RepeatedHandlesAndUnknownLayersAreMended) {
