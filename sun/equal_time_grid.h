@@ -1,6 +1,7 @@
 // The counting machinery of the equal-time shadow diagram: the counter grid, the one-bit shadow
 // raster, the painting of shadows into it, the two forms of the counting pass (a plain one kept as
 // the reference, and a fast one with identical counts), the boundary trace and the smoothing.
+// Painting lives in raster_painting.cpp, counting in equal_time_grid.cpp, outlines in count_outline.cpp.
 #pragma once
 
 #include <atomic>
