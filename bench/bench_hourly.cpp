@@ -3,7 +3,6 @@
 // casting, merging, splitting, duplicates, tracing and the inner/dangling clean-up.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "app/commands.h"
 #include "app/session.h"
+#include "bench/shadow_phases.h"
 #include "core/outline.h"
 #include "sun/shadow.h"
 #include "sun/sun.h"
@@ -20,17 +20,6 @@ namespace velsorn {
 namespace {
 
 const std::string kTerraces = std::string(VELSORN_SAMPLES_DIR) + "/terraces_r2007.dxf";
-
-class NoFeedback : public RunFeedback {
-public:
-    void Message(const std::string&, const std::string&) override {}
-    void ProcessMessages() override {}
-    void ProgressMax(int) override {}
-    void ProgressPosition(int) override {}
-    int ProgressPositionNow() const override { return 0; }
-    void SetLabel(const std::string&, const std::string&) override {}
-    void Prompt(const std::string&) override {}
-};
 
 void BM_HourlyCommand(benchmark::State& state) {
     std::ostringstream out, err;
@@ -80,16 +69,6 @@ const Terraces& TerracesModel() {
     return model;
 }
 
-using Clock = std::chrono::steady_clock;
-
-// Adds the time `run` takes to `total`, in seconds.
-template <class F>
-void Timed(double& total, F&& run) {
-    const auto start = Clock::now();
-    run();
-    total += std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // The seventeen moments through the same steps as TraceShadowOutlines, each phase timed.
 void BM_ShadowPipelinePhases(benchmark::State& state) {
     const Terraces& model = TerracesModel();
@@ -97,64 +76,23 @@ void BM_ShadowPipelinePhases(benchmark::State& state) {
         state.SkipWithError("the terraces sample could not be acquired");
         return;
     }
-    std::atomic<bool> active{true};
-    NoFeedback feedback;
-    double cast = 0, merge = 0, split = 0, duplicates = 0, trace = 0, inner = 0, dangling = 0;
-    double segments = 0, pieces = 0, outlines = 0;
-    int failed = 0;
+    bench::ShadowPhases p;
     for (auto _ : state) {
         OutlineWorkspace ws;
-        for (int k = 0; k < 17; ++k) {
-            const double hour = 8.0 + 0.5 * k;
-            Timed(cast, [&] { BuildShadowSegments(ws, model.edges, model.sun, hour, model.h, active, feedback); });
-            segments += static_cast<double>(ws.ChainLines.size());
-            Timed(merge, [&] {
-                ws.MergeOverlappingSegments(false);
-                ws.ComputeChainSpan();
-                ws.ChainSpan *= 1000;
-            });
-            Timed(split, [&] {
-                ws.SplitLines.clear();
-                ws.SplitAtIntersections();
-            });
-            Timed(duplicates, [&] { ws.RemoveDuplicateSegments(); });
-            pieces += static_cast<double>(ws.SplitLines.size());
-            Timed(dangling, [&] { ws.RemoveDanglingSegmentsRepeatedly(0); });
-            for (;;) {
-                bool ok = false;
-                Timed(trace, [&] {
-                    ws.ComputeMinCorner();
-                    ws.TracePredecessor = ws.MinCorner;
-                    ws.TraceStart = ws.FindTraceStart();
-                    ws.ChainLines.clear();
-                    ok = ws.TraceOuterOutline(false);
-                });
-                if (!ok) {
-                    failed += ws.SplitLines.size() > 3;
-                    break;
-                }
-                ++outlines;
-                Timed(inner, [&] { ws.RemoveInnerSegments(); });
-                Timed(dangling, [&] {
-                    if (ws.SplitLines.size() > 3) ws.RemoveDanglingSegmentsRepeatedly(3);
-                    else ws.RemoveDanglingSegments();
-                });
-                if (ws.SplitLines.size() < 3) break;
-            }
-        }
+        for (int k = 0; k < 17; ++k) bench::RunMomentPhases(ws, model.edges, model.sun, 8.0 + 0.5 * k, model.h, p);
     }
     const auto per_run = [](double seconds) { return benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations); };
-    state.counters["cast_ms"] = per_run(cast);
-    state.counters["merge_ms"] = per_run(merge);
-    state.counters["split_ms"] = per_run(split);
-    state.counters["dup_ms"] = per_run(duplicates);
-    state.counters["trace_ms"] = per_run(trace);
-    state.counters["inner_ms"] = per_run(inner);
-    state.counters["dangling_ms"] = per_run(dangling);
-    state.counters["segments"] = benchmark::Counter(segments, benchmark::Counter::kAvgIterations);
-    state.counters["pieces"] = benchmark::Counter(pieces, benchmark::Counter::kAvgIterations);
-    state.counters["outlines"] = benchmark::Counter(outlines, benchmark::Counter::kAvgIterations);
-    if (failed) state.SetLabel(std::to_string(failed) + " failed traces");
+    state.counters["cast_ms"] = per_run(p.cast);
+    state.counters["merge_ms"] = per_run(p.merge);
+    state.counters["split_ms"] = per_run(p.split);
+    state.counters["dup_ms"] = per_run(p.duplicates);
+    state.counters["trace_ms"] = per_run(p.trace);
+    state.counters["inner_ms"] = per_run(p.inner);
+    state.counters["dangling_ms"] = per_run(p.dangling);
+    state.counters["segments"] = benchmark::Counter(p.segments, benchmark::Counter::kAvgIterations);
+    state.counters["pieces"] = benchmark::Counter(p.pieces, benchmark::Counter::kAvgIterations);
+    state.counters["outlines"] = benchmark::Counter(p.outlines, benchmark::Counter::kAvgIterations);
+    if (p.failed) state.SetLabel(std::to_string(p.failed) + " failed traces");
 }
 BENCHMARK(BM_ShadowPipelinePhases)->Unit(benchmark::kMillisecond);
 

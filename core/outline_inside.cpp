@@ -1,9 +1,11 @@
-// The indexed point-in-outline test. A point is answered by the plain scan whenever the
-// horizontal ray would pass through a vertex (the ray is then turned, rarely); otherwise only
-// segments whose widened height range holds the point and that reach its right are looked at,
-// in list order, which is all the plain scan could find.
+// The indexed point-in-outline test. Only segments whose widened height range holds the point
+// and that reach its right are looked at, in list order, which is all the plain scan could find.
+// When the horizontal ray passes through a vertex, the turned ray of the plain rule is found from
+// the end points in a thin wedge around each direction tried, and the segments it can meet from
+// the box around it.
 #include "core/outline_inside.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/outline_detail.h"
@@ -24,7 +26,9 @@ ChainLocator::ChainLocator(const std::vector<TLineEnt>& chain, long double span)
     const std::size_t n = chain.size();
     ylo_.resize(n);
     yhi_.resize(n);
+    xlo_.resize(n);
     xhi_.resize(n);
+    seen_.assign(n, 0);
     long double ymin = 0, ymax = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const TLineEnt& s = chain[i];
@@ -35,6 +39,7 @@ ChainLocator::ChainLocator(const std::vector<TLineEnt>& chain, long double span)
             0.5L * std::sqrt(kOnSegmentReach * (2 * len + kOnSegmentReach)) + kOnSegmentReach + 1e-9L;
         ylo_[i] = std::min(s.st.y, s.ed.y) - e;
         yhi_[i] = std::max(s.st.y, s.ed.y) + e;
+        xlo_[i] = std::min(s.st.x, s.ed.x) - e;
         xhi_[i] = std::max(s.st.x, s.ed.x) + e;
         ymin = i == 0 ? ylo_[i] : std::min(ymin, ylo_[i]);
         ymax = i == 0 ? yhi_[i] : std::max(ymax, yhi_[i]);
@@ -52,8 +57,13 @@ ChainLocator::ChainLocator(const std::vector<TLineEnt>& chain, long double span)
         for (std::int64_t r = bands_.Row(ylo_[i]); r <= bands_.Row(yhi_[i]); ++r) add(bands_.CellOf(0, r));
     });
     std::sort(endsByY_.begin(), endsByY_.end(), [](const TAcadPoint& a, const TAcadPoint& b) { return a.y < b.y; });
-    maxEndX_ = endsByY_.front().x;
-    for (const TAcadPoint& e : endsByY_) maxEndX_ = std::max(maxEndX_, e.x);
+    maxEndX_ = minEndX_ = endsByY_.front().x;
+    for (const TAcadPoint& e : endsByY_) {
+        maxEndX_ = std::max(maxEndX_, e.x);
+        minEndX_ = std::min(minEndX_, e.x);
+    }
+    minEndY_ = endsByY_.front().y;
+    maxEndY_ = endsByY_.back().y;
 }
 
 // Whether some end point stops the ray at angle 0, as RayAngle decides it. Such a point lies to
@@ -70,7 +80,8 @@ bool ChainLocator::HorizontalRayBlocked(TAcadPoint p) const {
 }
 
 bool ChainLocator::Inside(TAcadPoint p) const {
-    if (plain_ || !Indexable(p) || HorizontalRayBlocked(p)) return PointInsideChainPlain(p, chain_, span_);
+    if (plain_ || !Indexable(p)) return PointInsideChainPlain(p, chain_, span_);
+    if (HorizontalRayBlocked(p)) return InsideAlong(p, TurnedRayAngle(p));
     const TAcadPoint r = PolarPoint(p, 0.0, span_ * 1000);
     CrossingCounter counter;
     TAcadPoint x;
@@ -83,6 +94,83 @@ bool ChainLocator::Inside(TAcadPoint p) const {
         if (hit == RayHit::Crossing) counter.Add(x);
     }
     return counter.Odd();
+}
+
+long double ChainLocator::FarthestCorner(TAcadPoint p) const {
+    const long double dx = std::max(std::fabs(p.x - minEndX_), std::fabs(p.x - maxEndX_));
+    const long double dy = std::max(std::fabs(p.y - minEndY_), std::fabs(p.y - maxEndY_));
+    // The margin also covers the bulge of a thin sector beyond the chord of its triangle.
+    return 1.01L * std::hypot(dx, dy) + 1;
+}
+
+bool ChainLocator::RayBlocked(TAcadPoint p, long double theta) const {
+    // Near the axes Angle2D answers 0, pi/2, pi or 3pi/2 for points that are not in the wedge.
+    constexpr long double kAxisMargin = 4 * kRayVertex;
+    for (int k = 0; k <= 4; ++k)
+        if (std::fabs(theta - k * kPi / 2) < kAxisMargin) {
+            for (const TAcadPoint& e : endsByY_)
+                if (std::fabs(theta - Angle2D(p, e)) < kRayVertex) return true;
+            return false;
+        }
+    // Elsewhere a blocking point lies in the wedge of twice the ray-vertex angle around theta,
+    // and so within the triangle of that wedge reaching past every end point.
+    const long double d = FarthestCorner(p), w = 2 * kRayVertex;
+    const long double ya = p.y + d * std::sin(theta - w), yb = p.y + d * std::sin(theta + w);
+    const long double margin = 1e-9L * (d + std::fabs(p.y));
+    const long double lo = std::min({p.y, ya, yb}) - margin, hi = std::max({p.y, ya, yb}) + margin;
+    auto it = std::lower_bound(endsByY_.begin(), endsByY_.end(), lo,
+                               [](const TAcadPoint& e, long double y) { return e.y < y; });
+    for (; it != endsByY_.end() && it->y <= hi; ++it)
+        if (std::fabs(theta - Angle2D(p, *it)) < kRayVertex) return true;
+    return false;
+}
+
+long double ChainLocator::TurnedRayAngle(TAcadPoint p) const {
+    // The same sums as RayAngle, so the same directions to the bit.
+    long double theta = 0;
+    while (theta < 2 * kPi) {
+        if (!RayBlocked(p, theta)) return theta;
+        theta += kRayStep;
+    }
+    return theta;
+}
+
+template <class Fn>
+void ChainLocator::ForEachInBox(long double x0, long double y0, long double x1, long double y1, Fn&& fn) const {
+    ++stamp_;
+    found_.clear();
+    for (std::int64_t r = bands_.Row(y0); r <= bands_.Row(y1); ++r) {
+        const std::size_t band = bands_.CellOf(0, r);
+        for (const int* it = lists_.begin(band); it != lists_.end(band); ++it) {
+            const auto i = static_cast<std::size_t>(*it);
+            if (seen_[i] == stamp_) continue;
+            seen_[i] = stamp_;
+            if (yhi_[i] < y0 || ylo_[i] > y1 || xhi_[i] < x0 || xlo_[i] > x1) continue;
+            found_.push_back(*it);
+        }
+    }
+    std::sort(found_.begin(), found_.end());
+    for (int i : found_) fn(static_cast<std::size_t>(i));
+}
+
+bool ChainLocator::InsideAlong(TAcadPoint p, long double theta) const {
+    const TAcadPoint r = PolarPoint(p, static_cast<double>(theta), span_ * 1000);
+    // Beyond the farthest corner the ray meets no segment, so the box stops there.
+    const long double d = std::min(FarthestCorner(p), Distance2D(p, r) + 1);
+    const long double c = std::cos(static_cast<double>(theta)), s = std::sin(static_cast<double>(theta));
+    const long double ex = p.x + d * c, ey = p.y + d * s;
+    const long double margin = 1e-9L * (d + std::fabs(p.x) + std::fabs(p.y)) + kCoincide;
+    bool boundary = false;
+    CrossingCounter counter;
+    TAcadPoint x;
+    ForEachInBox(std::min(p.x, ex) - margin, std::min(p.y, ey) - margin, std::max(p.x, ex) + margin,
+                 std::max(p.y, ey) + margin, [&](std::size_t i) {
+                     if (boundary) return;
+                     const RayHit hit = RayAgainstSegment(p, r, chain_[i], x);
+                     if (hit == RayHit::Boundary) boundary = true;
+                     else if (hit == RayHit::Crossing) counter.Add(x);
+                 });
+    return boundary || counter.Odd();
 }
 
 }  // namespace velsorn::outline_detail

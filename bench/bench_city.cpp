@@ -1,0 +1,68 @@
+// The hourly shadow diagram of generated city blocks (50 to 2000 buildings) at half-hour steps,
+// 8:00 to 16:00 (seventeen moments), through the pipeline of each moment phase by phase. Each size
+// runs once in a child process, so that its peak memory is its own.
+//
+//   bench_city --benchmark_filter='BM_CityBlockHourly/(50|200|500|1000)$'
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "bench/city_block.h"
+#include "bench/peak_memory.h"
+#include "bench/shadow_phases.h"
+#include "sun/sun.h"
+
+namespace velsorn {
+namespace {
+
+void BM_CityBlockHourly(benchmark::State& state) {
+    const int buildings = static_cast<int>(state.range(0));
+    const std::vector<TLineEnt> edges = city_block::Edges(buildings);
+    // The command's defaults: 36 degrees north, winter solstice, plane at 4 m, north up.
+    SiteParameters site;
+    SunValues sun;
+    SunReadings readings;
+    PrepareSun(site, sun, readings);
+    const long double h = readings.GB_takasa;
+    for (auto _ : state) {
+        const bench::ChildResult child = bench::RunInChild([&](int fd) {
+            bench::ShadowPhases p;
+            OutlineWorkspace ws;
+            for (int k = 0; k < 17; ++k) bench::RunMomentPhases(ws, edges, sun, 8.0 + 0.5 * k, h, p);
+            char line[512];
+            const int n = std::snprintf(line, sizeof line, "%.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %zu %d",
+                                        p.cast, p.merge, p.split, p.duplicates, p.trace, p.inner, p.dangling,
+                                        p.segments, p.pieces, p.outlines, p.mostPieces, p.failed);
+            if (n > 0 && ::write(fd, line, static_cast<std::size_t>(n)) != n) ::_exit(1);
+        });
+        bench::ShadowPhases p;
+        std::istringstream in(child.report);
+        if (!child.ok || !(in >> p.cast >> p.merge >> p.split >> p.duplicates >> p.trace >> p.inner >> p.dangling >>
+                           p.segments >> p.pieces >> p.outlines >> p.mostPieces >> p.failed)) {
+            state.SkipWithError("the run in the child process failed");
+            return;
+        }
+        state.SetIterationTime(p.Total());
+        state.counters["edges"] = static_cast<double>(edges.size());
+        state.counters["total_s"] = p.Total();
+        state.counters["peak_MB"] = child.peakMegabytes;
+        for (auto [name, seconds] : {std::pair{"cast_s", p.cast}, {"merge_s", p.merge}, {"split_s", p.split},
+                                     {"dup_s", p.duplicates}, {"trace_s", p.trace}, {"inner_s", p.inner},
+                                     {"dangling_s", p.dangling}})
+            state.counters[name] = seconds;
+        state.counters["pieces_max"] = static_cast<double>(p.mostPieces);
+        state.counters["outlines"] = p.outlines;
+        if (p.failed) state.SetLabel(std::to_string(p.failed) + " failed traces");
+    }
+}
+BENCHMARK(BM_CityBlockHourly)->Arg(50)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace velsorn
+
+BENCHMARK_MAIN();
