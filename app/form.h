@@ -85,6 +85,18 @@ public:
     // Regulation boundary lines around the selected site lines.
     void Button20Click();
     void MakeKyoukaisen(host::IDocument& AppDoc);
+    // Specific points. Button21/Button22 also serve Button12/Button16 of the measurement-point
+    // grid (the sender decides); the time computation, its stop and the table block.
+    void Button21Click(const std::string& sender = "Button21");
+    void Button22Click(const std::string& sender = "Button22");
+    void TempPointsToSG(int sgno);
+    void GetTokuteiJikan();
+    void Button23Click();
+    void Button15Click();
+    void DrawNiniText();
+    void Edit41Change();
+    void StringGrid2Click();
+    void Edit6Change();
 
     // The window's side of a long computation: message boxes, progress bar, labels, pump.
     RunFeedback& Feedback() { return feedback_; }
@@ -227,6 +239,8 @@ public:
     StringGrid* sg = nullptr;
     int GB_Draw3dHdeg = 0, GB_Draw3dVdeg = 0;
     std::string GB_TenMeiA, GB_TenMeiB;
+    // The step of the last shadow-time run, as the table's footer names it ("30 秒").
+    std::string TokuteiStepText;
 
     // The executable's path with the extension ".dxf": the exchange file of the outline tools.
     std::string ExeDxfPath;

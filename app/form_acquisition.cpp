@@ -26,19 +26,6 @@ void EnableDiagramButtons(TForm1& f) {
         b->enabled = true;
 }
 
-host::Ref<host::ISelectionSet> BuildingSelectionSet(host::IDocument& doc) {
-    host::Ref<host::ISelectionSets> sets = doc.SelectionSets();
-    const int n = sets->Count();
-    for (int i = 0; i < n; ++i) {
-        host::Ref<host::ISelectionSet> set = sets->Item(i);
-        if (set->Name() == host::kBuildingSelectionSet) {
-            set->Clear();
-            return set;
-        }
-    }
-    return sets->Add(host::kBuildingSelectionSet);
-}
-
 }  // namespace
 
 void TForm1::Button2Click() {
@@ -51,7 +38,7 @@ void TForm1::Button2Click() {
         host::BringHostToFront(*app);
         host::Ref<host::IDocument> doc = app->ActiveDocument();
         host::Ref<host::IUtility> utility = doc->Utility();
-        set = BuildingSelectionSet(*doc);
+        set = host::BuildingSelectionSet(*doc);
 
         MinimiseMainWindow(*this);
         try {

@@ -102,4 +102,17 @@ int ReadSelectedEntities(ISelectionSet& set, EntityLists& lists) {
     return static_cast<int>(lists.lines.size() + lists.circles.size() + lists.polylines.size());
 }
 
+Ref<ISelectionSet> BuildingSelectionSet(IDocument& doc) {
+    Ref<ISelectionSets> sets = doc.SelectionSets();
+    const int n = sets->Count();
+    for (int i = 0; i < n; ++i) {
+        Ref<ISelectionSet> set = sets->Item(i);
+        if (set->Name() == kBuildingSelectionSet) {
+            set->Clear();
+            return set;
+        }
+    }
+    return sets->Add(kBuildingSelectionSet);
+}
+
 }  // namespace velsorn::host

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cmath>
 
-#include "core/geometry.h"
 #include "core/run_feedback.h"
 #include "sun/shadow.h"
 
@@ -52,23 +51,39 @@ PointShadowTest::PointShadowTest(const std::vector<TLineEnt>& BuildingEdges, std
     for (const PlanPoint& p : points_) in_plan_.push_back(plan.Holds(p.x, p.y) ? 1 : 0);
 }
 
-ShadowQuad PointShadowTest::QuadOf(const TLineEnt& e, double theta, double factor) const {
+PointShadowTest::Moment PointShadowTest::MomentAt(const SunValues& sun, double hour) {
+    double azimuth, factor;
+    SunAtHour(sun, hour, azimuth, factor);
+    const double theta = ShadowDirection(sun, azimuth);
+    Moment m;
+    m.factor = factor;
+    // PolarPoint's arithmetic with the direction's cosine and sine taken once per moment.
+    if (theta != 0) {
+        m.cos_t = std::cos(static_cast<long double>(theta));
+        m.sin_t = std::sin(static_cast<long double>(theta));
+    }
+    return m;
+}
+
+ShadowQuad PointShadowTest::QuadOf(const TLineEnt& e, const Moment& m) const {
+    const auto tip = [&](const TAcadPoint& p) -> TAcadPoint {
+        if (!(p.z > h_)) return {p.x, p.y, 0};
+        const long double d = (p.z - h_) * m.factor;
+        return {p.x + d * m.cos_t, p.y + d * m.sin_t, 0};
+    };
     ShadowQuad q;
     q.c[0] = {e.st.x, e.st.y, 0};
     q.c[1] = {e.ed.x, e.ed.y, 0};
-    q.c[2] = e.ed.z > h_ ? PolarPoint(e.ed, theta, (e.ed.z - h_) * factor) : e.ed;
-    q.c[3] = e.st.z > h_ ? PolarPoint(e.st, theta, (e.st.z - h_) * factor) : e.st;
-    q.c[2].z = q.c[3].z = 0;
+    q.c[2] = tip(e.ed);
+    q.c[3] = tip(e.st);
     return q;
 }
 
 void PointShadowTest::ShadeEveryQuad(const SunValues& sun, double hour, std::vector<char>& shaded) const {
     shaded.assign(in_plan_.begin(), in_plan_.end());
-    double azimuth, factor;
-    SunAtHour(sun, hour, azimuth, factor);
-    const double theta = ShadowDirection(sun, azimuth);
+    const Moment m = MomentAt(sun, hour);
     for (const TLineEnt* e : casting_) {
-        const ShadowQuad q = QuadOf(*e, theta, factor);
+        const ShadowQuad q = QuadOf(*e, m);
         for (std::size_t i = 0; i < points_.size(); ++i)
             if (!shaded[i] && q.Holds(points_[i].x, points_[i].y)) shaded[i] = 1;
     }
@@ -76,11 +91,8 @@ void PointShadowTest::ShadeEveryQuad(const SunValues& sun, double hour, std::vec
 
 void PointShadowTest::Shade(const SunValues& sun, double hour, std::vector<char>& shaded) {
     shaded.assign(in_plan_.begin(), in_plan_.end());
-    double azimuth, factor;
-    SunAtHour(sun, hour, azimuth, factor);
-    const double theta = ShadowDirection(sun, azimuth);
-    const long double cos_t = std::cos(static_cast<long double>(theta));
-    const long double sin_t = std::sin(static_cast<long double>(theta));
+    const Moment m = MomentAt(sun, hour);
+    const long double cos_t = m.cos_t, sin_t = m.sin_t;
     const auto across = [&](long double x, long double y) { return y * cos_t - x * sin_t; };
     const auto along = [&](long double x, long double y) { return x * cos_t + y * sin_t; };
 
@@ -95,13 +107,14 @@ void PointShadowTest::Shade(const SunValues& sun, double hour, std::vector<char>
         order_.push_back(static_cast<int>(i));
     }
     std::sort(order_.begin(), order_.end(), [&](int a, int b) { return across_[a] < across_[b]; });
-    std::vector<long double> keys(order_.size());
+    std::vector<long double>& keys = keys_;
+    keys.resize(order_.size());
     for (std::size_t k = 0; k < order_.size(); ++k) keys[k] = across_[order_[k]];
     std::size_t lit = order_.size();
 
     for (const TLineEnt* e : casting_) {
         if (lit == 0) break;
-        const ShadowQuad q = QuadOf(*e, theta, factor);
+        const ShadowQuad q = QuadOf(*e, m);
         long double lo = across(q.c[0].x, q.c[0].y), hi = lo;
         long double near = along(q.c[0].x, q.c[0].y), far = near;
         for (int c = 1; c < 4; ++c) {

@@ -41,14 +41,18 @@ public:
     void ShadeEveryQuad(const SunValues& sun, double hour, std::vector<char>& shaded) const;
 
 private:
-    ShadowQuad QuadOf(const TLineEnt& e, double theta, double factor) const;
+    struct Moment {
+        long double factor = 1, cos_t = 1, sin_t = 0;
+    };
+    static Moment MomentAt(const SunValues& sun, double hour);
+    ShadowQuad QuadOf(const TLineEnt& e, const Moment& m) const;
 
     std::vector<const TLineEnt*> casting_;  // edges with an end above the plane and a plan length
     std::vector<PlanPoint> points_;
     std::vector<char> in_plan_;
     long double h_;
     // Scratch of Shade: the points' coordinates across and along the shadow, and their order across.
-    std::vector<long double> across_, along_;
+    std::vector<long double> across_, along_, keys_;
     std::vector<int> order_;
 };
 
