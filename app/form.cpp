@@ -360,7 +360,7 @@ void TForm1::ComboBox1Change() {
 }
 
 void TForm1::RadioGroup1Click() {
-    SetSeasonDeclination(Sun, RadioGroup1.index);
+    Sun.Declination = SeasonDeclination(RadioGroup1.index, Sun.Declination);
 }
 
 void TForm1::RadioGroup2Click() {

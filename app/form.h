@@ -16,8 +16,8 @@
 #include "core/point.h"
 #include "core/records.h"
 #include "core/outline.h"
-#include "core/run_feedback.h"
-#include "core/site_parameters.h"
+#include "app/site_inputs.h"
+#include "core/feedback.h"
 #include "host/output.h"
 #include "sun/equal_time_grid.h"
 #include "sun/sun.h"
@@ -99,9 +99,11 @@ public:
     void Edit6Change();
 
     // The window's side of a long computation: message boxes, progress bar, labels, pump.
-    RunFeedback& Feedback() { return feedback_; }
-    // The PrepareSun readings copied into the GB_ fields.
-    void StoreReadings(const SunReadings& r);
+    velsorn::Feedback& Feedback() { return feedback_; }
+    // The fields a sun computation read at its start, kept in the GB_ fields.
+    void StoreReadings(const SiteParameters& site);
+    // The conditions a computation receives, from the fields as `site` read them.
+    SiteConditions Conditions(const SiteParameters& site) const;
 
     // ---- key filters; each may replace the key by 0 (discarded) and move FocusedControl
     void Edit2KeyPress(char16_t& key);
@@ -269,17 +271,14 @@ public:
 private:
     // The window's progress bar, labels, message boxes and pump, for diagram runs and (while
     // ShowProgress is set) for the outline operations.
-    class FormFeedback : public RunFeedback, public ProgressSink {
+    class FormFeedback : public velsorn::Feedback {
     public:
         explicit FormFeedback(TForm1& form) : form_(form) {}
-        void SetMax(int max) override { ProgressMax(max); }
-        void SetPosition(int position) override { ProgressPosition(position); }
-        void Message(const std::string& caption, const std::string& text) override;
+        void PhaseStarted(int steps) override;
+        void Progress(int done) override;
+        void Status(StatusSlot slot, const std::string& text) override;
         void ProcessMessages() override;
-        void ProgressMax(int max) override;
-        void ProgressPosition(int position) override;
-        int ProgressPositionNow() const override;
-        void SetLabel(const std::string& control, const std::string& text) override;
+        void Message(const std::string& caption, const std::string& text) override;
         void Prompt(const std::string& text) override;
 
     private:

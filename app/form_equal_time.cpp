@@ -6,12 +6,24 @@
 namespace velsorn {
 namespace {
 
+// Buttons that Button6Click disables for a run and RunEsc enables again (Button7 does the reverse).
+constexpr std::array<const char*, 8> kEqualTimeLockedButtons = {
+    "Button2", "Button3", "Button17", "Button5", "Button6", "Button8", "Button9", "Button11"};
+
 void SetButtons(TForm1& f, bool idle) {
     for (const char* name : kEqualTimeLockedButtons) {
         ControlRef ref = f.Find(name);
         if (auto* b = std::get_if<Button*>(&ref)) (*b)->enabled = idle;
     }
     f.Button7.enabled = !idle;
+}
+
+// Why the fields cannot start a run or a preview: the first that is no number, then the
+// conditions' own check.
+std::string CheckEqualTimeFields(const SiteParameters& site, const SiteInputs& inputs,
+                                 const SiteConditions& conditions) {
+    const std::string bad = InvalidFieldsMessage(site, inputs, kSunFields);
+    return bad.empty() ? CheckEqualTimeConditions(conditions) : bad;
 }
 
 }  // namespace
@@ -30,9 +42,10 @@ void TForm1::Button6Click() {
         return;
     }
     const SiteInputs inputs = ReadSiteInputs();
+    const SiteParameters site = ReadSiteParameters(inputs);
     EqualTimeRun run;
-    run.site = ReadSiteParameters(inputs);
-    if (const std::string refused = CheckEqualTimeInput(run.site, inputs); !refused.empty()) {
+    run.site = Conditions(site);
+    if (const std::string refused = CheckEqualTimeFields(site, inputs, run.site); !refused.empty()) {
         ui().MessageBox("Form1", kApplicationTitle, refused);
         return;
     }
@@ -48,9 +61,8 @@ void TForm1::Button6Click() {
     SetButtons(*this, false);
     try {
         HostEqualTimeOutput out(*host::ConnectToHost(Host));
-        SunReadings readings;
-        DrawToujikan5A(out, ShadowGrid(), run, Sun, readings, DrawingActive, Feedback());
-        StoreReadings(readings);
+        DrawToujikan5A(out, ShadowGrid(), run, Sun, DrawingActive, Feedback());
+        StoreReadings(site);
     } catch (const host::HostError& e) {
         DrawingActive = false;
         ProgressBar1.position = 0;
@@ -70,13 +82,15 @@ void TForm1::CheckListBox1Click() {
     if (!Button6.enabled) return;
     const SiteInputs inputs = ReadSiteInputs();
     const SiteParameters site = ReadSiteParameters(inputs);
+    const SiteConditions conditions = Conditions(site);
     // A preview of unusable fields would show a meaningless size; the run names the field.
-    if (!CheckEqualTimeInput(site, inputs).empty()) return;
-    MeshPreviewState state{GB_toujiidx, GB_hyoukaidx};
-    SunReadings readings;
-    MeshSizePreview(state, ShadowGrid(), BuildingEdges, site, Sun, readings, Feedback());
-    GB_toujiidx = state.GB_toujiidx;
-    GB_hyoukaidx = state.GB_hyoukaidx;
+    if (!CheckEqualTimeFields(site, inputs, conditions).empty()) return;
+    // The size is recomputed only when the first ticked duration or the step changed.
+    const int first = FirstTickedItem(conditions);
+    if (first == GB_toujiidx && conditions.equal_time_step == GB_hyoukaidx) return;
+    GB_toujiidx = first;
+    GB_hyoukaidx = conditions.equal_time_step;
+    MeshSizePreview(ShadowGrid(), BuildingEdges, conditions, Sun, Feedback());
 }
 
 void TForm1::RadioGroup5Click() {

@@ -1,7 +1,5 @@
-// The window's side of long computations: message boxes, the progress bar, status labels, the
-// pump, and prompts on the CAD command line.
-#include <variant>
-
+// The window's side of long computations: the neutral events of a run shown on the progress bar,
+// the status labels of the equal-time tab, message boxes and the CAD command line.
 #include "app/form.h"
 
 namespace velsorn {
@@ -12,15 +10,15 @@ void TForm1::FormFeedback::Message(const std::string& caption, const std::string
 
 void TForm1::FormFeedback::ProcessMessages() { form_.ui().ProcessMessages(); }
 
-void TForm1::FormFeedback::ProgressMax(int max) { form_.ProgressBar1.max = max; }
+void TForm1::FormFeedback::PhaseStarted(int steps) { form_.ProgressBar1.max = steps; }
 
-void TForm1::FormFeedback::ProgressPosition(int position) { form_.ProgressBar1.position = position; }
+void TForm1::FormFeedback::Progress(int done) { form_.ProgressBar1.position = done; }
 
-int TForm1::FormFeedback::ProgressPositionNow() const { return form_.ProgressBar1.position; }
-
-void TForm1::FormFeedback::SetLabel(const std::string& control, const std::string& text) {
-    ControlRef ref = form_.Find(control);
-    if (auto* label = std::get_if<Label*>(&ref)) (*label)->caption = text;
+void TForm1::FormFeedback::Status(StatusSlot slot, const std::string& text) {
+    switch (slot) {
+        case StatusSlot::Activity: form_.Label2.caption = text; break;
+        case StatusSlot::Result: form_.Label22.caption = text; break;
+    }
 }
 
 void TForm1::FormFeedback::Prompt(const std::string& text) {
@@ -28,15 +26,19 @@ void TForm1::FormFeedback::Prompt(const std::string& text) {
     host::ConnectToHost(form_.Host)->ActiveDocument()->Utility()->Prompt(text);
 }
 
-void TForm1::StoreReadings(const SunReadings& r) {
-    GB_idodo = r.GB_idodo;
-    GB_idohun = r.GB_idohun;
-    GB_idobyou = r.GB_idobyou;
-    GB_kita = r.GB_kita;
-    GB_takasa = r.GB_takasa;
-    GB_kisetu = r.GB_kisetu;
-    GB_kaisi = r.GB_kaisi;
-    GB_owari = r.GB_owari;
+void TForm1::StoreReadings(const SiteParameters& site) {
+    GB_idodo = site.lat_deg;
+    GB_idohun = site.lat_min;
+    GB_idobyou = site.lat_sec;
+    GB_kita = site.north;
+    GB_takasa = site.plane_m * 1000;
+    GB_kisetu = site.season;
+    GB_kaisi = site.start_hour;
+    GB_owari = site.end_hour;
+}
+
+SiteConditions TForm1::Conditions(const SiteParameters& site) const {
+    return MakeSiteConditions(site, Sun.Declination);
 }
 
 }  // namespace velsorn

@@ -28,9 +28,11 @@ void TForm1::DrawSornLine(bool AnimeFlag) {
         return;
     }
     const SiteInputs inputs = ReadSiteInputs();
+    const SiteParameters site = ReadSiteParameters(inputs);
     HourlyRun run;
-    run.site = ReadSiteParameters(inputs);
-    const std::string refused = CheckHourlyInput(run.site, inputs);
+    run.site = Conditions(site);
+    std::string refused = InvalidFieldsMessage(site, inputs, kHourlyFields);
+    if (refused.empty()) refused = CheckHourlyConditions(run.site);
     if (!refused.empty()) {
         ui().MessageBox("Form1", kApplicationTitle, refused);
         idle();
@@ -44,9 +46,8 @@ void TForm1::DrawSornLine(bool AnimeFlag) {
     Button2.enabled = Button3.enabled = Button17.enabled = false;
     try {
         auto app = host::ConnectToHost(Host);
-        SunReadings readings;
-        DrawHourlyDiagram(*app, run, Outline, Sun, readings, DrawingActive, Feedback());
-        StoreReadings(readings);
+        DrawHourlyDiagram(*app, run, Outline, Sun, DrawingActive, Feedback());
+        StoreReadings(site);
     } catch (const host::HostError& e) {
         if (!e.quiet()) ui().MessageBox("Form1", kApplicationTitle, e.what());
     }

@@ -23,11 +23,10 @@ void BM_CityBlockHourly(benchmark::State& state) {
     const int buildings = static_cast<int>(state.range(0));
     const std::vector<TLineEnt> edges = city_block::Edges(buildings);
     // The command's defaults: 36 degrees north, winter solstice, plane at 4 m, north up.
-    SiteParameters site;
+    const SiteConditions site;
     SunValues sun;
-    SunReadings readings;
-    PrepareSun(site, sun, readings);
-    const long double h = readings.GB_takasa;
+    PrepareSun(site, sun);
+    const long double h = site.plane_height;
     for (auto _ : state) {
         const bench::ChildResult child = bench::RunInChild([&](int fd) {
             bench::ShadowPhases p;

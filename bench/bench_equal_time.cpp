@@ -97,7 +97,7 @@ std::vector<TLineEnt> GeneratedBuilding() {
 
 struct Case {
     std::vector<TLineEnt> edges;
-    SiteParameters site;
+    SiteConditions site;
     SunValues sun;
     ToujiHani ext;
 };
@@ -105,11 +105,8 @@ struct Case {
 Case MakeCase(std::vector<TLineEnt> edges) {
     Case c;
     c.edges = std::move(edges);
-    c.site.layers = {"SORN_JIKOKU", "SORN_TOUJI"};
-    SunReadings readings;
-    SetSeasonDeclination(c.sun, 0);
     EqualTimeGrid grid;
-    c.ext = GetToujiHani(grid, c.edges, c.site, c.sun, readings, SilentFeedback());
+    c.ext = GetToujiHani(grid, c.edges, c.site, c.sun, SilentFeedback());
     return c;
 }
 
@@ -130,7 +127,7 @@ SamplePlan PlanFor(const Case& c, int radio) {
     const int M = EqualTimeMeshCount(radio);
     const double m = EqualTimeStepSeconds(radio) / 60.0;
     const double s = std::max(c.ext.tymax - c.ext.tymin, c.ext.txmax - c.ext.txmin) / M;
-    return {{M, s, c.ext.txmin, c.ext.tymin}, c.site.plane_m * 1000, 8.0, m, static_cast<int>(std::trunc(8 * 60 / m))};
+    return {{M, s, c.ext.txmin, c.ext.tymin}, c.site.plane_height, 8.0, m, static_cast<int>(std::trunc(8 * 60 / m))};
 }
 
 // args: step index (0: 10 s, 1: 30 s, 2: 60 s), threads (0 = plain form), building (0 terraces, 1 generated)
@@ -171,15 +168,14 @@ void BM_WholeDiagram(benchmark::State& state) {
     EqualTimeRun run;
     run.BuildingEdges = &c.edges;
     run.site = c.site;
-    run.site.step_equal = static_cast<int>(state.range(0));
+    run.site.equal_time_step = static_cast<int>(state.range(0));
     run.site.durations.fill(true);
     SunValues sun = c.sun;
-    SunReadings readings;
     int lines = 0;
     for (auto _ : state) {
         std::atomic<bool> active{true};
         NullOutput out;
-        DrawToujikan5A(out, Grid(), run, sun, readings, active, SilentFeedback());
+        DrawToujikan5A(out, Grid(), run, sun, active, SilentFeedback());
         lines = out.lines;
     }
     state.counters["lines"] = lines;

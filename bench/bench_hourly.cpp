@@ -55,11 +55,9 @@ struct Terraces {
         s.interaction->AnswerSelectAll();
         s.form.Button2Click();
         edges = s.form.BuildingEdges;
-        const SiteParameters site = ReadSiteParameters(s.form.ReadSiteInputs());
-        SunReadings readings;
-        sun = s.form.Sun;
-        PrepareSun(site, sun, readings);
-        h = static_cast<long double>(readings.GB_takasa);
+        const SiteConditions site = s.form.Conditions(ReadSiteParameters(s.form.ReadSiteInputs()));
+        PrepareSun(site, sun);
+        h = static_cast<long double>(site.plane_height);
         ok = !edges.empty();
     }
 };

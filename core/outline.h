@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/point.h"
-#include "core/progress.h"
+#include "core/feedback.h"
 #include "core/records.h"
 
 namespace velsorn {
@@ -32,7 +32,7 @@ public:
     long double ChainSpan = 0;    // greatest end-point distance of ChainLines
     // When set, the long operations drive Progress and let it process pending messages.
     bool ShowProgress = false;
-    ProgressSink* Progress = &NoProgress();
+    Feedback* Progress = &SilentFeedback();
 
     // TempPoints ascending by plan distance from base (exchange sort: equal distances keep the
     // order that sort produces).

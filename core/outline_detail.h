@@ -24,10 +24,10 @@ public:
         if (!sink_) return;
         max_ = count > 100 ? 100 : static_cast<int>(count);
         every_ = count > 100 ? count / 100 : 1;
-        sink_->SetMax(max_);
+        sink_->PhaseStarted(max_);
     }
     ~ProgressSteps() {
-        if (sink_) sink_->SetPosition(0);
+        if (sink_) sink_->Progress(0);
     }
     ProgressSteps(const ProgressSteps&) = delete;
     ProgressSteps& operator=(const ProgressSteps&) = delete;
@@ -35,12 +35,12 @@ public:
     // Called after item `done - 1` has been handled.
     void Done(std::size_t done) {
         if (!sink_ || done % every_ != 0) return;
-        sink_->SetPosition(static_cast<int>(std::min<std::size_t>(done / every_, max_)));
+        sink_->Progress(static_cast<int>(std::min<std::size_t>(done / every_, max_)));
         sink_->ProcessMessages();
     }
 
 private:
-    ProgressSink* sink_;
+    Feedback* sink_;
     int max_ = 0;
     std::size_t every_ = 1;
 };
@@ -52,17 +52,17 @@ public:
         : sink_(w.ShowProgress && w.Progress ? w.Progress : nullptr) {
         if (!sink_) return;
         max_ = 30 * static_cast<int>(std::min<std::size_t>(count, 100));
-        sink_->SetMax(max_);
+        sink_->PhaseStarted(max_);
     }
     void Step() {
         if (!sink_) return;
         if (++position_ >= max_) position_ = 0;
-        sink_->SetPosition(position_);
+        sink_->Progress(position_);
         sink_->ProcessMessages();
     }
 
 private:
-    ProgressSink* sink_;
+    Feedback* sink_;
     int max_ = 0;
     int position_ = 0;
 };

@@ -29,7 +29,7 @@ double WholeIfClose(double v) {
 }
 
 double FirstTickedDuration(const std::function<bool(int)>& ticked, const std::function<std::string(int)>& text) {
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < kDurationCount; ++i) {
         double d;
         if (ticked(i) && DurationOfItem(text(i), d)) return d;
     }
@@ -38,8 +38,7 @@ double FirstTickedDuration(const std::function<bool(int)>& ticked, const std::fu
 
 // Turned about the drawing origin so that true north points up, the point farthest north; of
 // equal ones the later.
-TAcadPoint LabelPoint(const std::vector<TAcadPoint>& points, double north_deg) {
-    const long double theta = north_deg * kPi / 180;
+TAcadPoint LabelPoint(const std::vector<TAcadPoint>& points, long double theta) {
     const TAcadPoint origin{};
     size_t best = 0;
     long double best_y = 0;
@@ -56,12 +55,12 @@ TAcadPoint LabelPoint(const std::vector<TAcadPoint>& points, double north_deg) {
 
 }  // namespace
 
-int EqualTimeStepSeconds(int radio_index) {
-    return radio_index >= 0 && radio_index < 3 ? EvalSeconds[radio_index] : EvalSeconds[3];
+int EqualTimeStepSeconds(int step_index) {
+    return step_index >= 0 && step_index < 3 ? EvalSeconds[step_index] : EvalSeconds[3];
 }
 
-int EqualTimeMeshCount(int radio_index) {
-    return radio_index >= 0 && radio_index < 3 ? EvalGridSizes[radio_index] : EvalGridSizes[3];
+int EqualTimeMeshCount(int step_index) {
+    return step_index >= 0 && step_index < 3 ? EvalGridSizes[step_index] : EvalGridSizes[3];
 }
 
 bool DurationOfItem(const std::string& text, double& hours) {
@@ -75,11 +74,7 @@ std::string FormatElapsed(double seconds) {
     return buf;
 }
 
-std::string CheckEqualTimeInput(const SiteParameters& site, const SiteInputs& inputs) {
-    if (const std::string bad =
-            site.FirstInvalid({"Edit3", "Edit5", "Edit23", "Edit12", "Edit2", "Edit7", "Edit4", "Edit38"});
-        !bad.empty())
-        return InvalidFieldMessage(bad, inputs);
+std::string CheckEqualTimeConditions(const SiteConditions& site) {
     if (site.start_hour < 0 || site.start_hour > 24 || site.end_hour < 0 || site.end_hour > 24)
         return "時刻は 0:00～24:00 の範囲で指定して下さい．";
     return "";
@@ -115,22 +110,22 @@ void HostEqualTimeOutput::AddText(const std::string& text, TAcadPoint at, double
 }
 
 ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
-                       const SiteParameters& site, double d0, SunValues& sun, SunReadings& readings,
-                       RunFeedback& feedback, int threads) {
+                       const SiteConditions& site, double d0, SunValues& sun, Feedback& feedback,
+                       int threads) {
     double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-    GetSornHani(BuildingEdges, site, sun, readings, xmin, ymin, xmax, ymax);  // also the sun values
-    const double h = site.plane_m * 1000;
+    GetSornHani(BuildingEdges, site, sun, xmin, ymin, xmax, ymax);  // also the sun values
+    const double h = site.plane_height;
     xmin -= 0.025 * (xmax - xmin);
     ymin -= 0.025 * (ymax - ymin);
     xmax += 0.0244 * (xmax - xmin);
     ymax += 0.0244 * (ymax - ymin);
     const double s0 = std::max(xmax - xmin, ymax - ymin) / 480;
-    const int n0 = static_cast<int>(std::trunc((readings.GB_owari - readings.GB_kaisi) * 60 / 2.0));
-    feedback.ProgressMax(n0);
-    feedback.ProgressPosition(0);
-    const SamplePlan plan{{480, s0, xmin, ymin}, h, readings.GB_kaisi, 2.0, n0};
+    const int n0 = static_cast<int>(std::trunc((site.end_hour - site.start_hour) * 60 / 2.0));
+    feedback.PhaseStarted(n0);
+    feedback.Progress(0);
+    const SamplePlan plan{{480, s0, xmin, ymin}, h, site.start_hour, 2.0, n0};
     grid.Accumulate(BuildingEdges, sun, plan, [&](int k, double) {
-        feedback.ProgressPosition(k + 1);
+        feedback.Progress(k + 1);
         feedback.ProcessMessages();
         return true;  // the extent pass cannot be stopped
     }, threads);
@@ -150,27 +145,25 @@ ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& Buildin
     t.txmax = xmin + (cMax + 10) * s0;
     t.tymin = ymin + (479 - rMax - 10) * s0;
     t.tymax = ymin + (479 - rMin + 10) * s0;
-    feedback.ProgressPosition(0);
+    feedback.Progress(0);
     return t;
 }
 
 ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
-                       const SiteParameters& site, SunValues& sun, SunReadings& readings,
-                       RunFeedback& feedback, int threads) {
+                       const SiteConditions& site, SunValues& sun, Feedback& feedback, int threads) {
     const double d0 = FirstTickedDuration([&](int i) { return site.durations[i]; },
                                           [](int i) { return std::string(kDurationTexts[i]); });
-    return GetToujiHani(grid, BuildingEdges, site, d0, sun, readings, feedback, threads);
+    return GetToujiHani(grid, BuildingEdges, site, d0, sun, feedback, threads);
 }
 
 EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const EqualTimeRun& run,
-                               SunValues& sun, SunReadings& readings, std::atomic<bool>& DrawingActive,
-                               RunFeedback& feedback) {
+                               SunValues& sun, std::atomic<bool>& DrawingActive, Feedback& feedback) {
     static const std::vector<TLineEnt> kNoEdges;
     const std::vector<TLineEnt>& edges = run.BuildingEdges ? *run.BuildingEdges : kNoEdges;
-    const SiteParameters& site = run.site;
+    const SiteConditions& site = run.site;
     const auto ticked = run.ticked ? run.ticked : [&site](int i) { return site.durations[i]; };
     const auto item_text = run.text ? run.text : [](int i) { return std::string(kDurationTexts[i]); };
-    const std::string layer = site.layers[1];
+    const std::string layer = site.layers.equal_time;
     const auto esc = [&] {
         if (run.RunEsc) run.RunEsc();
         DrawingActive = false;
@@ -180,43 +173,43 @@ EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const 
     try {
         out.BringToFront();
         out.EnsureLayer(layer);
-        PrepareSun(site, sun, readings);
+        PrepareSun(site, sun);
         const ToujiHani ext = GetToujiHani(grid, edges, site, FirstTickedDuration(ticked, item_text), sun,
-                                           readings, feedback, run.threads);
-        const int M = EqualTimeMeshCount(site.step_equal);
-        const int step = EqualTimeStepSeconds(site.step_equal);
+                                           feedback, run.threads);
+        const int M = EqualTimeMeshCount(site.equal_time_step);
+        const int step = EqualTimeStepSeconds(site.equal_time_step);
         const auto started = std::chrono::steady_clock::now();
         const auto elapsed = [&] {
             return FormatElapsed(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         };
-        const double h = site.plane_m * 1000;
+        const double h = site.plane_height;
         const double s = std::max(ext.tymax - ext.tymin, ext.txmax - ext.txmin) / M;
         const double m = step / 60.0;
-        const double window = readings.GB_owari - readings.GB_kaisi;
+        const double window = site.end_hour - site.start_hour;
         const int n = std::max(0, static_cast<int>(std::trunc(window * 60 / m)));
         res.mesh_size = s;
         res.samples = n;
-        feedback.ProgressMax(n);
+        feedback.PhaseStarted(n);
         const RasterFrame frame{M, s, ext.txmin, ext.tymin};
-        const SamplePlan plan{frame, h, readings.GB_kaisi, m, n};
+        const SamplePlan plan{frame, h, site.start_hour, m, n};
         const bool counted = grid.Accumulate(edges, sun, plan, [&](int k, double hour) {
-            feedback.SetLabel("Label2", "時刻：" + FormatTimeHM(hour));
-            feedback.ProgressPosition(k + 1);
+            feedback.Status(StatusSlot::Activity, "時刻：" + FormatTimeHM(hour));
+            feedback.Progress(k + 1);
             feedback.ProcessMessages();
             if (DrawingActive) return true;
             esc();
             return false;
         }, run.threads);
         res.stopped = !counted;
-        feedback.ProgressPosition(0);
-        feedback.SetLabel("Label2", "経過時間：" + elapsed());
+        feedback.Progress(0);
+        feedback.Status(StatusSlot::Activity, "経過時間：" + elapsed());
         bool drawn = false;
-        feedback.ProgressMax(14);
-        feedback.ProgressPosition(0);
+        feedback.PhaseStarted(kDurationCount);
+        feedback.Progress(0);
         ShadowCounts& counts = grid.Counts();
-        for (int i = 0; i < 14; ++i) {
-            const int j = 13 - i;
-            feedback.ProgressPosition(feedback.ProgressPositionNow() + 1);
+        for (int i = 0; i < kDurationCount; ++i) {
+            const int j = kDurationCount - 1 - i;
+            feedback.Progress(i + 1);
             if (!DrawingActive) {
                 esc();
                 res.stopped = true;
@@ -224,7 +217,7 @@ EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const 
             }
             if (!ticked(j)) continue;
             const std::string text = item_text(j);
-            feedback.SetLabel("Label2", "等時間：" + text);
+            feedback.Status(StatusSlot::Activity, "等時間：" + text);
             feedback.ProcessMessages();
             double d;
             if (DurationOfItem(text, d)) {
@@ -268,7 +261,7 @@ EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const 
                         }
                         const int color = DurationColor(j);
                         out.AddClosedPolyline(xy, color, layer);
-                        const TAcadPoint lp = LabelPoint(o.points, site.north);
+                        const TAcadPoint lp = LabelPoint(o.points, site.true_north);
                         out.AddText(text, SetPoint(lp.x, lp.y, h), site.text_height, color, layer);
                         drawn = true;
                         ++res.outlines;
@@ -276,12 +269,12 @@ EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const 
                     if (o.stopped) break;
                 }
             }
-            feedback.SetLabel("Label2", "経過時間：" + elapsed());
+            feedback.Status(StatusSlot::Activity, "経過時間：" + elapsed());
         }
-        feedback.ProgressPosition(0);
+        feedback.Progress(0);
         if (DrawingActive && drawn) {
-            feedback.SetLabel("Label2", "所要時間 : " + elapsed());
-            feedback.SetLabel("Label22", FormatNumber("ﾒｯｼｭｻｲｽﾞ : %.1f", s));
+            feedback.Status(StatusSlot::Activity, "所要時間 : " + elapsed());
+            feedback.Status(StatusSlot::Result, FormatNumber("ﾒｯｼｭｻｲｽﾞ : %.1f", s));
             out.AddText(FormatNumber("%.1f", s) + " mm/mesh", SetPoint(ext.txmin, ext.tymin, 0), site.text_height,
                         std::nullopt, layer);
         }
@@ -297,24 +290,20 @@ EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const 
     return res;
 }
 
-std::optional<double> MeshSizePreview(MeshPreviewState& state, EqualTimeGrid& grid,
-                                      const std::vector<TLineEnt>& BuildingEdges, const SiteParameters& site,
-                                      SunValues& sun, SunReadings& readings, RunFeedback& feedback) {
-    int idx = -2;
-    for (int i = 0; i < 14; ++i)
-        if (site.durations[i]) {
-            idx = i;
-            break;
-        }
-    if (idx == state.GB_toujiidx && site.step_equal == state.GB_hyoukaidx) return std::nullopt;
-    feedback.SetLabel("Label22", "");
-    feedback.SetLabel("Label2", "");
-    state.GB_toujiidx = idx;
-    state.GB_hyoukaidx = site.step_equal;
-    PrepareSun(site, sun, readings);
-    const ToujiHani t = GetToujiHani(grid, BuildingEdges, site, sun, readings, feedback);
-    const double size = std::max(t.tymax - t.tymin, t.txmax - t.txmin) / EqualTimeMeshCount(site.step_equal);
-    feedback.SetLabel("Label22", FormatNumber("ﾒｯｼｭｻｲｽﾞ : %.1f", size));
+int FirstTickedItem(const SiteConditions& site) {
+    for (int i = 0; i < kDurationCount; ++i)
+        if (site.durations[i]) return i;
+    return -2;
+}
+
+double MeshSizePreview(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
+                       const SiteConditions& site, SunValues& sun, Feedback& feedback) {
+    feedback.Status(StatusSlot::Result, "");
+    feedback.Status(StatusSlot::Activity, "");
+    PrepareSun(site, sun);
+    const ToujiHani t = GetToujiHani(grid, BuildingEdges, site, sun, feedback);
+    const double size = std::max(t.tymax - t.tymin, t.txmax - t.txmin) / EqualTimeMeshCount(site.equal_time_step);
+    feedback.Status(StatusSlot::Result, FormatNumber("ﾒｯｼｭｻｲｽﾞ : %.1f", size));
     return size;
 }
 

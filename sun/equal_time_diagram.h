@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "core/records.h"
-#include "core/run_feedback.h"
+#include "core/feedback.h"
+#include "core/site_conditions.h"
 #include "core/site_parameters.h"
 #include "host/host.h"
 #include "sun/equal_time_grid.h"
@@ -24,14 +25,10 @@ inline constexpr std::array<const char*, 14> kDurationTexts = {
 
 inline constexpr const char* kNoBuildingMessage = "基準データが作成されていません．";
 inline constexpr const char* kNoHostMessage = "有効な BricsCAD が見つかりません．";
-// Buttons that Button6Click disables for a run and RunEsc enables again (Button7 does the reverse).
-inline constexpr std::array<const char*, 8> kEqualTimeLockedButtons = {
-    "Button2", "Button3", "Button17", "Button5", "Button6", "Button8", "Button9", "Button11"};
-
-// Step (seconds) and mesh count for a RadioGroup5 index; no selection (-1 or out of range) uses
-// 120 s on 640 cells.
-int EqualTimeStepSeconds(int radio_index);
-int EqualTimeMeshCount(int radio_index);
+// Step (seconds) and mesh count for a step index; no choice (-1 or out of range) uses 120 s on
+// 640 cells.
+int EqualTimeStepSeconds(int step_index);
+int EqualTimeMeshCount(int step_index);
 // Colour index of the line and label of duration item j: 2 yellow ... 6 magenta, repeating.
 inline int DurationColor(int item) { return item % 5 + 2; }
 // The duration in hours of an item text ("2.5Hr" -> 2.5); false when it does not start with a number.
@@ -39,12 +36,12 @@ bool DurationOfItem(const std::string& text, double& hours);
 // Hours, minutes and seconds of an elapsed time, "0:01:05".
 std::string FormatElapsed(double seconds);
 
-// What Button6Click shows instead of starting a run, or "" when it may start.
+// What the start of a run shows instead of starting, or "" when it may start.
 std::string EqualTimeStartMessage(bool has_building, bool host_running);
 
-// Why the window's fields cannot start a run or a preview, or "": a field that is no number is
-// named; hours beyond one day are refused because the sampling loops would never end.
-std::string CheckEqualTimeInput(const SiteParameters& site, const SiteInputs& inputs);
+// Why the conditions cannot start a run or a preview, or "": hours beyond one day are refused
+// because the sampling loops would never end.
+std::string CheckEqualTimeConditions(const SiteConditions& site);
 
 // Where the run delivers its drawing; one implementation drives the host, tests record.
 class EqualTimeOutput {
@@ -85,20 +82,19 @@ struct ToujiHani {
     double txmin = 0, tymin = 0, txmax = 0, tymax = 0;
 };
 ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
-                       const SiteParameters& site, SunValues& sun, SunReadings& readings,
-                       RunFeedback& feedback, int threads = 0);
+                       const SiteConditions& site, SunValues& sun, Feedback& feedback, int threads = 0);
 // The same with the shortest duration d0 (hours) given.
 ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
-                       const SiteParameters& site, double d0, SunValues& sun, SunReadings& readings,
-                       RunFeedback& feedback, int threads = 0);
+                       const SiteConditions& site, double d0, SunValues& sun, Feedback& feedback,
+                       int threads = 0);
 
 // Everything one run reads. Ticks and item texts are read when the run reaches the item.
 struct EqualTimeRun {
     const std::vector<TLineEnt>* BuildingEdges = nullptr;
-    SiteParameters site;  // layers[1] is Edit28, the equal-time layer
+    SiteConditions site;
     std::function<bool(int item)> ticked;         // default: site.durations
     std::function<std::string(int item)> text;    // default: kDurationTexts
-    std::function<void()> RunEsc;                 // the window's RunEsc; DrawingActive is cleared anyway
+    std::function<void()> RunEsc;                 // the caller's side of a stop; DrawingActive is cleared anyway
     int threads = 0;                              // counting threads, 0: both cores
 };
 
@@ -112,18 +108,13 @@ struct EqualTimeResult {
 // DrawToujikan5A: one undo group holding every line, label and the mesh note. A failing output
 // call closes the undo group, clears DrawingActive and passes the HostError on.
 EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const EqualTimeRun& run,
-                               SunValues& sun, SunReadings& readings, std::atomic<bool>& DrawingActive,
-                               RunFeedback& feedback);
+                               SunValues& sun, std::atomic<bool>& DrawingActive, Feedback& feedback);
 
-// The preview's memory: the first ticked item (-2 none) and the step index it last showed.
-struct MeshPreviewState {
-    int GB_toujiidx = -1;
-    int GB_hyoukaidx = -1;
-};
-// CheckListBox1Click while Button6 is enabled: recomputes the mesh size when the first ticked
-// item or the step changed, sets Label22 and empties Label2; returns the mesh size it showed.
-std::optional<double> MeshSizePreview(MeshPreviewState& state, EqualTimeGrid& grid,
-                                      const std::vector<TLineEnt>& BuildingEdges, const SiteParameters& site,
-                                      SunValues& sun, SunReadings& readings, RunFeedback& feedback);
+// The first ticked duration item, or -2 when none is ticked.
+int FirstTickedItem(const SiteConditions& site);
+// The mesh size a run would use, from the extent pass: empties both status lines, then shows the
+// size as the result and returns it.
+double MeshSizePreview(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
+                       const SiteConditions& site, SunValues& sun, Feedback& feedback);
 
 }  // namespace velsorn

@@ -16,10 +16,7 @@ std::string HourlyLabel(double hour, double azimuth) {
     return FormatTimeHM(hour) + " " + deg + "%%d";
 }
 
-std::string CheckHourlyInput(const SiteParameters& site, const SiteInputs& texts) {
-    const std::string bad =
-        site.FirstInvalid({"Edit3", "Edit5", "Edit23", "Edit12", "Edit2", "Edit7", "Edit11", "Edit4", "Edit38"});
-    if (!bad.empty()) return InvalidFieldMessage(bad, texts);
+std::string CheckHourlyConditions(const SiteConditions& site) {
     if (!(site.interval > 0)) return "間隔は 0 より大きい値を指定して下さい．";
     if (site.start_hour > site.end_hour) return "開始時刻が終了時刻より後になっています．";
     if (site.start_hour < 8 || site.end_hour > 16)
@@ -33,9 +30,9 @@ std::string CheckHourlyInput(const SiteParameters& site, const SiteInputs& texts
 }
 
 int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWorkspace& ws, SunValues& sun,
-                      SunReadings& readings, std::atomic<bool>& DrawingActive, RunFeedback& feedback) {
+                      std::atomic<bool>& DrawingActive, Feedback& feedback) {
     const std::vector<TLineEnt>& edges = *run.BuildingEdges;
-    const std::string layer = run.site.layers[0];
+    const std::string layer = run.site.layers.hourly;
     auto doc = app.ActiveDocument();
     auto space = doc->ModelSpace();
     doc->StartUndoMark();
@@ -46,17 +43,17 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
         host::EnsureLayer(app, layer);
         DrawingActive = true;
 
-        PrepareSun(run.site, sun, readings);
-        const long double h = readings.GB_takasa;
+        PrepareSun(run.site, sun);
+        const long double h = run.site.plane_height;
         const double step = run.site.interval;
         const double end = run.site.end_hour;
         double t = run.site.start_hour;
-        feedback.ProgressMax(static_cast<int>((end - t) / step) + 1);
+        feedback.PhaseStarted(static_cast<int>((end - t) / step) + 1);
         int position = 0;
-        feedback.ProgressPosition(position);
-        const double north = run.site.north * kPi / 180;
+        feedback.Progress(position);
+        const double north = static_cast<double>(run.site.true_north);
         while (t <= end) {
-            feedback.ProgressPosition(++position);
+            feedback.Progress(++position);
             if (!DrawingActive) {
                 ws.ChainLines.clear();
                 break;
@@ -90,7 +87,7 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
             });
             t += step;
         }
-        feedback.ProgressPosition(static_cast<int>((end - run.site.start_hour) / step) + 1);
+        feedback.Progress(static_cast<int>((end - run.site.start_hour) / step) + 1);
     } catch (...) {
         doc->EndUndoMark();
         throw;

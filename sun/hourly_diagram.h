@@ -9,7 +9,7 @@
 
 #include "core/outline.h"
 #include "core/records.h"
-#include "core/run_feedback.h"
+#include "core/feedback.h"
 #include "host/host.h"
 #include "sun/sun.h"
 
@@ -17,7 +17,7 @@ namespace velsorn {
 
 struct HourlyRun {
     const std::vector<TLineEnt>* BuildingEdges = nullptr;
-    SiteParameters site;     // read from the window when the run starts
+    SiteConditions site;     // read when the run starts
     bool AnimeFlag = false;
     // Shows one animation frame for `ms` milliseconds; scripted sessions skip the wait.
     std::function<void(int ms)> wait;
@@ -26,14 +26,14 @@ struct HourlyRun {
 // More moments than one a minute over the 8:00-16:00 window are refused.
 inline constexpr int kMaxHourlyMoments = 480;
 
-// Why the window's values cannot make a diagram, or "" when they can. Checked before anything
-// is drawn, so a zero interval can never loop for ever.
-std::string CheckHourlyInput(const SiteParameters& site, const SiteInputs& texts);
+// Why the conditions cannot make a diagram, or "" when they can. Checked before anything is
+// drawn, so a zero interval can never loop for ever.
+std::string CheckHourlyConditions(const SiteConditions& site);
 
 // Draws the diagram; returns the number of outlines drawn. The undo group is closed also when a
 // host call fails (the HostError is then passed on).
 int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWorkspace& ws, SunValues& sun,
-                      SunReadings& readings, std::atomic<bool>& DrawingActive, RunFeedback& feedback);
+                      std::atomic<bool>& DrawingActive, Feedback& feedback);
 
 // The label of one outline: time, blank, azimuth in degrees and the degree code.
 std::string HourlyLabel(double hour, double azimuth);

@@ -8,7 +8,7 @@ namespace velsorn {
 
 ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges,
                                  const SunValues& sun, double hour, long double h,
-                                 std::atomic<bool>& DrawingActive, RunFeedback& feedback) {
+                                 std::atomic<bool>& DrawingActive, Feedback& feedback) {
     ws.ChainLines.clear();
     ws.ChainLines.reserve(BuildingEdges.size() * 4);
     for (const TLineEnt& e : BuildingEdges) {
@@ -44,7 +44,7 @@ ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEn
 }
 
 void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive,
-                         RunFeedback& feedback, const std::function<void()>& action) {
+                         Feedback& feedback, const std::function<void()>& action) {
     if (DrawingActive) {
         ws.MergeOverlappingSegments(false);
         ws.ComputeChainSpan();

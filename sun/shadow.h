@@ -7,7 +7,7 @@
 
 #include "core/outline.h"
 #include "core/records.h"
-#include "core/run_feedback.h"
+#include "core/feedback.h"
 #include "sun/sun.h"
 
 namespace velsorn {
@@ -21,11 +21,11 @@ struct ShadowMoment {
 // the connectors back to its foot. A cleared DrawingActive empties ChainLines and stops.
 ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges,
                                  const SunValues& sun, double hour, long double h,
-                                 std::atomic<bool>& DrawingActive, RunFeedback& feedback);
+                                 std::atomic<bool>& DrawingActive, Feedback& feedback);
 
 // Traces every separate shaded area of ws.ChainLines and runs `action` on each while
 // ws.ChainLines holds it. A trace that fails with segments left is reported for `hour`.
 void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive,
-                         RunFeedback& feedback, const std::function<void()>& action);
+                         Feedback& feedback, const std::function<void()>& action);
 
 }  // namespace velsorn

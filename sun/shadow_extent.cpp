@@ -8,11 +8,11 @@
 
 namespace velsorn {
 
-void GetSornHani(const std::vector<TLineEnt>& BuildingEdges, const SiteParameters& site, SunValues& sun,
-                 SunReadings& readings, double& xmin, double& ymin, double& xmax, double& ymax) {
+void GetSornHani(const std::vector<TLineEnt>& BuildingEdges, const SiteConditions& site, SunValues& sun,
+                 double& xmin, double& ymin, double& xmax, double& ymax) {
     if (BuildingEdges.empty()) return;
-    PrepareSun(site, sun, readings);
-    const long double h = readings.GB_takasa;
+    PrepareSun(site, sun);
+    const long double h = site.plane_height;
     long double x0 = BuildingEdges.front().st.x, x1 = x0;
     long double y0 = BuildingEdges.front().st.y, y1 = y0;
     const auto widen = [&](const TAcadPoint& p) {
@@ -21,7 +21,7 @@ void GetSornHani(const std::vector<TLineEnt>& BuildingEdges, const SiteParameter
         y0 = std::min(y0, p.y);
         y1 = std::max(y1, p.y);
     };
-    for (double t = readings.GB_kaisi; t <= readings.GB_owari; t += 1) {
+    for (double t = site.start_hour; t <= site.end_hour; t += 1) {
         double azimuth, factor;
         SunAtHour(sun, t, azimuth, factor);
         const double theta = ShadowDirection(sun, azimuth);

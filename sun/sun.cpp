@@ -9,31 +9,14 @@ namespace {
 constexpr long double kPiL = 3.14159265358979323846264338327950288L;
 }
 
-void SetSeasonDeclination(SunValues& sun, int season_index) {
-    switch (season_index) {
-        case 0: sun.Declination = -kSolsticeDeclination; break;
-        case 1: sun.Declination = 0; break;
-        case 2: sun.Declination = kSolsticeDeclination; break;
-        default: break;
-    }
-}
-
-void PrepareSun(const SiteParameters& site, SunValues& sun, SunReadings& r) {
-    r.GB_kita = site.north;
-    r.GB_idodo = site.lat_deg;
-    r.GB_idohun = site.lat_min;
-    r.GB_idobyou = site.lat_sec;
-    r.GB_takasa = site.plane_m * 1000;
-    r.GB_kisetu = site.season;
-    r.GB_kaisi = site.start_hour;
-    r.GB_owari = site.end_hour;
-    const double lat_deg = site.lat_deg + site.lat_min / 60.0L + site.lat_sec / 3600.0L;
-    const long double phi = lat_deg * kPiL / 180;
+void PrepareSun(const SiteConditions& site, SunValues& sun) {
+    sun.Declination = site.declination;
+    const long double phi = site.latitude;
     sun.CosLatitude = std::cos(phi);
     sun.SinLatitude = std::sin(phi);
     sun.CosDeclination = std::cos(static_cast<long double>(sun.Declination));
     sun.SinDeclination = std::sin(static_cast<long double>(sun.Declination));
-    long double offset = 4.5L * kPiL - site.north * kPiL / 180;
+    long double offset = 4.5L * kPiL - site.true_north;
     // A true north of many turns (the field takes any digits) would keep the subtraction below
     // going for ever; such a value is brought down to one turn first.
     if (offset >= 1024 * kPiL) offset = std::fmod(offset, 2 * kPiL);

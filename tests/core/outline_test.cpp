@@ -296,10 +296,10 @@ TEST(TraceStart, LowestVertexOnTheLeftmostVertical) {
     EXPECT_EQ(w.FindTraceStart(), P(0, 1e-6L));
 }
 
-struct RecordingSink : ProgressSink {
+struct RecordingSink : Feedback {
     int max = -1, last = -1, messages = 0, highest = 0;
-    void SetMax(int m) override { max = m; }
-    void SetPosition(int p) override {
+    void PhaseStarted(int m) override { max = m; }
+    void Progress(int p) override {
         last = p;
         highest = std::max(highest, p);
     }

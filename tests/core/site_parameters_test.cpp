@@ -1,4 +1,4 @@
-// Text helpers and the parsing of the calculation settings.
+// Text helpers: numbers, points and text between marks.
 #include "core/site_parameters.h"
 
 #include <gtest/gtest.h>
@@ -45,38 +45,13 @@ TEST(ParsePointText, Examples) {
     }
 }
 
-TEST(SiteParameters, DefaultsParseAndBadFieldsAreNamed) {
-    SiteInputs in;
-    SiteParameters p = ReadSiteParameters(in);
-    EXPECT_TRUE(p.invalid.empty());
-    EXPECT_EQ(p.lat_deg, 36);
-    EXPECT_EQ(p.north, 90);
-    EXPECT_EQ(p.start_hour, 8);
-    EXPECT_EQ(p.end_hour, 16);
-    EXPECT_EQ(p.interval, 1);
-    EXPECT_EQ(p.plane_m, 4);
-    EXPECT_EQ(p.text_height, 300);
-
-    in.Edit2 = "8..5";
-    in.Edit4 = "";
-    p = ReadSiteParameters(in);
-    EXPECT_EQ(p.invalid, (std::vector<std::string>{"Edit2", "Edit4"}));
-    EXPECT_EQ(p.FirstInvalid({"Edit3", "Edit4", "Edit2"}), "Edit2");
-    EXPECT_EQ(p.FirstInvalid({"Edit3"}), "");
-    EXPECT_NE(InvalidFieldMessage("Edit2", in).find("8..5"), std::string::npos);
-    EXPECT_NE(InvalidFieldMessage("Edit2", in).find("開始時刻"), std::string::npos);
-}
-
 // Words that the number reader of the C library takes for infinity or "not a number" are no
-// numbers to the window: a text height of "inf" would otherwise reach the drawing and its file.
-TEST(SiteParameters, NonFiniteWordsAreNoNumbers) {
+// numbers: a text height of "inf" would otherwise reach the drawing and its file.
+TEST(ParseNumber, NonFiniteWordsAreNoNumbers) {
     for (const char* text : {"inf", "-inf", "INF", "infinity", "nan", "NaN", "nan(1)"}) {
         double v = 7;
         EXPECT_FALSE(ParseNumber(text, v)) << text;
         EXPECT_EQ(v, 7) << text;
-        SiteInputs in;
-        in.Edit38 = text;
-        EXPECT_EQ(ReadSiteParameters(in).invalid, std::vector<std::string>{"Edit38"}) << text;
     }
     double v = 0;
     EXPECT_TRUE(ParseNumber("1e3", v));

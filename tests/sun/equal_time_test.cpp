@@ -176,19 +176,16 @@ std::vector<TLineEnt> Strewn() {
     return e;
 }
 
-SiteParameters Site() {
-    SiteParameters site;
-    site.layers = {"SORN_JIKOKU", "SORN_TOUJI"};
+SiteConditions Site() {
+    SiteConditions site;
     site.durations.fill(false);
     site.smoothing = false;
     return site;
 }
 
-SunValues Sun(const SiteParameters& site) {
+SunValues Sun(const SiteConditions& site) {
     SunValues sun;
-    SunReadings readings;
-    SetSeasonDeclination(sun, site.season);
-    PrepareSun(site, sun, readings);
+    PrepareSun(site, sun);
     return sun;
 }
 
@@ -207,9 +204,9 @@ class FastCounting : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(FastCounting, CountsEqualThePlainPassCellForCell) {
     const CountCase& k = GetParam();
-    SiteParameters site = Site();
-    site.season = k.season;
-    site.north = k.north;
+    SiteConditions site = Site();
+    site.declination = SeasonDeclination(k.season, 0);
+    site.true_north = k.north * kPi / 180;
     const SunValues sun = Sun(site);
     const std::vector<TLineEnt> edges = k.building();
     const SamplePlan plan{{k.M, 95000.0 / k.M, -35000, -30000}, k.plane_m * 1000, k.start, k.step_minutes,
@@ -242,8 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CountingPass, GateStopsThePassAndNothingPaintsAbovePlane) {
-    SiteParameters site = Site();
-    const SunValues sun = Sun(site);
+    const SunValues sun = Sun(Site());
     const std::vector<TLineEnt> edges = Box10m();
     const SamplePlan plan{{100, 500, -20000, -10000}, 50000, 8, 1, 480};
     EqualTimeGrid grid;
@@ -260,7 +256,7 @@ TEST(CountingPass, GateStopsThePassAndNothingPaintsAbovePlane) {
 struct TraceFixture : ::testing::Test {
     EqualTimeGrid grid;
     std::atomic<bool> active{true};
-    struct Messages : RunFeedback {
+    struct Messages : Feedback {
         std::vector<std::string> shown;
         void Message(const std::string& caption, const std::string& text) override { shown.push_back(caption + "|" + text); }
     } feedback;
@@ -361,38 +357,36 @@ struct Recording : EqualTimeOutput {
     }
 };
 
-struct Labels : RunFeedback {
-    std::map<std::string, std::string> labels;
+struct Labels : Feedback {
+    std::map<StatusSlot, std::string> labels;
     std::vector<std::string> messages;
     std::function<void()> pump;
     int position = 0;
-    void SetLabel(const std::string& c, const std::string& t) override { labels[c] = t; }
+    void Status(StatusSlot slot, const std::string& t) override { labels[slot] = t; }
     void Message(const std::string&, const std::string& t) override { messages.push_back(t); }
     void ProcessMessages() override {
         if (pump) pump();
     }
-    void ProgressPosition(int p) override { position = p; }
-    int ProgressPositionNow() const override { return position; }
+    void Progress(int p) override { position = p; }
 };
 
 struct RunFixture : ::testing::Test {
     EqualTimeGrid grid;
     std::vector<TLineEnt> edges = Box10m();
-    SiteParameters site = Site();
+    SiteConditions site = Site();
     SunValues sun;
-    SunReadings readings;
     std::atomic<bool> active{true};
     Recording out;
     Labels feedback;
     int esc_calls = 0;
-    RunFixture() { site.step_equal = 2; }  // 60 s on 1200 cells
+    RunFixture() { site.equal_time_step = 2; }  // 60 s on 1200 cells
     EqualTimeResult Run() {
         EqualTimeRun run;
         run.BuildingEdges = &edges;
         run.site = site;
         run.RunEsc = [&] { ++esc_calls; };
         active = true;
-        return DrawToujikan5A(out, grid, run, sun, readings, active, feedback);
+        return DrawToujikan5A(out, grid, run, sun, active, feedback);
     }
 };
 
@@ -401,7 +395,7 @@ TEST_F(RunFixture, NoDurationTickedDrawsNothingButReportsTheTime) {
     EXPECT_EQ(r.samples, 480);
     EXPECT_TRUE(out.lines.empty());
     EXPECT_TRUE(out.texts.empty());
-    EXPECT_EQ(feedback.labels["Label2"].rfind("経過時間：", 0), 0u);
+    EXPECT_EQ(feedback.labels[StatusSlot::Activity].rfind("経過時間：", 0), 0u);
     EXPECT_EQ(out.undo_open, 1);
     EXPECT_EQ(out.undo_closed, 1);
 }
@@ -423,8 +417,8 @@ TEST_F(RunFixture, EightHoursAtSixtySecondsEnclosesCellsShadedAtEverySample) {
     std::snprintf(note, sizeof note, "%.1f mm/mesh", r.mesh_size);
     EXPECT_EQ(out.texts[2].text, note);
     EXPECT_FALSE(out.texts[2].color.has_value());
-    EXPECT_EQ(feedback.labels["Label22"].rfind("ﾒｯｼｭｻｲｽﾞ : ", 0), 0u);
-    EXPECT_EQ(feedback.labels["Label2"].rfind("所要時間 : ", 0), 0u);
+    EXPECT_EQ(feedback.labels[StatusSlot::Result].rfind("ﾒｯｼｭｻｲｽﾞ : ", 0), 0u);
+    EXPECT_EQ(feedback.labels[StatusSlot::Activity].rfind("所要時間 : ", 0), 0u);
     // The 8-hour region lies inside the 2-hour one and contains part of the footprint's north side.
     double y8 = -1e18, y2 = -1e18;
     for (size_t i = 1; i < out.lines[0].xy.size(); i += 2) y8 = std::max(y8, out.lines[0].xy[i]);
@@ -434,7 +428,7 @@ TEST_F(RunFixture, EightHoursAtSixtySecondsEnclosesCellsShadedAtEverySample) {
 }
 
 TEST_F(RunFixture, ThirtySecondsUsesSixteenHundredCellsAndWindowsShorterThanTheDuration) {
-    site.step_equal = 1;
+    site.equal_time_step = 1;
     site.end_hour = 10;  // a 2-hour window
     site.durations[4] = true;  // "3.5Hr": longer than the window
     const EqualTimeResult r = Run();
@@ -446,19 +440,16 @@ TEST_F(RunFixture, ThirtySecondsUsesSixteenHundredCellsAndWindowsShorterThanTheD
 TEST_F(RunFixture, InvertedExtentGivesNegativePreviewAndDrawsNothing) {
     site.end_hour = 9;  // 1 h < 1.5 h: no cell of the extent pass reaches the first duration
     site.durations[0] = true;
-    MeshPreviewState state;
-    PrepareSun(site, sun, readings);
-    const auto size = MeshSizePreview(state, grid, edges, site, sun, readings, feedback);
-    ASSERT_TRUE(size.has_value());
-    EXPECT_LT(*size, 0);
-    EXPECT_EQ(feedback.labels["Label22"].rfind("ﾒｯｼｭｻｲｽﾞ : -", 0), 0u);
-    EXPECT_FALSE(MeshSizePreview(state, grid, edges, site, sun, readings, feedback).has_value());  // unchanged
+    feedback.labels[StatusSlot::Activity] = "time";
+    EXPECT_LT(MeshSizePreview(grid, edges, site, sun, feedback), 0);
+    EXPECT_EQ(feedback.labels[StatusSlot::Result].rfind("ﾒｯｼｭｻｲｽﾞ : -", 0), 0u);
+    EXPECT_EQ(feedback.labels[StatusSlot::Activity], "");
     Run();
     EXPECT_TRUE(out.lines.empty());
 }
 
 TEST_F(RunFixture, PlaneAboveEveryEdgeDrawsNothing) {
-    site.plane_m = 10;
+    site.plane_height = 10000;
     site.durations.fill(true);
     Run();
     EXPECT_TRUE(out.lines.empty());
@@ -469,7 +460,7 @@ TEST_F(RunFixture, LabelSitsAtTheVertexFarthestTowardsTrueNorth) {
     site.durations[1] = true;
     for (double north : {90.0, 0.0}) {
         out = Recording();
-        site.north = north;
+        site.true_north = north * kPi / 180;
         Run();
         ASSERT_EQ(out.lines.size(), 1u);
         const auto& xy = out.lines[0].xy;
@@ -492,7 +483,7 @@ TEST_F(RunFixture, StopDuringCountingAddsNothingAndClosesTheUndoGroup) {
     EXPECT_TRUE(out.texts.empty());
     EXPECT_EQ(out.undo_closed, 1);
     EXPECT_GE(esc_calls, 1);
-    EXPECT_EQ(feedback.labels["Label2"].rfind("経過時間：", 0), 0u);
+    EXPECT_EQ(feedback.labels[StatusSlot::Activity].rfind("経過時間：", 0), 0u);
 }
 
 TEST_F(RunFixture, FailingHostCallClosesTheUndoGroupAndClearsTheFlag) {

@@ -46,12 +46,12 @@ struct Outlines {
     std::string failure;
 };
 
-class RecordingFeedback : public RunFeedback {
+class RecordingFeedback : public Feedback {
 public:
     void Message(const std::string& caption, const std::string& text) override {
         messages.push_back(caption + ": " + text);
     }
-    void ProgressPosition(int position) override {
+    void Progress(int position) override {
         if (on_position) on_position(position);
     }
     std::vector<std::string> messages;
@@ -59,12 +59,11 @@ public:
 };
 
 Outlines ShadowAt(const std::vector<TLineEnt>& edges, double hour, double plane_m, double north = 90) {
-    SiteParameters site;
-    site.north = north;
-    site.plane_m = plane_m;
+    SiteConditions site;
+    site.true_north = north * kPi / 180;
+    site.plane_height = plane_m * 1000;
     SunValues sun;
-    SunReadings readings;
-    PrepareSun(site, sun, readings);
+    PrepareSun(site, sun);
     OutlineWorkspace ws;
     std::atomic<bool> active{true};
     RecordingFeedback fb;
@@ -159,22 +158,20 @@ TEST(Shadow, StopDuringTheEdgeLoopGivesNothing) {
 
 TEST(ShadowExtent, WholeHoursFromTheStart) {
     const auto extent = [](double end) {
-        SiteParameters site;
-        site.plane_m = 0;
+        SiteConditions site;
+        site.plane_height = 0;
         site.end_hour = end;
         SunValues sun;
-        SunReadings readings;
         std::array<double, 4> e{};
-        GetSornHani(TenMetreBox(), site, sun, readings, e[0], e[1], e[2], e[3]);
+        GetSornHani(TenMetreBox(), site, sun, e[0], e[1], e[2], e[3]);
         return e;
     };
     EXPECT_EQ(extent(15.5), extent(15.0));
     EXPECT_NE(extent(16.0), extent(15.0));  // the 16:00 shadow reaches farther east
     std::array<double, 4> untouched{1, 2, 3, 4};
-    SiteParameters site;
+    SiteConditions site;
     SunValues sun;
-    SunReadings readings;
-    GetSornHani({}, site, sun, readings, untouched[0], untouched[1], untouched[2], untouched[3]);
+    GetSornHani({}, site, sun, untouched[0], untouched[1], untouched[2], untouched[3]);
     EXPECT_EQ(untouched, (std::array<double, 4>{1, 2, 3, 4}));
 }
 
@@ -190,12 +187,12 @@ protected:
         run.site.start_hour = start;
         run.site.end_hour = end;
         run.site.interval = interval;
-        run.site.plane_m = 4;
-        run.site.layers[0] = "SORN_JIKOKU";
+        run.site.plane_height = 4000;
+        run.site.layers.hourly = "SORN_JIKOKU";
         run.AnimeFlag = anime;
         run.wait = [this](int ms) { waited += ms; };
-        SetSeasonDeclination(sun, 0);
-        return DrawHourlyDiagram(app, run, ws, sun, readings, active, fb);
+        run.site.declination = SeasonDeclination(0, 0);
+        return DrawHourlyDiagram(app, run, ws, sun, active, fb);
     }
 
     std::vector<const cad::Entity*> Of(cad::EntityKind kind) const {
@@ -209,7 +206,6 @@ protected:
     std::vector<TLineEnt> edges_;
     OutlineWorkspace ws;
     SunValues sun;
-    SunReadings readings;
     std::atomic<bool> active{true};
     RecordingFeedback fb;
     int waited = 0;
@@ -287,20 +283,19 @@ TEST_F(HourlyDiagram, TwoMassesGiveTwoOutlinesAndLabelsPerMoment) {
 
 TEST(HourlyInput, RefusedBeforeDrawing) {
     const struct {
-        const char *start, *end, *interval;
+        double start, end, interval;
         bool ok;
     } cases[] = {
-        {"8.0", "16.0", "1.0", true}, {"8.0", "16.0", "0", false},  {"8.0", "16.0", "-1", false},
-        {"12", "9", "1", false},      {"7.5", "16.0", "1", false},  {"8.0", "16.5", "1", false},
-        {"8..0", "16.0", "1", false}, {"16", "16", "1", true},
-        {"8.0", "16.0", "1e-16", false}, {"8.0", "16.0", "0.0166667", true},
+        {8, 16, 1, true},     {8, 16, 0, false},  {8, 16, -1, false},    {12, 9, 1, false},
+        {7.5, 16, 1, false},  {8, 16.5, 1, false}, {16, 16, 1, true},
+        {8, 16, 1e-16, false}, {8, 16, 0.0166667, true},
     };
     for (const auto& c : cases) {
-        SiteInputs in;
-        in.Edit2 = c.start;
-        in.Edit7 = c.end;
-        in.Edit11 = c.interval;
-        EXPECT_EQ(CheckHourlyInput(ReadSiteParameters(in), in).empty(), c.ok) << c.start << " " << c.interval;
+        SiteConditions site;
+        site.start_hour = c.start;
+        site.end_hour = c.end;
+        site.interval = c.interval;
+        EXPECT_EQ(CheckHourlyConditions(site).empty(), c.ok) << c.start << " " << c.interval;
     }
 }
 

@@ -8,17 +8,16 @@
 namespace velsorn {
 namespace {
 
+// The checks below compare in double.
 constexpr double kPi = 3.141592653589793;
 
 SunValues PreparedAt36(int season, double north = 90.0) {
-    SiteParameters site;
-    site.lat_deg = 36;
-    site.north = north;
-    site.season = season;
+    SiteConditions site;
+    site.latitude = 36 * velsorn::kPi / 180;
+    site.true_north = north * velsorn::kPi / 180;
+    site.declination = SeasonDeclination(season, 0);
     SunValues sun;
-    SetSeasonDeclination(sun, season);
-    SunReadings readings;
-    PrepareSun(site, sun, readings);
+    PrepareSun(site, sun);
     return sun;
 }
 
@@ -57,14 +56,17 @@ TEST(SunAtHour, WindowLimits) {
     EXPECT_TRUE(SunAtHour(sun, 8.0, azimuth, factor));
 }
 
-TEST(SeasonHandler, IndexOutsideRangeKeepsDeclination) {
+TEST(SeasonDeclination, IndexOutsideRangeKeepsDeclination) {
+    EXPECT_EQ(SeasonDeclination(2, 0.1), 0.4092797095926703);
+    EXPECT_EQ(SeasonDeclination(0, 0.1), -0.4092797095926703);
+    EXPECT_EQ(SeasonDeclination(3, 0.4092797095926703), 0.4092797095926703);
+    EXPECT_EQ(SeasonDeclination(-1, 0.25), 0.25);
+    EXPECT_EQ(SeasonDeclination(1, 0.25), 0);
+    SiteConditions site;
+    site.declination = SeasonDeclination(2, 0);
     SunValues sun;
-    SetSeasonDeclination(sun, 2);
+    PrepareSun(site, sun);
     EXPECT_EQ(sun.Declination, 0.4092797095926703);
-    SetSeasonDeclination(sun, 3);
-    EXPECT_EQ(sun.Declination, 0.4092797095926703);
-    SetSeasonDeclination(sun, 1);
-    EXPECT_EQ(sun.Declination, 0);
 }
 
 TEST(ShadowDirection, NoonPointsToNorth) {

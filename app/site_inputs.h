@@ -1,0 +1,98 @@
+// The calculation settings as the main window holds them (texts, checks, indices), as read at
+// the start of a computation (numbers, with the fields that did not parse) and as handed to the
+// computation (the typed site conditions).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/site_conditions.h"
+#include "core/site_parameters.h"
+
+namespace velsorn {
+
+// Raw states of the controls that hold calculation settings; defaults are those of a first start.
+struct SiteInputs {
+    std::string Edit3 = "36", Edit5 = "0", Edit23 = "0";  // latitude degrees, minutes, seconds
+    std::string Edit12 = "90.0";                          // true north
+    int season = 0;                                       // RadioGroup1
+    std::string Edit2 = "8.0", Edit7 = "16.0", Edit11 = "1.0";  // start, end, interval
+    std::string Edit4 = "4.0";                            // plane height, m
+    std::string Edit6 = "0.0";                            // specific-point plane height, m
+    std::string Edit38 = "300.0";                         // text height of shadow diagrams
+    std::array<std::string, 11> layers = {"SORN_JIKOKU", "SORN_TOUJI",  "SORN_HEKIMEN",
+                                          "SORN_HWAKU",  "SORN_HTOJI",  "SORN_NINI",
+                                          "SORN_TENKU",  "SORN_TMEMORI", "SORN_THATCH",
+                                          "SORN_TSANSYA", "SORN_TTATEITI"};  // Edit27..Edit37
+    std::array<bool, 14> durations = {true, true, true, true, true, true, true,
+                                      true, true, true, true, true, true, true};  // 1.5h..8.0h
+    int step_specific = 1, step_equal = 1, step_wall = 1;  // RadioGroup3, 5, 6
+    bool smoothing = true;                                 // CheckBox8
+    int smoothing_factor = 4;                              // UpDown5
+    bool on_wall = true;                                   // CheckBox4
+    std::string Edit17 = "0";                              // sky plane height, m
+    int sky_target = 0;                                    // RadioGroup2
+    std::string Edit19 = "200";                            // scale denominator
+    // Sky map type A: radius, scale step, text height, hatch, pitch.
+    std::string Edit15 = "25", Edit13 = "0", Edit20 = "3.0", Edit18 = "0", Edit8 = "75";
+    bool table_area_a = true, table_position_a = true;  // CheckBox3, CheckBox5
+    // Sky map type B.
+    std::string Edit21 = "100", Edit24 = "10", Edit22 = "10.0", Edit25 = "2", Edit40 = "300";
+    bool table_area_b = true, table_position_b = true;  // CheckBox6, CheckBox7
+    bool next_row = false;                               // CheckBox9
+    bool rotate_map = true;                              // CheckBox10
+};
+
+struct SiteParameters {
+    double lat_deg = 36, lat_min = 0, lat_sec = 0;
+    double north = 90;
+    int season = 0;
+    double start_hour = 8, end_hour = 16, interval = 1;
+    double plane_m = 4;
+    double point_plane_m = 0;
+    double text_height = 300;
+    std::array<std::string, 11> layers;
+    std::array<bool, 14> durations{};
+    int step_specific = 1, step_equal = 1, step_wall = 1;
+    bool smoothing = true;
+    int smoothing_factor = 4;
+    bool on_wall = true;
+    double sky_plane_m = 0;
+    int sky_target = 0;
+    double scale = 200;
+    double radius_a = 25, mark_step_a = 0, text_a = 3, hatch_a = 0, pitch_a = 75;
+    bool table_area_a = true, table_position_a = true;
+    double radius_b = 100, mark_step_b = 10, text_b = 10, hatch_b = 2, pitch_b = 300;
+    bool table_area_b = true, table_position_b = true;
+    bool next_row = false, rotate_map = true;
+
+    // Control names (such as "Edit2") whose text is not a number, in control order.
+    std::vector<std::string> invalid;
+
+    // The first of the given controls that did not parse, or "" when all did.
+    std::string FirstInvalid(const std::vector<std::string>& controls) const;
+};
+
+// Reads every numeric text in the C locale; a text that is not a whole number keeps the field's
+// default and is listed in `invalid`, so each computation can refuse to start naming it.
+SiteParameters ReadSiteParameters(const SiteInputs& in);
+
+// The message a computation shows when one of its fields is not a number.
+std::string InvalidFieldMessage(const std::string& control, const SiteInputs& in);
+
+// The conditions a computation receives: angles in radians, heights in drawing units, layers by
+// role. `declination` is the season's, as the season handler last set it.
+SiteConditions MakeSiteConditions(const SiteParameters& site, double declination);
+
+// The fields every sun computation reads, and the hourly diagram's interval besides.
+inline const std::vector<std::string> kSunFields = {"Edit3", "Edit5", "Edit23", "Edit12",
+                                                    "Edit2", "Edit7", "Edit4",  "Edit38"};
+inline const std::vector<std::string> kHourlyFields = {"Edit3", "Edit5", "Edit23", "Edit12", "Edit2",
+                                                       "Edit7", "Edit11", "Edit4", "Edit38"};
+
+// The message naming the first of `fields` that is not a number, or "" when all are.
+std::string InvalidFieldsMessage(const SiteParameters& site, const SiteInputs& in,
+                                 const std::vector<std::string>& fields);
+
+}  // namespace velsorn

@@ -1,0 +1,80 @@
+// Reading the window's calculation settings: numbers, the fields that are none, and the
+// conditions handed to the computations.
+#include "app/site_inputs.h"
+
+#include <gtest/gtest.h>
+
+namespace velsorn {
+namespace {
+
+TEST(SiteParameters, DefaultsParseAndBadFieldsAreNamed) {
+    SiteInputs in;
+    SiteParameters p = ReadSiteParameters(in);
+    EXPECT_TRUE(p.invalid.empty());
+    EXPECT_EQ(p.lat_deg, 36);
+    EXPECT_EQ(p.north, 90);
+    EXPECT_EQ(p.start_hour, 8);
+    EXPECT_EQ(p.end_hour, 16);
+    EXPECT_EQ(p.interval, 1);
+    EXPECT_EQ(p.plane_m, 4);
+    EXPECT_EQ(p.text_height, 300);
+
+    in.Edit2 = "8..5";
+    in.Edit4 = "";
+    p = ReadSiteParameters(in);
+    EXPECT_EQ(p.invalid, (std::vector<std::string>{"Edit2", "Edit4"}));
+    EXPECT_EQ(p.FirstInvalid({"Edit3", "Edit4", "Edit2"}), "Edit2");
+    EXPECT_EQ(p.FirstInvalid({"Edit3"}), "");
+    EXPECT_NE(InvalidFieldMessage("Edit2", in).find("8..5"), std::string::npos);
+    EXPECT_NE(InvalidFieldMessage("Edit2", in).find("開始時刻"), std::string::npos);
+}
+
+// Words that the number reader of the C library takes for infinity or "not a number" are no
+// numbers to the window: a text height of "inf" would otherwise reach the drawing and its file.
+TEST(SiteParameters, NonFiniteWordsAreNoNumbers) {
+    for (const char* text : {"inf", "-inf", "INF", "infinity", "nan", "NaN", "nan(1)"}) {
+        SiteInputs in;
+        in.Edit38 = text;
+        EXPECT_EQ(ReadSiteParameters(in).invalid, std::vector<std::string>{"Edit38"}) << text;
+    }
+}
+
+TEST(SiteConditions, TypedFromTheReadFields) {
+    SiteInputs in;
+    in.Edit3 = "35";
+    in.Edit5 = "30";
+    in.Edit12 = "0";
+    in.Edit4 = "1.5";
+    in.layers[1] = "EQ";
+    in.step_equal = 2;
+    const SiteConditions c = MakeSiteConditions(ReadSiteParameters(in), SeasonDeclination(2, 0));
+    EXPECT_NEAR(static_cast<double>(c.latitude), 35.5 * kPi / 180, 1e-15);
+    EXPECT_EQ(c.true_north, 0);
+    EXPECT_EQ(c.declination, kSolsticeDeclination);
+    EXPECT_EQ(c.plane_height, 1500);
+    EXPECT_EQ(c.layers.hourly, "SORN_JIKOKU");
+    EXPECT_EQ(c.layers.equal_time, "EQ");
+    EXPECT_EQ(c.layers.sky_positions, "SORN_TTATEITI");
+    EXPECT_EQ(c.equal_time_step, 2);
+    // The first-start texts give the first-start conditions.
+    const SiteConditions first = MakeSiteConditions(ReadSiteParameters(SiteInputs{}), SeasonDeclination(0, 0));
+    const SiteConditions defaults;
+    EXPECT_EQ(first.latitude, defaults.latitude);
+    EXPECT_EQ(first.true_north, defaults.true_north);
+    EXPECT_EQ(first.plane_height, defaults.plane_height);
+    EXPECT_EQ(first.map_b.pitch, defaults.map_b.pitch);
+}
+
+// A computation names the first of its own fields that is no number, and only its own.
+TEST(SiteInputs, InvalidFieldsOfOneComputation) {
+    SiteInputs in;
+    in.Edit11 = "x";
+    const SiteParameters p = ReadSiteParameters(in);
+    EXPECT_NE(InvalidFieldsMessage(p, in, kHourlyFields).find("間隔"), std::string::npos);
+    EXPECT_EQ(InvalidFieldsMessage(p, in, kSunFields), "");
+    in.Edit2 = "8..0";
+    EXPECT_NE(InvalidFieldsMessage(ReadSiteParameters(in), in, kSunFields).find("8..0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velsorn
