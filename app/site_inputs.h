@@ -85,9 +85,12 @@ std::string InvalidFieldMessage(const std::string& control, const SiteInputs& in
 // role. `declination` is the season's, as the season handler last set it.
 SiteConditions MakeSiteConditions(const SiteParameters& site, double declination);
 
-// The fields every sun computation reads, and the hourly diagram's interval besides.
+// The fields the sun computations read: the diagrams, the points, the hourly diagram's interval.
 inline const std::vector<std::string> kSunFields = {"Edit3", "Edit5", "Edit23", "Edit12",
                                                     "Edit2", "Edit7", "Edit4",  "Edit38"};
+// The shadow times at points read the point plane instead of the measurement plane.
+inline const std::vector<std::string> kPointFields = {"Edit3", "Edit5", "Edit23", "Edit12",
+                                                      "Edit2", "Edit7", "Edit6"};
 inline const std::vector<std::string> kHourlyFields = {"Edit3", "Edit5", "Edit23", "Edit12", "Edit2",
                                                        "Edit7", "Edit11", "Edit4", "Edit38"};
 

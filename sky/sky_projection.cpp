@@ -291,21 +291,21 @@ bool GetTenkuLine(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in
 
     std::vector<TLineEnt>& segments = ws.ChainLines;
     segments.clear();
-    ProgressSink* sink = ws.ShowProgress && ws.Progress ? ws.Progress : nullptr;
+    Feedback* sink = ws.ShowProgress && ws.Progress ? ws.Progress : nullptr;
     const std::size_t n = out.edges.size();
     const std::size_t every = n < 101 ? 1 : n / 100;
-    if (sink) sink->SetMax(n < 101 ? static_cast<int>(n) : 100);
+    if (sink) sink->PhaseStarted(n < 101 ? static_cast<int>(n) : 100);
     int position = 0;
     for (std::size_t j = 0; j < n; ++j) {
         if (sink && j % every == 0) {
-            sink->SetPosition(++position);
+            sink->Progress(++position);
             sink->ProcessMessages();
         }
         if (out.edges[j].id >= 0)
             sky_steps::ProjectEdge(out.edges[j], in, segments, out.rim, keepDrawing ? &out : nullptr);
     }
     sky_steps::AppendRimArc(out.rim, in.R(), segments, keepDrawing ? &out.rim_arc : nullptr);
-    if (sink) sink->SetPosition(0);
+    if (sink) sink->Progress(0);
 
     const long double rot = in.Rotation();
     for (TLineEnt& s : segments) {

@@ -70,10 +70,7 @@ std::array<std::string, 7> PointTimeCells(const PointTimes& times, std::size_t p
     return cells;
 }
 
-std::string CheckPointTimesInput(const SiteParameters& site, const SiteInputs& texts) {
-    if (const std::string bad = site.FirstInvalid({"Edit3", "Edit5", "Edit23", "Edit12", "Edit2", "Edit7", "Edit6"});
-        !bad.empty())
-        return InvalidFieldMessage(bad, texts);
+std::string CheckPointTimesConditions(const SiteConditions& site) {
     if (site.start_hour > site.end_hour) return "開始時刻が終了時刻より後になっています．";
     // Outside the window the sun is not evaluated, and a sample there would get a made-up shadow.
     if (site.start_hour < 8 || site.end_hour > 16) return "時刻は 8:00～16:00 の範囲で指定して下さい．";

@@ -62,7 +62,7 @@ PointTimes ComputePointTimes(const std::vector<TLineEnt>& BuildingEdges, const s
 // the end of its last sample.
 std::array<std::string, 7> PointTimeCells(const PointTimes& times, std::size_t point);
 
-// Why the window's values cannot give shadow times, or "" when they can.
-std::string CheckPointTimesInput(const SiteParameters& site, const SiteInputs& texts);
+// Why the conditions cannot give shadow times, or "" when they can.
+std::string CheckPointTimesConditions(const SiteConditions& site);
 
 }  // namespace velsorn

@@ -39,12 +39,10 @@ std::vector<TLineEnt> Model(EntityLists lists) {
 }
 
 SunValues Sun(double lat_deg = 36, double lat_min = 0) {
-    SiteParameters site;
-    site.lat_deg = lat_deg;
-    site.lat_min = lat_min;
+    SiteConditions site;
+    site.latitude = static_cast<double>(lat_deg + lat_min / 60.0L) * kPi / 180;
     SunValues sun;
-    SunReadings readings;
-    PrepareSun(site, sun, readings);
+    PrepareSun(site, sun);
     return sun;
 }
 
