@@ -163,7 +163,10 @@ void TForm1::GetTokuteiJikan() {
     if (BuildingEdges.empty()) return;
     const SiteInputs inputs = ReadSiteInputs();
     SiteParameters site = ReadSiteParameters(inputs);
-    if (const std::string refused = CheckPointTimesInput(site, inputs); !refused.empty()) {
+    const SiteConditions conditions = Conditions(site);
+    std::string refused = InvalidFieldsMessage(site, inputs, kPointFields);
+    if (refused.empty()) refused = CheckPointTimesConditions(conditions);
+    if (!refused.empty()) {
         ui().MessageBox("Form1", kApplicationTitle, refused);
         return;
     }
@@ -182,9 +185,8 @@ void TForm1::GetTokuteiJikan() {
     }
     // The sun as for every shadow run, on the plane of the specific points.
     site.plane_m = site.point_plane_m;
-    SunReadings readings;
-    PrepareSun(site, Sun, readings);
-    StoreReadings(readings);
+    PrepareSun(conditions, Sun);
+    StoreReadings(site);
     DrawingActive = true;
     SetRunning(*this, true);
 

@@ -45,15 +45,14 @@ TEST(CityBlockOutlines, IndexedFormsAgreeWithThePlainOnesToTheBit) {
         int buildings;
         double hour;
     };
-    SiteParameters site;
+    const SiteConditions site;
     SunValues sun;
-    SunReadings readings;
-    PrepareSun(site, sun, readings);
+    PrepareSun(site, sun);
     for (const Case c : {Case{10, 8.0}, Case{10, 12.5}, Case{50, 9.5}}) {
         SCOPED_TRACE(std::to_string(c.buildings) + " buildings at " + std::to_string(c.hour));
         OutlineWorkspace ws;
         std::atomic<bool> active{true};
-        BuildShadowSegments(ws, city_block::Edges(c.buildings), sun, c.hour, readings.GB_takasa, active,
+        BuildShadowSegments(ws, city_block::Edges(c.buildings), sun, c.hour, site.plane_height, active,
                             SilentFeedback());
         EXPECT_GT(CompareShadowMoment(ws.ChainLines), 0);
     }
