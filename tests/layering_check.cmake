@@ -1,6 +1,6 @@
 # Fails when a folder includes what the layering forbids: Qt anywhere outside gui/, or a lower
-# folder reaching up into a higher one (core <- sun, sky, host <- cad, dxf <- app <- gui), or the
-# sky computations naming a control of the window.
+# folder reaching up into a higher one (core <- sun, sky, host <- cad, dxf <- app <- gui), or a
+# computation (core/, sun/, sky/) naming a control of the window.
 set(forbidden_core "cad/|app/|gui/|sun/|sky/|host/|dxf/")
 set(forbidden_sun "cad/|app/|gui/|sky/|dxf/")
 set(forbidden_sky "cad/|app/|gui/|sun/|dxf/")
@@ -22,12 +22,16 @@ foreach(dir core sun sky host cad dxf app)
     endforeach()
   endforeach()
 endforeach()
-# The sky computations take typed values; the window's controls are app/'s business alone.
-file(GLOB_RECURSE sky_sources "${ROOT}/sky/*.h" "${ROOT}/sky/*.cpp")
-foreach(source ${sky_sources})
-  file(STRINGS "${source}" named REGEX "(Edit|Button|CheckBox|RadioGroup|StringGrid|UpDown|Label)[0-9]|GB_[A-Za-z]")
-  foreach(line ${named})
-    string(APPEND problems "${source}: sky/ names a control of the window: ${line}\n")
+# The computations take typed site conditions and report neutral events; the window's controls,
+# its GB_ fields and label names are app/'s and gui/'s business alone.
+foreach(dir core sun sky)
+  file(GLOB_RECURSE computation_sources "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
+  foreach(source ${computation_sources})
+    file(STRINGS "${source}" named
+         REGEX "(Edit|Button|CheckBox|RadioGroup|StringGrid|UpDown|Label|ProgressBar)[0-9]|GB_[A-Za-z]")
+    foreach(line ${named})
+      string(APPEND problems "${source}: ${dir}/ names a control of the window: ${line}\n")
+    endforeach()
   endforeach()
 endforeach()
 if(problems)
