@@ -6,7 +6,9 @@
 
 namespace velsorn {
 
-bool IsFlag(const std::string& name) { return name == "--animate" || name == "--help" || name == "-h"; }
+bool IsFlag(const std::string& name) {
+    return name == "--animate" || name == "--help" || name == "-h" || name == "--fine" || name == "--json";
+}
 
 std::string ParseOptions(const std::vector<std::string>& args, std::size_t from, Options& o) {
     for (std::size_t i = from; i < args.size(); ++i) {

@@ -23,6 +23,11 @@ std::string ParseOptions(const std::vector<std::string>& args, std::size_t from,
 std::vector<std::string> SplitList(const std::string& text, char sep);
 // Queues the user's selection (--select all|layer=NAME[,NAME...], default all).
 std::string QueueSelection(const Options& o, Session& s);
+// The site options: their help text, their names (with -o, --picture, --select and --settings),
+// and putting them into the window's controls as the user would type them.
+extern const char* const kSiteOptions;
+extern const std::vector<std::string> kSiteOptionNames;
+std::string ApplySiteOptions(const Options& o, TForm1& f, const std::vector<std::string>& allowed);
 // Names the failure on the error stream and returns the status.
 int Fail(const CommandContext& c, const std::string& text, int status = 1);
 

@@ -28,6 +28,7 @@ const char* const kUsage =
     "  script FILE|-             run a scripted session (see velsorn script --help)\n"
     "  hourly DRAWING -o OUT.dxf the hourly shadow diagram of a drawing\n"
     "  equal-time DRAWING -o OUT.dxf  the equal-time shadow diagram of a drawing\n"
+    "  points DRAWING --points X,Y;...  shadow times at chosen points (table, optionally drawn)\n"
     "  boundary DRAWING -o OUT.dxf    the lines at 5 m and 10 m outside the site\n"
     "\n"
     "velsorn COMMAND --help tells more.\n";
@@ -48,6 +49,8 @@ const char* const kScriptUsage =
     "  print Image2.Pixels (pixels of each preview colour)\n"
     "Without --settings no settings file is read or written.\n"
     "Exit status 0 at the end, 2 for a malformed line (named with its number).\n";
+
+}  // namespace
 
 const char* const kSiteOptions =
     "site options:\n"
@@ -93,6 +96,8 @@ std::string ApplySiteOptions(const Options& o, TForm1& f, const std::vector<std:
     return "";
 }
 
+namespace {
+
 std::size_t EntityCount(Session& s) { return s.drawing().model_space.size(); }
 
 // The part every one-shot diagram shares: open, set, acquire; then the job; then write out.
@@ -135,9 +140,13 @@ int RunDiagramCommand(const std::string& command, const Options& o, const Comman
     return 0;
 }
 
+}  // namespace
+
 const std::vector<std::string> kSiteOptionNames = {"-o",      "--picture", "--select",   "--lat",
                                                    "--north", "--season",  "--start",    "--end",
                                                    "--interval", "--plane", "--text-height", "--settings"};
+
+namespace {
 
 int Hourly(const std::vector<std::string>& args, const CommandContext& c) {
     Options o;
@@ -303,6 +312,7 @@ int RunCommand(const std::vector<std::string>& args, const CommandContext& c) {
     if (command == "hourly") return Hourly(args, c);
     if (command == "equal-time") return EqualTime(args, c);
     if (command == "boundary") return BoundaryCommand(args, c);
+    if (command == "points") return PointsCommand(args, c);
     *c.err << "velsorn: unknown command \"" << command << "\"\n\n" << kUsage;
     return 2;
 }

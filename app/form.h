@@ -20,6 +20,7 @@
 #include "core/feedback.h"
 #include "host/output.h"
 #include "sun/equal_time_grid.h"
+#include "sun/point_times.h"
 #include "sun/sun.h"
 
 namespace velsorn {
@@ -243,6 +244,9 @@ public:
     std::string GB_TenMeiA, GB_TenMeiB;
     // The step of the last shadow-time run, as the table's footer names it ("30 秒").
     std::string TokuteiStepText;
+    // The last shadow-time run, with the StringGrid2 row of each of its points.
+    PointTimes TokuteiTimes;
+    std::vector<int> TokuteiRows;
 
     // The executable's path with the extension ".dxf": the exchange file of the outline tools.
     std::string ExeDxfPath;

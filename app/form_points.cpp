@@ -10,7 +10,6 @@
 #include "core/geometry.h"
 #include "host/acquisition.h"
 #include "host/point_picking.h"
-#include "sun/point_times.h"
 
 namespace velsorn {
 namespace {
@@ -209,6 +208,8 @@ void TForm1::GetTokuteiJikan() {
         for (int c = 0; c < 7; ++c) g.SetCell(4 + c, rows[i], cells[c]);
     }
     TokuteiStepText = StepText(m);
+    TokuteiTimes = times;
+    TokuteiRows = rows;
     SetRunning(*this, false);
 }
 

@@ -55,17 +55,29 @@ PointTimes ComputePointTimes(const std::vector<TLineEnt>& BuildingEdges, const s
     return out;
 }
 
-std::array<std::string, 7> PointTimeCells(const PointTimes& times, std::size_t point) {
-    std::array<std::string, 7> cells;
+std::vector<std::array<std::string, 2>> PointIntervalTexts(const PointTimes& times, std::size_t point) {
     const PointShadow& p = times.points[point];
     const PointSamples& s = times.samples;
     const bool complete = times.Complete() && s.n > 0;
-    if (complete) cells[0] = FormatTimeHMS(p.count * s.step_minutes / 60);
-    for (std::size_t i = 0; i < p.intervals.size() && i < 3; ++i) {
-        const auto [entry, exit] = p.intervals[i];
-        cells[1 + 2 * i] = FormatTimeHMS(s.HourOf(entry));
-        if (exit >= 0) cells[2 + 2 * i] = FormatTimeHMS(s.HourOf(exit));
-        else if (complete) cells[2 + 2 * i] = FormatTimeHMS(s.HourOf(s.n - 1) + s.step_minutes / 60);
+    std::vector<std::array<std::string, 2>> texts;
+    for (const auto& [entry, exit] : p.intervals) {
+        std::array<std::string, 2> t;
+        t[0] = FormatTimeHMS(s.HourOf(entry));
+        if (exit >= 0) t[1] = FormatTimeHMS(s.HourOf(exit));
+        else if (complete) t[1] = FormatTimeHMS(s.HourOf(s.n - 1) + s.step_minutes / 60);
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+std::array<std::string, 7> PointTimeCells(const PointTimes& times, std::size_t point) {
+    std::array<std::string, 7> cells;
+    if (times.Complete() && times.samples.n > 0)
+        cells[0] = FormatTimeHMS(times.points[point].count * times.samples.step_minutes / 60);
+    const auto intervals = PointIntervalTexts(times, point);
+    for (std::size_t i = 0; i < intervals.size() && i < 3; ++i) {
+        cells[1 + 2 * i] = intervals[i][0];
+        cells[2 + 2 * i] = intervals[i][1];
     }
     return cells;
 }

@@ -57,6 +57,10 @@ PointTimes ComputePointTimes(const std::vector<TLineEnt>& BuildingEdges, const s
                              const SunValues& sun, const PointSamples& samples, long double h,
                              const PointSampleGate& gate = {}, PointShadowForm form = PointShadowForm::Direct);
 
+// Entry and exit texts of every stay of a point in the shadow, as the grid writes its first three
+// (an exit is "" while the stay is open).
+std::vector<std::array<std::string, 2>> PointIntervalTexts(const PointTimes& times, std::size_t point);
+
 // The texts of columns 4 ... 10 of a point's row: the total (only after a complete run), then the
 // first three entries and exits; an interval still open at the end of a complete run closes at
 // the end of its last sample.
