@@ -1,0 +1,170 @@
+#include "sky/sky_map.h"
+
+#include <cmath>
+
+#include "core/geometry.h"
+#include "sky/sky_factor.h"
+
+namespace velsorn {
+namespace {
+
+constexpr TAcadPoint kOrigin{0, 0, 0};
+
+// x, y pairs of a point list, for one light-weight polyline.
+std::vector<double> PlanCoordinates(const std::vector<TAcadPoint>& points) {
+    std::vector<double> xy;
+    xy.reserve(points.size() * 2);
+    for (const TAcadPoint& p : points) {
+        xy.push_back(static_cast<double>(p.x));
+        xy.push_back(static_cast<double>(p.y));
+    }
+    return xy;
+}
+
+// A text whose alignment point is its insertion point, so the alignment holds where it is put.
+host::Ref<host::IText> AlignedText(host::IBlock& space, const std::string& text, TAcadPoint at, double height,
+                                   int horizontal, int vertical) {
+    auto t = space.AddText(text, at, height);
+    t->SetScaleFactor(0.8);
+    t->SetHorizontalAlignment(horizontal);
+    t->SetVerticalAlignment(vertical);
+    t->SetTextAlignmentPoint(at);
+    return t;
+}
+
+void DrawFrame(host::IBlock& block, double R, double T, const std::string& layer) {
+    block.AddCircle(kOrigin, R)->SetLayer(layer);
+    const double tick = 0.8 * T;
+    const TAcadPoint ticks[4][2] = {{{0, R, 0}, {0, R + tick, 0}},
+                                    {{0, -R, 0}, {0, -R - tick, 0}},
+                                    {{R, 0, 0}, {R + tick, 0, 0}},
+                                    {{-R, 0, 0}, {-R - tick, 0, 0}}};
+    for (const auto& t : ticks) block.AddLine(t[0], t[1])->SetLayer(layer);
+    struct Letter {
+        const char* text;
+        TAcadPoint at;
+        double rotation;
+    };
+    const Letter letters[] = {{"N", {0, R + T, 0}, 0},
+                              {"W", {-R - T, 0, 0}, static_cast<double>(kPi / 2)},
+                              {"E", {R + T, 0, 0}, static_cast<double>(3 * kPi / 2)},
+                              {"S", {0, -R - T, 0}, static_cast<double>(kPi)}};
+    for (const Letter& l : letters) {
+        auto t = AlignedText(block, l.text, l.at, 0.8 * T, 1, 1);
+        t->SetRotation(l.rotation);
+        t->SetLayer(layer);
+    }
+}
+
+// Radial lines every v degrees and elevation circles every v degrees of elevation; every third
+// one solid so the marks can be counted at a glance.
+void DrawScaleMarks(host::IBlock& block, double R, double v, const std::string& layer) {
+    if (!(v > 0)) return;
+    const int radials = static_cast<int>(std::trunc(359 / v));
+    for (int c = 0; c <= radials; ++c) {
+        auto line = block.AddLine(kOrigin, PolarPoint(kOrigin, c * v * kPi / 180, R));
+        line->SetLayer(layer);
+        if (c % 3 != 0) line->SetLinetype(host::kHiddenLinetype);
+    }
+    const int circles = static_cast<int>(std::trunc(89 / v)) - 1;
+    for (int Y = 1; Y <= circles; ++Y) {
+        auto circle = block.AddCircle(kOrigin, R * std::cos((90 - Y * v) * kPi / 180));
+        circle->SetLayer(layer);
+        if (Y % 3 != 0) circle->SetLinetype(host::kHiddenLinetype);
+    }
+}
+
+}  // namespace
+
+SkyMapRequest SkyMapRequestFor(const SiteConditions& site, int typ, TAcadPoint point, long double plane) {
+    const SkyMapStyle& style = typ == 1 ? site.map_b : site.map_a;
+    SkyMapRequest r;
+    r.in.point = point;
+    r.in.plane = plane;
+    // Degrees back from radians, rounded so that a typed 90 stays exactly 90 (no turn at all).
+    r.in.north = std::round(static_cast<double>(site.true_north * 180 / kPi) * 1e9) / 1e9;
+    r.in.scale = site.scale;
+    r.in.radius = style.radius;
+    r.text_height = style.text_height;
+    r.mark_step = style.mark_step;
+    r.layers = site.layers;
+    return r;
+}
+
+SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& BuildingEdges,
+                   const SkyMapRequest& request, OutlineWorkspace& ws) {
+    const OutputLayers& layers = request.layers;
+    host::EnsureLinetype(app, host::kHiddenLinetype, host::kLinetypeFile);
+    for (const std::string* layer : {&layers.sky_map, &layers.sky_marks, &layers.sky_hatch, &layers.sky_triangles,
+                                     &layers.sky_positions})
+        host::EnsureLayer(app, *layer);
+
+    SkyMap map;
+    ws.ChainLines.clear();
+    if (BuildingEdges.empty()) return map;
+
+    auto block = host::AddNumberedBlock(app, kSkyMapBlockPrefix);
+    map.block = block->Name();
+    const double R = static_cast<double>(request.in.R());
+    const double T = request.text_height * request.in.scale;
+    DrawFrame(*block, R, T, layers.sky_map);
+    DrawScaleMarks(*block, R, request.mark_step, layers.sky_marks);
+
+    // The trace is not wanted here (the annotation traces at its own working scale).
+    GetTenkuLine(BuildingEdges, request.in, ws, map.projection, true);
+    ws.ChainLines = map.projection.segments;
+    for (const std::vector<TAcadPoint>& edge : map.projection.edge_points)
+        if (edge.size() >= 2) block->AddLightWeightPolyline(PlanCoordinates(edge))->SetLayer(layers.sky_map);
+    if (map.projection.rim_arc.size() >= 2)
+        block->AddLightWeightPolyline(PlanCoordinates(map.projection.rim_arc))->SetLayer(layers.sky_map);
+    return map;
+}
+
+double SkyMapRotation(double north_degrees, bool rotate_map) {
+    if (!rotate_map || !std::isfinite(north_degrees)) return 0;
+    // + 0.0 keeps a negative zero from printing as "-0.000000000000".
+    return north_degrees - 90 + 0.0;
+}
+
+std::string SkyMapInsertTail(double rotation_degrees) {
+    return " S 1.0 R " + FormatFixed(rotation_degrees, 12);
+}
+
+host::Placement PlaceSkyMap(host::IApplication& app, const SkyMap& map, double rotation_degrees,
+                            const host::WindowHooks& hooks) {
+    if (map.block.empty()) return {};
+    auto doc = app.ActiveDocument();
+    auto block = doc->Database()->Blocks()->Item(map.block);
+    return host::PlaceBlockInteractively(app, *doc, *block, SkyMapInsertTail(rotation_degrees), hooks);
+}
+
+double DrawTenkuText(host::IApplication& app, double menseki, const SkyMapRequest& request, TAcadPoint placement,
+                     const SkyMapTexts& texts) {
+    const double scale = request.in.scale;
+    const double R = static_cast<double>(request.in.R());
+    const double T = request.text_height * scale;
+    const double circle = (R / scale) * (R / scale) * static_cast<double>(kPi);
+    const double projected = menseki / (scale * scale);
+    const double factor = (circle - projected) / circle * 100;
+
+    const std::string& layer = request.layers.sky_map;
+    host::EnsureLayer(app, layer);  // the layer may have been purged since the map was drawn
+    auto space = app.ActiveDocument()->ModelSpace();
+    const auto put = [&](const std::string& text, TAcadPoint at, double height, int horizontal) {
+        AlignedText(*space, text, at, height, horizontal, 2)->SetLayer(layer);
+    };
+    static const char* const kMethods[] = {"求積:AREA", "求積:計画", "求積:適合"};
+    const int method = texts.method >= 0 && texts.method <= 2 ? texts.method : 0;
+    const long double x = placement.x, y0 = placement.y - 1.25 * R;
+    put(kMethods[method], {placement.x - R, placement.y + 1.25 * R, 0}, 0.75 * T, 0);
+    put("目盛間隔 " + texts.mark_step + "%%d", {x, y0 - T, 0}, T, 1);
+    put("緯度 = " + texts.latitude_degrees + "%%d" + texts.latitude_minutes + "'" + texts.latitude_seconds + "\"",
+        {x, y0 - 2.5 * T, 0}, T, 1);
+    put("正射影 測定面高さ = " + FormatFixed(texts.plane_metres, 3) + " m", {x, y0 - 4 * T, 0}, T, 1);
+    put("水平円射影面積 " + FormatFixed(circle, 3) + " , " + FormatFixed(projected, 3), {x, y0 - 5.5 * T, 0}, T, 1);
+    put("天空率 = " + FormatFixed(factor, 3) + "%", {x, y0 - 7 * T, 0}, T, 1);
+    put("測定点 " + texts.point_name, {x, y0 - 8.5 * T, 0}, T, 1);
+    return factor;
+}
+
+}  // namespace velsorn

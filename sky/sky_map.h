@@ -1,0 +1,66 @@
+// The sky map of one measurement point drawn into the CAD program: a numbered "TENKU_" block with
+// the circle, compass ticks and letters, scale marks and the projected building; its placement
+// turned to the site's north; and the result texts of the AREA method below the placed map.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/outline.h"
+#include "core/records.h"
+#include "core/site_conditions.h"
+#include "host/host.h"
+#include "host/output.h"
+#include "sky/sky_projection.h"
+
+namespace velsorn {
+
+inline constexpr const char* kSkyMapBlockPrefix = "TENKU_";
+
+// One map as the drawing takes it: the projection input of the chosen type plus its drawing sizes.
+struct SkyMapRequest {
+    SkyInput in;               // point, plane, north (degrees), scale, radius of the chosen type
+    double text_height = 3;    // mm on paper
+    double mark_step = 0;      // degrees between scale marks; 0 or less: none
+    OutputLayers layers;
+};
+
+// The request for type A (0) or type B (1) of the conditions, for one point and plane.
+SkyMapRequest SkyMapRequestFor(const SiteConditions& site, int typ, TAcadPoint point, long double plane);
+
+struct SkyMap {
+    std::string block;          // the block's name; empty when nothing was drawn
+    SkyProjection projection;   // segments north up (what the outline is traced from), position rows
+};
+
+// Ensures the linetype and the five sky layers, then builds the block of the map with the point at
+// its origin and north up. No block when BuildingEdges is empty. ws.ChainLines holds the projected
+// segments, north up, afterwards.
+SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& BuildingEdges,
+                   const SkyMapRequest& request, OutlineWorkspace& ws);
+
+// The placement rotation in degrees: the map's north turned to the site's when asked, else 0.
+double SkyMapRotation(double north_degrees, bool rotate_map);
+// What follows the block name in the insert command: unit scale and the rotation to 12 decimals.
+std::string SkyMapInsertTail(double rotation_degrees);
+
+// Lets the user place the map's block turned by the rotation; a placed map is dissolved into
+// plain entities and its insertion point returned.
+host::Placement PlaceSkyMap(host::IApplication& app, const SkyMap& map, double rotation_degrees,
+                            const host::WindowHooks& hooks = {});
+
+// The texts of the AREA result, as the user typed the values they echo.
+struct SkyMapTexts {
+    int method = 0;                // 0 AREA, 1 planned building, 2 conforming building
+    std::string mark_step;         // scale-mark interval text
+    std::string latitude_degrees, latitude_minutes, latitude_seconds;
+    double plane_metres = 0;       // height of the measurement plane
+    std::string point_name;
+};
+
+// The AREA method's result texts in model space below the map placed at `placement`; menseki is
+// the projected area in square drawing units. Returns the sky factor in percent.
+double DrawTenkuText(host::IApplication& app, double menseki, const SkyMapRequest& request,
+                     TAcadPoint placement, const SkyMapTexts& texts);
+
+}  // namespace velsorn
