@@ -11,5 +11,7 @@ namespace velsorn {
 int BoundaryCommand(const std::vector<std::string>& args, const CommandContext& c);
 // velsorn points: the shadow times at chosen points as a table, and the table block.
 int PointsCommand(const std::vector<std::string>& args, const CommandContext& c);
+int OutlineCommand(const std::vector<std::string>& args, const CommandContext& c);
+int ToLinesCommand(const std::vector<std::string>& args, const CommandContext& c);
 
 }  // namespace velsorn

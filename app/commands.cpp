@@ -30,6 +30,8 @@ const char* const kUsage =
     "  equal-time DRAWING -o OUT.dxf  the equal-time shadow diagram of a drawing\n"
     "  points DRAWING --points X,Y;...  shadow times at chosen points (table, optionally drawn)\n"
     "  boundary DRAWING -o OUT.dxf    the lines at 5 m and 10 m outside the site\n"
+    "  outline DRAWING -o OUT.dxf     the outline of the selected figures\n"
+    "  to-lines DRAWING -o OUT.dxf --pick HANDLE  one curve or thick line as red lines\n"
     "\n"
     "velsorn COMMAND --help tells more.\n";
 
@@ -44,6 +46,7 @@ const char* const kScriptUsage =
     "  answer point X,Y[,Z] | answer angle DEG | answer entity HANDLE | answer entity-at X,Y\n"
     "  answer select all | answer select layer=NAME[,NAME] | answer select handles=H[,H]\n"
     "  answer select window X1,Y1 X2,Y2 | answer insert X,Y | answer enter | answer cancel\n"
+    "  cad TEXT  typed on the CAD command line, then Enter (\\r is another Enter)\n"
     "  print CONTROL | print CONTROL.Property | print drawing | print entities LAYER|*\n"
     "  print Form1.State|FocusedControl|GB_Draw3dHdeg|GB_Draw3dVdeg|GB_cvsc|BuildingEdges\n"
     "  print Image2.Pixels (pixels of each preview colour)\n"
@@ -313,6 +316,8 @@ int RunCommand(const std::vector<std::string>& args, const CommandContext& c) {
     if (command == "equal-time") return EqualTime(args, c);
     if (command == "boundary") return BoundaryCommand(args, c);
     if (command == "points") return PointsCommand(args, c);
+    if (command == "outline") return OutlineCommand(args, c);
+    if (command == "to-lines") return ToLinesCommand(args, c);
     *c.err << "velsorn: unknown command \"" << command << "\"\n\n" << kUsage;
     return 2;
 }

@@ -279,6 +279,8 @@ void TForm1::BuildControls() {
         {"RadioGroup5Click", [this] { RadioGroup5Click(); }},
         {"PageControl1Change", [this] { PageControl1Change(); }},
         {"Button20Click", [this] { Button20Click(); }},
+        {"Button19Click", [this] { Button19Click(); }},
+        {"Button1Click", [this] { Button1Click(); }},
     };
 }
 

@@ -98,6 +98,9 @@ public:
     void Edit41Change();
     void StringGrid2Click();
     void Edit6Change();
+    // Line conversion of one picked object, and the outline of the selected figures.
+    void Button19Click();
+    void Button1Click();
 
     // The window's side of a long computation: message boxes, progress bar, labels, pump.
     velsorn::Feedback& Feedback() { return feedback_; }

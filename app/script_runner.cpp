@@ -218,6 +218,17 @@ std::string RunScriptLine(const std::string& raw, Session& s) {
         s.cad->document()->Undo();
         return "";
     }
+    if (cmd == "cad") {
+        // Typed on the CAD's command line, Enter included; what the command needs next comes
+        // from the answers queued before.
+        if (rest.empty()) return "cad needs a command";
+        try {
+            s.cad->SendCommand(Keys(rest) + "\r");
+        } catch (const host::HostError& e) {
+            return e.what();
+        }
+        return "";
+    }
     if (cmd == "answer") {
         try {
             s.interaction->AddAnswer(AnswerLine(rest));

@@ -3,7 +3,10 @@
 
 #include <ostream>
 
+#include "cad/command_line.h"
 #include "cad/dxf_io.h"
+
+#include <unistd.h>
 
 namespace velsorn {
 
@@ -33,7 +36,11 @@ Session::Session(std::ostream& o, const AppPaths& paths, const std::filesystem::
     cad->NewDrawing();
     form.SetSettingsFile(settings);
     form.Host.application = cad;
+    form.Host.command_line = std::make_shared<cad::CommandLineChannel>(cad);
     form.FormCreate();
+    // Sessions without a window may run side by side: each exchanges through a file of its own.
+    form.ExeDxfPath = (std::filesystem::temp_directory_path() /
+                       ("velsorn-exchange-" + std::to_string(::getpid()) + ".dxf")).string();
 }
 
 Session::~Session() { Close(); }
@@ -41,6 +48,8 @@ Session::~Session() { Close(); }
 std::string Session::Close() {
     if (closed_) return "";
     closed_ = true;
+    std::error_code ec;
+    std::filesystem::remove(form.ExeDxfPath, ec);
     if (!save_settings) form.SetSettingsFile({});
     return form.FormDestroy();
 }

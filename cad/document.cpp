@@ -158,8 +158,19 @@ SelectionSetState* CadDocument::FindSelectionSet(const std::string& name) {
 }
 
 void CadDocument::Print(const std::string& text) {
-    history += text;
+    Record(text);
     interaction().Message(text);
+}
+
+void CadDocument::Record(const std::string& text) {
+    history += text;
+    if (history.size() <= 2 * max_history) return;
+    // Cut at a line start, so that no line is left half.
+    std::size_t cut = history.size() - max_history;
+    const std::size_t nl = history.find('\n', cut);
+    if (nl != std::string::npos) cut = nl + 1;
+    history.erase(0, cut);
+    pending_history = pending_history > cut ? pending_history - cut : 0;
 }
 
 std::string DxfTypeName(const Entity& e) {

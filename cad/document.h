@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cad/drawing.h"
+#include "host/command_line_driver.h"
 #include "host/host.h"
 #include "host/interaction.h"
 
@@ -71,7 +72,18 @@ public:
     // Messages go to the history and to the user; prompts and answers only to the history,
     // because the interaction shows the prompt with its request.
     void Print(const std::string& text);
-    void Record(const std::string& text) { history += text; }
+    void Record(const std::string& text);
+    // The history keeps its last part only, as a text window does: a conversion typing a
+    // hundred thousand commands must not grow it without end.
+    std::size_t max_history = 1 << 20;
+    // What the command line shows now: the idle prompt or the prompt of the waiting command.
+    std::string prompt_line = host::kIdlePrompt;
+    // Typed input of a command that waits for more of it, from the command's name on, and the
+    // history's length before that command: the command runs again when the input goes on.
+    std::string pending_input;
+    std::size_t pending_history = 0;
+    // The objects of the last selection (the "previous" selection of later commands).
+    std::vector<Handle> previous_selection;
 
     std::map<std::string, host::VariableValue> runtime_variables;
 

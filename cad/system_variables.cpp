@@ -52,17 +52,11 @@ const VariableSpec* Find(const std::string& name) {
 }
 
 std::string FormatReal(double v) {
+    // Shortest text that reads back to the same value, plain rather than with an exponent
+    // when that is no longer ("20", not "2e+01").
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    // Shortest text that reads back to the same value.
-    for (int p = 1; p <= 17; ++p) {
-        char shorter[64];
-        std::snprintf(shorter, sizeof shorter, "%.*g", p, v);
-        double back = 0;
-        std::from_chars(shorter, shorter + std::char_traits<char>::length(shorter), back);
-        if (back == v) return shorter;
-    }
-    return buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
 }
 
 // The header holds the colour as its number; the variable as the command line shows it.
@@ -178,6 +172,11 @@ void Check(CadDocument& doc, const VariableSpec& s, const VariableValue& v) {
 }  // namespace
 
 bool IsSystemVariable(const std::string& name) { return Find(name) != nullptr; }
+
+bool IsReadOnlyVariable(const std::string& name) {
+    const VariableSpec* s = Find(name);
+    return s && s->read_only;
+}
 
 VariableValue GetSystemVariable(CadDocument& doc, const std::string& name) {
     const VariableSpec* s = Find(name);

@@ -11,6 +11,7 @@ namespace velsorn::cad {
 class CadDocument;
 
 bool IsSystemVariable(const std::string& name);
+bool IsReadOnlyVariable(const std::string& name);
 // An unknown name, a value of the wrong type or out of range, or a read-only variable: HostError.
 host::VariableValue GetSystemVariable(CadDocument& doc, const std::string& name);
 void SetSystemVariable(CadDocument& doc, const std::string& name, const host::VariableValue& value);

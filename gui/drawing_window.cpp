@@ -610,7 +610,8 @@ void DrawingWindow::Submit(const std::string& typed) {
             if (typed.empty()) return;
             Log("コマンド: " + typed);
             try {
-                cad_->SendCommand(typed);
+                // Enter ends the typed command; what it needs next is asked in this window.
+                cad_->SendCommand(typed + "\r");
             } catch (const host::HostError& e) {
                 Log(e.what());
             }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <iostream>
 
+#include "cad/command_line.h"
 #include "core/app_title.h"
 
 namespace velsorn::gui {
@@ -25,6 +26,7 @@ GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::pat
     });
     if (settings) form.SetSettingsFile(*settings);
     form.Host.application = cad;
+    form.Host.command_line = std::make_shared<cad::CommandLineChannel>(cad);
     form.HostHooks.minimise = [this] {
         if (main_window) main_window->showMinimized();
     };

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/command_line_driver.h"
 #include "host/host.h"
 
 namespace velsorn::host {
@@ -14,6 +15,8 @@ namespace velsorn::host {
 // How the system reaches its CAD program: the application when one runs, nothing otherwise.
 struct HostLink {
     std::shared_ptr<IApplication> application;
+    // Its command line, for the tools that type into it; empty when none can be reached.
+    std::shared_ptr<CommandChannel> command_line;
 };
 
 // What the main window does around an interactive step; every hook may be left empty.
