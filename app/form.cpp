@@ -281,6 +281,8 @@ void TForm1::BuildControls() {
         {"Button20Click", [this] { Button20Click(); }},
         {"Button19Click", [this] { Button19Click(); }},
         {"Button1Click", [this] { Button1Click(); }},
+        {"Button5Click", [this] { Button5Click(); }},
+        {"RadioGroup6Click", [this] { RadioGroup6Click(); }},
     };
 }
 

@@ -101,6 +101,9 @@ public:
     // Line conversion of one picked object, and the outline of the selected figures.
     void Button19Click();
     void Button1Click();
+    // Wall shadow and wall equal-time diagrams.
+    void Button5Click();
+    void RadioGroup6Click();
 
     // The window's side of a long computation: message boxes, progress bar, labels, pump.
     velsorn::Feedback& Feedback() { return feedback_; }
@@ -257,6 +260,8 @@ public:
     SunValues Sun;  // Declination from the season, the rest from PrepareSun
     // The building of the last successful acquisition.
     std::vector<TLineEnt> BuildingEdges;
+    // The wall of the last wall run, oriented towards the building.
+    TLineEnt WallLine;
     // Cleared by the stop buttons; every drawing loop checks it.
     std::atomic<bool> DrawingActive{false};
 

@@ -300,10 +300,12 @@ struct SampleQuad {
     }
 };
 
+}  // namespace
+
 // Which casting edges may hold another's quadrilateral: those sharing an end point in plan (a
 // wall edge and the roof edges at its top, a roof edge and the one stacked above it). Higher
 // edges come first, as their longer shadows are the likelier holders.
-std::vector<std::vector<int>> HolderCandidates(const std::vector<const TLineEnt*>& casting) {
+std::vector<std::vector<int>> SharedEndCandidates(const std::vector<const TLineEnt*>& casting) {
     constexpr size_t kMaxCandidates = 8;
     std::map<std::pair<long double, long double>, std::vector<int>> at;
     for (int i = 0; i < static_cast<int>(casting.size()); ++i) {
@@ -325,14 +327,12 @@ std::vector<std::vector<int>> HolderCandidates(const std::vector<const TLineEnt*
     return out;
 }
 
-}  // namespace
-
 struct EqualTimeGrid::Worker {
     FastRaster raster;
     std::vector<uint16_t> grid;    // difference rows of a helper thread; thread 0 uses the counts
     std::vector<uint16_t> across;  // differences down the columns, from transposed samples
     std::vector<SampleQuad> quads;
-    std::vector<RasterCell> tips;  // shadow tip of each distinct end point in the current sample
+    QuadSample sample;  // the corners of the current sample
 };
 
 void ShadowCounts::Zero() { std::fill(cells_.begin(), cells_.end(), uint16_t{0}); }
@@ -385,8 +385,67 @@ bool EqualTimeGrid::AccumulateReference(const std::vector<TLineEnt>& BuildingEdg
     return true;
 }
 
+namespace {
+
+// The building's shadow on the plane: one quadrilateral per edge above the plane, its plan end
+// cells fixed, its shadow tips moving with the sun.
+class PlaneShadowQuads : public QuadSource {
+public:
+    PlaneShadowQuads(const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun, const SamplePlan& plan)
+        : sun_(sun), frame_(plan.frame), h_(plan.h) {
+        for (const TLineEnt& e : BuildingEdges)
+            if (e.st.z > plan.h && e.ed.z > plan.h) casting_.push_back(&e);
+        // End points shared by several edges get their cells and shadow tips computed once.
+        std::map<std::tuple<long double, long double, long double>, int> index;
+        const auto find = [&](const TAcadPoint& p) {
+            const auto [it, added] = index.try_emplace({p.x, p.y, p.z}, static_cast<int>(ends_.size()));
+            if (added) {
+                ends_.push_back(p);
+                end_cells_.push_back(frame_.CellOf(p.x, p.y));
+            }
+            return it->second;
+        };
+        for (const TLineEnt* e : casting_) edge_ends_.push_back({find(e->st), find(e->ed)});
+        holders_ = SharedEndCandidates(casting_);
+    }
+    size_t Count() const override { return casting_.size(); }
+    const std::vector<std::vector<int>>& Holders() const override { return holders_; }
+    void Cast(double hour, QuadSample& out) const override {
+        const ShadowCaster caster(frame_, h_, hour, sun_);
+        out.scratch.resize(ends_.size());
+        for (size_t v = 0; v < ends_.size(); ++v) out.scratch[v] = caster.Tip(ends_[v]);
+        out.corners.resize(4 * casting_.size());
+        out.present.assign(casting_.size(), 1);
+        for (size_t i = 0; i < casting_.size(); ++i) {
+            const auto [st, ed] = edge_ends_[i];
+            RasterCell* c = &out.corners[4 * i];
+            c[0] = end_cells_[st];
+            c[1] = end_cells_[ed];
+            c[2] = out.scratch[ed];
+            c[3] = out.scratch[st];
+        }
+    }
+
+private:
+    const SunValues& sun_;
+    RasterFrame frame_;
+    double h_;
+    std::vector<const TLineEnt*> casting_;
+    std::vector<TAcadPoint> ends_;
+    std::vector<RasterCell> end_cells_;
+    std::vector<std::pair<int, int>> edge_ends_;
+    std::vector<std::vector<int>> holders_;
+};
+
+}  // namespace
+
 bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun,
                                const SamplePlan& plan, const SampleGate& gate, int threads) {
+    return AccumulateQuads(PlaneShadowQuads(BuildingEdges, sun, plan), plan, gate, threads);
+}
+
+bool EqualTimeGrid::AccumulateQuads(const QuadSource& source, const SamplePlan& plan, const SampleGate& gate,
+                                    int threads) {
     counts_.Zero();
     const RasterFrame f = plan.frame;
     const int M = std::clamp(f.M, 0, kCountGridSize);
@@ -402,7 +461,7 @@ bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const
         w.across.assign(cells, 0);
         if (i > 0) w.grid.assign(cells, 0);
     }
-    const bool paints = !BuildingEdges.empty() && f.s > 0;
+    const bool paints = source.Count() > 0 && f.s > 0;
     // The calling thread passes every sample through the gate, in order, before any thread may
     // count it; so the progress, the message pump and the stop check see each sample once.
     std::atomic<int> next{1}, released{1};
@@ -413,26 +472,7 @@ bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const
             if (next.compare_exchange_weak(k, k + 1)) return k;
         return -1;
     };
-    std::vector<const TLineEnt*> casting;
-    for (const TLineEnt& e : BuildingEdges)
-        if (e.st.z > plan.h && e.ed.z > plan.h) casting.push_back(&e);
-    // End points shared by several edges get their cells and shadow tips computed once.
-    std::vector<TAcadPoint> ends;
-    std::vector<RasterCell> end_cells;
-    std::vector<std::pair<int, int>> edge_ends(casting.size());
-    {
-        std::map<std::tuple<long double, long double, long double>, int> index;
-        const auto find = [&](const TAcadPoint& p) {
-            const auto [it, added] = index.try_emplace({p.x, p.y, p.z}, static_cast<int>(ends.size()));
-            if (added) {
-                ends.push_back(p);
-                end_cells.push_back(f.CellOf(p.x, p.y));
-            }
-            return it->second;
-        };
-        for (size_t i = 0; i < casting.size(); ++i) edge_ends[i] = {find(casting[i]->st), find(casting[i]->ed)};
-    }
-    const std::vector<std::vector<int>> candidates = HolderCandidates(casting);
+    const std::vector<std::vector<int>>& candidates = source.Holders();
     // A quadrilateral whose corners all lie in another's hull covers no cell that one does not
     // cover, so it is left out. Of two equal hulls the earlier edge is the one painted, which
     // keeps every chain of holders ending at a painted quadrilateral.
@@ -445,28 +485,24 @@ bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const
         }
         return e;
     };
-    const auto held = [&](std::vector<SampleQuad>& q, int i) {
+    const auto held = [&](std::vector<SampleQuad>& q, const std::vector<char>& present, int i) {
         for (int j : candidates[i]) {
-            if (!q[i].BoxWithin(q[j]) || !hull(q[j]).outline.HoldsAll(q[i].corners, 4)) continue;
+            if (!present[j] || !q[i].BoxWithin(q[j]) || !hull(q[j]).outline.HoldsAll(q[i].corners, 4)) continue;
             if (j < i || !q[j].BoxWithin(q[i]) || !hull(q[i]).outline.HoldsAll(q[j].corners, 4)) return true;
         }
         return false;
     };
     const auto count = [&](Worker& w, uint16_t* grid, int k) {
         if (!paints) return;
-        const ShadowCaster caster(f, plan.h, plan.HourOf(k), sun);
+        source.Cast(plan.HourOf(k), w.sample);
+        const std::vector<char>& present = w.sample.present;
         std::vector<SampleQuad>& q = w.quads;
-        q.resize(casting.size());
-        w.tips.resize(ends.size());
-        for (size_t v = 0; v < ends.size(); ++v) w.tips[v] = caster.Tip(ends[v]);
+        q.resize(source.Count());
         long long rows = 0, cols = 0;  // the rows and columns the quadrilaterals' boxes span
         const long long last = M - 1;
-        for (size_t i = 0; i < casting.size(); ++i) {
-            const auto [st, ed] = edge_ends[i];
-            q[i].corners[0] = end_cells[st];
-            q[i].corners[1] = end_cells[ed];
-            q[i].corners[2] = w.tips[ed];
-            q[i].corners[3] = w.tips[st];
+        for (size_t i = 0; i < q.size(); ++i) {
+            std::copy_n(&w.sample.corners[4 * i], 4, q[i].corners);
+            if (!present[i]) continue;
             q[i].cmin = q[i].rmin = LLONG_MAX;
             q[i].cmax = q[i].rmax = LLONG_MIN;
             for (const RasterCell& c : q[i].corners) {
@@ -490,7 +526,7 @@ bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const
             e.built = false;
         }
         for (int i = 0; i < static_cast<int>(q.size()); ++i)
-            if (!held(q, i)) w.raster.PaintHull(hull(q[i]).hull, q[i].corners, 4);
+            if (present[i] && !held(q, present, i)) w.raster.PaintHull(hull(q[i]).hull, q[i].corners, 4);
         w.raster.DrainInto(across ? w.across.data() : grid, across);
     };
     const auto helper = [&](int index) {
@@ -550,6 +586,166 @@ bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const
         }
     }
     return !stop;
+}
+
+namespace {
+
+constexpr int kStepRow[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int kStepCol[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+uint16_t LoweredCount(double T) {
+    const double v = std::floor(T) - 1;
+    return static_cast<uint16_t>(std::clamp(v, 0.0, 65535.0));
+}
+
+int CountAt(const ShadowCounts& counts, int M, long long r, long long c) {
+    if (r < 0 || c < 0 || r >= M || c >= M) return 0;
+    return counts.At(static_cast<int>(r), static_cast<int>(c));
+}
+
+// Counter-clockwise angle at `vertex` from the direction to `from` to the direction to `to`.
+double TurnAngle(TAcadPoint from, TAcadPoint vertex, TAcadPoint to) {
+    double d = static_cast<double>(Angle2D(vertex, to) - Angle2D(vertex, from));
+    while (d < 0) d += static_cast<double>(2 * kPi);
+    while (d >= static_cast<double>(2 * kPi)) d -= static_cast<double>(2 * kPi);
+    return d;
+}
+
+}  // namespace
+
+CountOutline TraceCountOutline(TraceContext& ctx, RasterCell seed, double T) {
+    CountOutline out;
+    out.cells.reserve(1000);
+    out.points.reserve(1000);
+    const int M = ctx.frame.M;
+    const auto at = [&](RasterCell c) { return CountAt(ctx.counts, M, c.row, c.col); };
+    const auto lower = [&](RasterCell c) {
+        ctx.counts.At(static_cast<int>(c.row), static_cast<int>(c.col)) = LoweredCount(T);
+    };
+    const auto clear = [&] {
+        out.cells.clear();
+        out.points.clear();
+    };
+    RasterCell cur = seed;
+    int back = 0;
+    // A walk that never comes back to its seed ends after visiting every (cell, direction) state.
+    long long budget = 8LL * M * M + 8;
+    while (ctx.DrawingActive) {
+        ctx.feedback.ProcessMessages();
+        if (!ctx.DrawingActive) {
+            if (ctx.RunEsc) ctx.RunEsc();
+            out.stopped = true;
+            return out;
+        }
+        out.cells.push_back(cur);
+        out.points.push_back(ctx.frame.PointOf(cur.row, cur.col));
+        int p = -1;
+        for (int i = 1; i <= 8; ++i) {
+            const int d = (back + i) % 8;
+            if (at({cur.col + kStepCol[d], cur.row + kStepRow[d]}) >= T) {
+                p = d;
+                break;
+            }
+        }
+        if (p < 0) {
+            clear();
+            for (int r = 0; r < M; ++r)
+                for (int c = 0; c < M; ++c)
+                    if (ctx.counts.At(r, c) >= T) {
+                        lower({c, r});
+                        return out;
+                    }
+            return out;
+        }
+        if (p == back && out.cells.size() >= 2) {
+            if (at(cur) >= T) lower(cur);
+            out.cells.resize(out.cells.size() - 2);
+            out.points.resize(out.points.size() - 2);
+        }
+        cur = {cur.col + kStepCol[p], cur.row + kStepRow[p]};
+        back = (p + 4) % 8;
+        if (cur.row < 1 || cur.col < 1 || cur.row >= M - 2 || cur.col >= M - 2) {
+            clear();
+            if (!ctx.border_message.empty()) ctx.feedback.Message("Sorn", ctx.border_message);
+            return out;
+        }
+        if (cur == seed) {
+            if (!out.points.empty()) out.points.pop_back();
+            return out;
+        }
+        if (--budget < 0) {
+            clear();
+            return out;
+        }
+    }
+    out.stopped = true;
+    return out;
+}
+
+void EraseTracedRegion(ShadowCounts& counts, ShadowRaster& raster, const std::vector<RasterCell>& cells,
+                       double T) {
+    const int M = raster.Size();
+    if (cells.empty() || M == 0) return;
+    const uint16_t low = LoweredCount(T);
+    long long r0 = LLONG_MAX, r1 = LLONG_MIN, c0 = LLONG_MAX, c1 = LLONG_MIN;
+    for (const RasterCell& c : cells) {
+        r0 = std::min(r0, c.row);
+        r1 = std::max(r1, c.row);
+        c0 = std::min(c0, c.col);
+        c1 = std::max(c1, c.col);
+    }
+    const int rb = static_cast<int>(std::max(r0, 0LL)), re = static_cast<int>(std::min(r1, M - 1LL));
+    const int cb = static_cast<int>(std::max(c0, 0LL)), ce = static_cast<int>(std::min(c1, M - 1LL));
+    raster.Clear();
+    PaintPolyline(raster, cells);
+    for (int r = std::max(rb, 1); r <= std::min(re, M - 2); ++r)
+        for (int c = cb; c <= ce; ++c) {
+            if (!raster.IsShadow(r, c)) continue;
+            for (int d = 0; d < 8; ++d) {
+                const int rr = r + kStepRow[d], cc = c + kStepCol[d];
+                if (cc < 0 || cc >= M) continue;
+                if (counts.At(rr, cc) >= T) counts.At(rr, cc) = low;
+            }
+        }
+    PaintPolygon(raster, cells);
+    for (int r = rb; r <= re; ++r)
+        for (int c = cb; c <= ce; ++c)
+            if (raster.IsShadow(r, c) && counts.At(r, c) >= T) counts.At(r, c) = low;
+}
+
+void SmoothOutline(std::vector<TAcadPoint>& points, int L) {
+    const int n = static_cast<int>(points.size());
+    if (L < 1 || n <= L + 2) return;
+    std::vector<TAcadPoint> ext(points);
+    ext.insert(ext.end(), points.begin(), points.begin() + L);
+    const int H = n + L - 1;
+    // The point before p0 on the closed outline, so the first bend is judged like every other.
+    TAcadPoint prev = points[n - 1];
+    const double right_angle = static_cast<double>(kPi / 2);
+    std::vector<TAcadPoint> result;
+    int f = 0;
+    for (;;) {
+        result.push_back(ext[f]);
+        double best = static_cast<double>(2 * kPi);
+        int step = 1;
+        for (int j = 1; j <= L; ++j) {
+            const double a = TurnAngle(prev, ext[f], ext[f + j]);
+            if (a >= right_angle && a < best) {
+                best = a;
+                step = j;
+            }
+        }
+        prev = ext[f];
+        if (f + step + L >= H) break;
+        f += step;
+    }
+    std::vector<TAcadPoint> kept;
+    const size_t k = result.size();
+    for (size_t i = 0; i < k; ++i) {
+        if (i > 0 && i + 1 < k && AreCollinear(result[i - 1], result[i], result[i], result[i + 1])) continue;
+        kept.push_back(result[i]);
+    }
+    points = std::move(kept);
 }
 
 }  // namespace velsorn

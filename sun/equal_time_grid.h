@@ -103,6 +103,29 @@ struct SamplePlan {
     double HourOf(int k) const { return start_hour + k * step_minutes / 60; }
 };
 
+// The corners of every quadrilateral of one sample as raster positions (four per quadrilateral),
+// whether each is cast at that sample, and scratch for the source.
+struct QuadSample {
+    std::vector<RasterCell> corners;
+    std::vector<char> present;
+    std::vector<RasterCell> scratch;
+};
+
+// The quadrilaterals a counting pass paints: a fixed list whose corners move with the sun. Cast
+// is called from several threads at once, for different samples, each with its own QuadSample.
+class QuadSource {
+public:
+    virtual ~QuadSource() = default;
+    virtual size_t Count() const = 0;
+    // For each quadrilateral, the others that may hold it wholly, likeliest first.
+    virtual const std::vector<std::vector<int>>& Holders() const = 0;
+    virtual void Cast(double hour, QuadSample& out) const = 0;
+};
+
+// For each edge, the edges sharing a plan end point with it, higher ones first (at most eight):
+// the quadrilaterals of those are the likely holders of its own.
+std::vector<std::vector<int>> SharedEndCandidates(const std::vector<const TLineEnt*>& edges);
+
 // Runs on the calling thread before each sample that thread counts (the progress bar, the message
 // pump, the stop check); returning false ends the pass.
 using SampleGate = std::function<bool(int k, double hour)>;
@@ -129,6 +152,9 @@ public:
     // keeps the grids within 64 MB); the gate runs on the calling thread only.
     bool Accumulate(const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun,
                     const SamplePlan& plan, const SampleGate& gate, int threads = 0);
+    // The fast pass over any source of quadrilaterals (the plane's shadow, a wall's shadow).
+    bool AccumulateQuads(const QuadSource& source, const SamplePlan& plan, const SampleGate& gate,
+                         int threads = 0);
 
 private:
     struct Worker;
@@ -153,7 +179,7 @@ struct TraceContext {
     std::atomic<bool>& DrawingActive;
     RunFeedback& feedback;
     std::function<void()> RunEsc;
-    std::string border_message;  // shown (caption "Sorn") when the outline reaches the border
+    std::string border_message;  // shown (caption "Sorn") when the outline reaches the border; "" none
 };
 
 // Moore-neighbour walk around the cells whose count is at least T, counter-clockwise from the

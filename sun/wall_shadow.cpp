@@ -12,16 +12,6 @@
 namespace velsorn {
 namespace {
 
-TAcadPoint Plan(TAcadPoint p) { return {p.x, p.y, 0}; }
-
-// Shadow direction of the wall diagrams, kept below 2 pi and snapped to 0 near it.
-double WallShadowDirection(const SunValues& sun, double azimuth) {
-    double theta = static_cast<double>(4.5 * kPi - (azimuth + sun.NorthOffset));
-    while (theta >= static_cast<double>(2 * kPi)) theta = static_cast<double>(theta - 2 * kPi);
-    if (std::fabs(theta) < 0.00001) theta = 0;
-    return theta;
-}
-
 // Moves the end of a segment that lies beyond a line onto the line (infinite lines; an end with
 // no crossing stays).
 void MoveOnto(TLineEnt& s, bool st_beyond, bool ed_beyond, TAcadPoint l1, TAcadPoint l2) {
@@ -33,6 +23,13 @@ void MoveOnto(TLineEnt& s, bool st_beyond, bool ed_beyond, TAcadPoint l1, TAcadP
 }
 
 }  // namespace
+
+double WallShadowDirection(const SunValues& sun, double azimuth) {
+    double theta = static_cast<double>(4.5 * kPi - (azimuth + sun.NorthOffset));
+    while (theta >= static_cast<double>(2 * kPi)) theta = static_cast<double>(theta - 2 * kPi);
+    if (std::fabs(theta) < 0.00001) theta = 0;
+    return theta;
+}
 
 TLineEnt OrientWallLine(TAcadPoint st, TAcadPoint ed, double thickness,
                         const std::vector<TLineEnt>& BuildingEdges) {

@@ -32,6 +32,9 @@ TAcadPoint ToWallCoordinates(const TLineEnt& WallLine, TAcadPoint p);
 // NorthOffset as the wall diagrams take it: as PrepareSun sets it, and 0 when within 1e-5 of 0.
 void SetWallNorthOffset(SunValues& sun, double north_deg);
 
+// The plan direction of shadows for a solar azimuth, kept below 2 pi and 0 when within 1e-5 of it.
+double WallShadowDirection(const SunValues& sun, double azimuth);
+
 // Fills ws.ChainLines with the shadow of every edge on the wall plane at `hour`, in wall
 // coordinates. With `check`, an hour at which no ground shadow of a building point crosses the
 // wall line lengthened by a hundred wall lengths on each side gives nothing. True when filled.

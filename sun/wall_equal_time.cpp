@@ -1,0 +1,383 @@
+// Wall equal-time diagram: the counting passes in wall coordinates (plain and fast), the extent
+// pass, and the run that traces, smooths, clips and draws the lines of 8 down to 1 hours.
+#include "sun/wall_equal_time.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <tuple>
+
+#include "core/geometry.h"
+#include "core/tolerances.h"
+#include "host/output.h"
+
+namespace velsorn {
+namespace {
+
+std::string FormatNumber(const char* format, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+bool Casts(const TLineEnt& e) { return e.st.z > 0 || e.ed.z > 0; }
+
+void CellsOf(const RasterFrame& f, const WallQuad& q, RasterCell* out) {
+    out[0] = f.CellOf(q.P1.x, q.P1.y);
+    out[1] = f.CellOf(q.P2.x, q.P2.y);
+    out[2] = f.CellOf(q.P2f.x, q.P2f.y);
+    out[3] = f.CellOf(q.P1f.x, q.P1f.y);
+}
+
+// The wall's shadow quadrilaterals for the fast pass: the rays through an end point meet the wall
+// at the same place for every edge ending there, so each distinct end is cast once per sample.
+class WallQuads : public QuadSource {
+public:
+    WallQuads(const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& WallLine, const SunValues& sun,
+              const RasterFrame& frame)
+        : wall_(WallLine), sun_(sun), frame_(frame) {
+        for (const TLineEnt& e : BuildingEdges)
+            if (Casts(e)) edges_.push_back(&e);
+        std::map<std::tuple<long double, long double, long double>, int> index;
+        const auto find = [&](const TAcadPoint& p) {
+            const auto [it, added] = index.try_emplace({p.x, p.y, p.z}, static_cast<int>(ends_.size()));
+            if (added) ends_.push_back(p);
+            return it->second;
+        };
+        for (const TLineEnt* e : edges_) edge_ends_.push_back({find(e->st), find(e->ed)});
+        holders_ = SharedEndCandidates(edges_);
+    }
+    size_t Count() const override { return edges_.size(); }
+    const std::vector<std::vector<int>>& Holders() const override { return holders_; }
+    void Cast(double hour, QuadSample& out) const override {
+        thread_local std::vector<WallCaster::Hit> hits;
+        const WallCaster caster(wall_, sun_, hour);
+        hits.resize(ends_.size());
+        for (size_t v = 0; v < ends_.size(); ++v) hits[v] = caster.At(ends_[v]);
+        out.corners.resize(4 * edges_.size());
+        out.present.assign(edges_.size(), 0);
+        for (size_t i = 0; i < edges_.size(); ++i) {
+            WallQuad q;
+            if (!WallCaster::Quad(*edges_[i], hits[edge_ends_[i].first], hits[edge_ends_[i].second], q)) continue;
+            out.present[i] = 1;
+            CellsOf(frame_, q, &out.corners[4 * i]);
+        }
+    }
+
+private:
+    const TLineEnt& wall_;
+    const SunValues& sun_;
+    RasterFrame frame_;
+    std::vector<const TLineEnt*> edges_;
+    std::vector<TAcadPoint> ends_;
+    std::vector<std::pair<int, int>> edge_ends_;
+    std::vector<std::vector<int>> holders_;
+};
+
+// The polylines of one traced outline cut to the wall; a whole wall inside it gets the border.
+std::vector<std::vector<TAcadPoint>> WallLinesOf(const std::vector<TAcadPoint>& points, long double Lw,
+                                                 long double Hw, bool& whole_wall) {
+    std::vector<TLineEnt> segments;
+    segments.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        TLineEnt s;
+        s.st = points[i];
+        s.ed = points[(i + 1) % points.size()];
+        segments.push_back(s);
+    }
+    auto lines = ClipToWall(segments, Lw, Hw);
+    whole_wall = lines.empty() && EnclosesWall(segments, Lw, Hw);
+    if (whole_wall) lines.push_back(WallBorder(Lw, Hw));
+    return lines;
+}
+
+}  // namespace
+
+WallCaster::WallCaster(const TLineEnt& WallLine, const SunValues& sun, double hour) : wall(WallLine) {
+    double azimuth;
+    SunAtHour(sun, hour, azimuth, F);
+    theta = WallShadowDirection(sun, azimuth);
+    const double omega = static_cast<double>(Angle2D(wall.st, wall.ed));
+    const long double Lw = WallLength(wall);
+    E1 = PolarPoint(wall.st, omega, -100 * Lw);
+    E2 = PolarPoint(wall.ed, omega, 100 * Lw);
+}
+
+WallCaster::Hit WallCaster::At(TAcadPoint P) const {
+    Hit h;
+    const TAcadPoint S = PolarPoint(P, theta, P.z * F);
+    TAcadPoint X;
+    if (!IntersectSegments(S, P, E1, E2, false, X)) return h;
+    h.crosses = true;
+    h.before_ground = IsPointOnSegment(X, S, P);
+    h.x = ToWallCoordinates(wall, X).x;
+    h.drop = Distance2D(P, X) / F;
+    return h;
+}
+
+bool WallCaster::Quad(const TLineEnt& e, const Hit& st, const Hit& ed, WallQuad& q) {
+    if (!st.crosses || !ed.crosses || !(st.before_ground || ed.before_ground)) return false;
+    q.P1 = SetPoint(st.x, e.st.z - st.drop, 0);
+    q.P2 = SetPoint(ed.x, e.ed.z - ed.drop, 0);
+    q.P2f = SetPoint(ed.x, -ed.drop, 0);
+    q.P1f = SetPoint(st.x, -st.drop, 0);
+    return true;
+}
+
+bool RasterizeWallShadow(int M, ShadowRaster& raster, ShadowBox& box, double s, double y0, double x0,
+                         double hour, const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& WallLine,
+                         const SunValues& sun) {
+    if (BuildingEdges.empty() || !(s > 0)) return false;
+    const RasterFrame frame{M, s, x0, y0};
+    const WallCaster caster(WallLine, sun, hour);
+    bool any = false;
+    long double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    for (const TLineEnt& e : BuildingEdges) {
+        if (!Casts(e)) continue;
+        WallQuad q;
+        if (!WallCaster::Quad(e, caster.At(e.st), caster.At(e.ed), q)) continue;
+        RasterCell corners[4];
+        CellsOf(frame, q, corners);
+        PaintConvexHull(raster, corners, 4);
+        if (!any) {
+            xmin = xmax = q.P1.x;
+            ymin = ymax = q.P1.y;
+            any = true;
+        }
+        for (const TAcadPoint& p : {q.P1, q.P2, q.P1f, q.P2f}) {
+            xmin = std::min(xmin, p.x);
+            xmax = std::max(xmax, p.x);
+            ymin = std::min(ymin, p.y);
+            ymax = std::max(ymax, p.y);
+        }
+    }
+    const RasterCell low = frame.CellOf(xmin, ymin), high = frame.CellOf(xmax, ymax);
+    const auto clamp = [M](long long v) { return static_cast<int>(std::clamp(v, 0LL, M - 1LL)); };
+    box.colMin = clamp(low.col);
+    box.colMax = clamp(high.col);
+    box.rowMax = clamp(low.row);
+    box.rowMin = clamp(high.row);
+    return true;
+}
+
+bool AccumulateWallReference(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
+                             const TLineEnt& WallLine, const SunValues& sun, const SamplePlan& plan,
+                             const SampleGate& gate) {
+    grid.Counts().Zero();
+    const RasterFrame& f = plan.frame;
+    ShadowRaster& raster = grid.Raster();
+    raster.Reset(f.M);
+    for (int k = 1; k < plan.n; ++k) {
+        const double hour = plan.HourOf(k);
+        if (gate && !gate(k, hour)) return false;
+        raster.Clear();
+        ShadowBox box;
+        if (RasterizeWallShadow(f.M, raster, box, f.s, f.y0, f.x0, hour, BuildingEdges, WallLine, sun))
+            CountShadowBox(raster, box, grid.Counts());
+    }
+    return true;
+}
+
+bool AccumulateWall(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& WallLine,
+                    const SunValues& sun, const SamplePlan& plan, const SampleGate& gate, int threads) {
+    return grid.AccumulateQuads(WallQuads(BuildingEdges, WallLine, sun, plan.frame), plan, gate, threads);
+}
+
+void GetKabeHani(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& WallLine,
+                 const SunValues& sun, double start_hour, double end_hour, double& xmin, double& ymin,
+                 double& xmax, double& ymax) {
+    if (BuildingEdges.empty()) return;
+    for (double t = start_hour; t <= end_hour; t += 1.0) {
+        BuildWallShadowSegments(ws, BuildingEdges, WallLine, sun, t, true);
+        for (const TLineEnt& s : ws.ChainLines)
+            for (const TAcadPoint& p : {s.st, s.ed}) {
+                xmin = std::min(xmin, static_cast<double>(p.x));
+                xmax = std::max(xmax, static_cast<double>(p.x));
+                ymin = std::min(ymin, static_cast<double>(p.y));
+                ymax = std::max(ymax, static_cast<double>(p.y));
+            }
+    }
+}
+
+ToujiHani GetKabeToujiHani(EqualTimeGrid& grid, OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges,
+                           const TLineEnt& WallLine, const SunValues& sun, double start_hour, double end_hour,
+                           RunFeedback& feedback, int threads) {
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    GetKabeHani(ws, BuildingEdges, WallLine, sun, start_hour, end_hour, xmin, ymin, xmax, ymax);
+    const double dx = xmax - xmin, dy = ymax - ymin;
+    xmin -= 0.025 * dx;
+    xmax += 0.025 * dx;
+    ymin -= 0.025 * dy;
+    ymax += 0.025 * dy;
+    const double s0 = std::max(xmax - xmin, ymax - ymin) / 480;
+    const int n0 = std::max(0, static_cast<int>(std::trunc((end_hour - start_hour) * 60 / 2.0)));
+    feedback.ProgressMax(n0);
+    feedback.ProgressPosition(0);
+    const SamplePlan plan{{480, s0, xmin, ymin}, 0, start_hour, 2.0, n0};
+    AccumulateWall(grid, BuildingEdges, WallLine, sun, plan, [&](int k, double) {
+        feedback.ProgressPosition(k + 1);
+        feedback.ProcessMessages();
+        return true;  // the extent pass cannot be stopped
+    }, threads);
+    const double T0 = 1.0 * 60 / 2.0;
+    int cMin = 479, rMin = 479, cMax = 0, rMax = 0;
+    const ShadowCounts& counts = grid.Counts();
+    for (int r = 0; r < 480; ++r)
+        for (int c = 0; c < 480; ++c)
+            if (counts.At(r, c) >= T0 - 0.00001) {
+                cMin = std::min(cMin, c);
+                cMax = std::max(cMax, c);
+                rMin = std::min(rMin, r);
+                rMax = std::max(rMax, r);
+            }
+    ToujiHani t;
+    t.txmin = xmin + (cMin - 10) * s0;
+    t.txmax = xmin + (cMax + 10) * s0;
+    t.tymin = ymin + (479 - rMax - 10) * s0;
+    t.tymax = ymin + (479 - rMin + 10) * s0;
+    feedback.ProgressPosition(0);
+    return t;
+}
+
+WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, const WallEqualTimeRun& run,
+                                  EqualTimeGrid& grid, OutlineWorkspace& ws, SunValues& sun, SunReadings& readings,
+                                  std::atomic<bool>& DrawingActive, RunFeedback& feedback) {
+    WallEqualTimeResult res;
+    if (!run.BuildingEdges || run.BuildingEdges->empty()) return res;
+    const std::vector<TLineEnt>& edges = *run.BuildingEdges;
+    const SiteParameters& site = run.site;
+    const std::string& layer = site.layers[2];
+    const auto esc = [&] {
+        if (run.RunEsc) run.RunEsc();
+        DrawingActive = false;
+    };
+    host::EnsureLinetype(app, host::kHiddenLinetype, host::kLinetypeFile);
+    host::EnsureLayer(app, layer);
+    DrawingActive = true;
+    const TLineEnt& w = run.WallLine;
+    const long double Lw = WallLength(w), Hw = WallHeight(w);
+    const double H = site.text_height;
+    PrepareSun(site, sun, readings);
+
+    const ToujiHani ext = GetKabeToujiHani(grid, ws, edges, w, sun, readings.GB_kaisi, readings.GB_owari, feedback,
+                                           run.threads);
+    const int M = EqualTimeMeshCount(site.step_wall);
+    const double m = EqualTimeStepSeconds(site.step_wall) / 60.0;
+    const double s = std::max(ext.tymax - ext.tymin, ext.txmax - ext.txmin) / M;
+    res.mesh_size = s;
+    feedback.SetLabel("Label24", FormatNumber("ﾒｯｼｭｻｲｽﾞ :%.1f", s));
+    feedback.SetLabel("Label26", "");
+    if (!(s > 0)) {
+        feedback.Message("Sorn.exe", kNoWallDiagramMessage);
+        return res;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const auto elapsed = [&] {
+        return FormatElapsed(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    };
+    const double window = readings.GB_owari - readings.GB_kaisi;
+    const int n = std::max(0, static_cast<int>(std::trunc(window * 60 / m)));
+    res.samples = n;
+    feedback.ProgressMax(n);
+    const RasterFrame frame{M, s, ext.txmin, ext.tymin};
+    const SamplePlan plan{frame, 0, readings.GB_kaisi, m, n};
+    const bool counted = AccumulateWall(grid, edges, w, sun, plan, [&](int k, double hour) {
+        feedback.SetLabel("Label26", "時刻：" + FormatTimeHM(hour));
+        feedback.ProgressPosition(k + 1);
+        feedback.ProcessMessages();
+        if (DrawingActive) return true;
+        esc();
+        return false;
+    }, run.threads);
+    res.stopped = !counted;
+    feedback.ProgressPosition(0);
+
+    ShadowCounts& counts = grid.Counts();
+    bool drawn = false;
+    int borders = 0;  // whole-wall lines so far; their labels are set side by side along the top
+    for (int B = 0; B < 8 && !res.stopped; ++B) {
+        const int d = 8 - B;
+        feedback.SetLabel("Label26", "時間：" + std::to_string(d) + ".0Hr");
+        feedback.ProcessMessages();
+        if (!DrawingActive) {
+            esc();
+            res.stopped = true;
+            break;
+        }
+        double T = d * 60 / m;
+        // A window no longer than the duration never reaches d * 60 / m samples (the ends are not
+        // sampled): a wall part shaded at every sample still gets its line.
+        if (!(window > d)) T -= 1;
+        const int color = kWallDurationColors[B];
+        const std::string text = FormatNumber("%.1fHr", d);
+        TraceContext ctx{counts, frame, DrawingActive, feedback, esc, ""};
+        RasterCell previous{0, 0};
+        for (int regions = 1; regions <= 50; ++regions) {
+            grid.Raster().Clear();
+            std::optional<RasterCell> seed;
+            bool stop = false;
+            for (int r = 0; r <= M - 2 && !seed; ++r) {
+                feedback.ProcessMessages();
+                if (!DrawingActive) {
+                    esc();
+                    stop = true;
+                    break;
+                }
+                const uint16_t* row = counts.Row(r);
+                for (int c = 0; c <= M - 2; ++c)
+                    if (row[c] >= T - 0.00001) {
+                        seed = RasterCell{c, r};
+                        break;
+                    }
+            }
+            if (stop || !seed || *seed == previous) break;
+            previous = *seed;
+            CountOutline o = TraceCountOutline(ctx, *seed, T);
+            if (o.cells.empty()) break;
+            EraseTracedRegion(counts, grid.Raster(), o.cells, T);
+            if (DrawingActive && o.points.size() >= 2) {
+                SmoothOutline(o.points, site.smoothing_factor);
+                bool whole_wall = false;
+                const auto lines = WallLinesOf(o.points, Lw, Hw, whole_wall);
+                for (size_t i = 0; i < lines.size(); ++i) {
+                    const std::vector<TAcadPoint>& pts = lines[i];
+                    std::vector<double> xy;
+                    for (const TAcadPoint& p : pts) {
+                        xy.push_back(static_cast<double>(p.x));
+                        xy.push_back(static_cast<double>(p.y));
+                    }
+                    auto pl = block.AddLightWeightPolyline(xy);
+                    pl->SetColor(color);
+                    pl->SetLayer(layer);
+                    // The first polyline is labelled at its end, pointing back along its last
+                    // segment; later ones at their start, along their first segment.
+                    TAcadPoint anchor = i == 0 ? pts.back() : pts.front();
+                    const double delta = static_cast<double>(
+                        i == 0 ? Angle2D(anchor, pts[pts.size() - 2]) : Angle2D(anchor, pts[1]));
+                    if (whole_wall) anchor.x += borders * 4.0L * H;
+                    const TAcadPoint L = PolarPoint(anchor, delta + static_cast<double>(kPi / 4), 0.2L * H);
+                    auto label = block.AddText(text, SetPoint(L.x, L.y, 0), H);
+                    label->SetColor(color);
+                    label->SetRotation(delta);
+                    label->SetLayer(layer);
+                    ++res.polylines;
+                    drawn = true;
+                }
+                if (whole_wall) ++borders;
+            }
+            if (o.stopped) {
+                res.stopped = true;
+                break;
+            }
+        }
+    }
+    feedback.SetLabel("Label26", "所要時間 : " + elapsed());
+    feedback.SetLabel("Label24", FormatNumber("ﾒｯｼｭｻｲｽﾞ : %.1f", s));
+    res.drawn = DrawingActive && drawn && !res.stopped;
+    return res;
+}
+
+}  // namespace velsorn
