@@ -7,7 +7,8 @@
 namespace velsorn {
 
 bool IsFlag(const std::string& name) {
-    return name == "--animate" || name == "--help" || name == "-h" || name == "--fine" || name == "--json";
+    return name == "--animate" || name == "--on-wall" || name == "--help" || name == "-h" || name == "--fine" ||
+           name == "--json";
 }
 
 std::string ParseOptions(const std::vector<std::string>& args, std::size_t from, Options& o) {

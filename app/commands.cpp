@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/command_site.h"
 #include "app/sample_building.h"
 #include "app/script_runner.h"
 #include "cad/dxf_io.h"
@@ -32,6 +33,7 @@ const char* const kUsage =
     "  boundary DRAWING -o OUT.dxf    the lines at 5 m and 10 m outside the site\n"
     "  outline DRAWING -o OUT.dxf     the outline of the selected figures\n"
     "  to-lines DRAWING -o OUT.dxf --pick HANDLE  one curve or thick line as red lines\n"
+    "  wall DRAWING -o OUT.dxf --wall HANDLE|X1,Y1,X2,Y2  the wall shadow and wall equal-time diagrams\n"
     "\n"
     "velsorn COMMAND --help tells more.\n";
 
@@ -258,8 +260,9 @@ int Demo(const std::vector<std::string>& args, const CommandContext& c) {
     if (o.help) {
         *c.out << "usage: velsorn demo [OUTDIR]\n\n"
                   "Makes the sample building, acquires it, draws its hourly shadow diagram (winter\n"
-                  "solstice, 8:00-16:00 every 30 minutes) and its equal-time diagram (30 s), and\n"
-                  "writes the drawing as DXF with PNG and PDF pictures into OUTDIR (./velsorn-demo).\n";
+                  "solstice, 8:00-16:00 every 30 minutes), its equal-time diagram (30 s) and the wall\n"
+                  "diagrams of a neighbour's facade north of it, and writes the drawing as DXF with\n"
+                  "PNG and PDF pictures into OUTDIR (./velsorn-demo).\n";
         return 0;
     }
     if (o.positional.size() > 1 || !o.values.empty()) return Fail(c, "demo takes one output folder at most", 2);
@@ -288,6 +291,14 @@ int Demo(const std::vector<std::string>& args, const CommandContext& c) {
     s.form.Button3Click();
     s.form.RadioGroup5.index = 1;
     s.form.Button6Click();
+    // A neighbour's facade 10 m north of the building gets its wall diagrams, laid onto it.
+    auto doc = s.cad->ActiveDocument();
+    doc->Database()->Layers()->Add("NEIGHBOUR");
+    auto facade = doc->ModelSpace()->AddLine({-15000, 34000, 12000}, {35000, 34000, 12000});
+    facade->SetLayer("NEIGHBOUR");
+    s.interaction->AnswerEntity(facade->Handle());
+    s.form.RadioGroup6.index = 1;
+    s.form.Button5Click();
 
     const std::filesystem::path dxf = dir / "velsorn-demo.dxf";
     if (std::string e = s.Save(dxf); !e.empty()) return Fail(c, e);
@@ -318,6 +329,7 @@ int RunCommand(const std::vector<std::string>& args, const CommandContext& c) {
     if (command == "points") return PointsCommand(args, c);
     if (command == "outline") return OutlineCommand(args, c);
     if (command == "to-lines") return ToLinesCommand(args, c);
+    if (command == "wall") return WallCommand(args, c);
     *c.err << "velsorn: unknown command \"" << command << "\"\n\n" << kUsage;
     return 2;
 }
