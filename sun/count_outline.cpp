@@ -89,7 +89,7 @@ CountOutline TraceCountOutline(TraceContext& ctx, RasterCell seed, double T) {
         back = (p + 4) % 8;
         if (cur.row < 1 || cur.col < 1 || cur.row >= M - 2 || cur.col >= M - 2) {
             clear();
-            ctx.feedback.Message("Sorn", ctx.border_message);
+            if (!ctx.border_message.empty()) ctx.feedback.Message("Sorn", ctx.border_message);
             return out;
         }
         if (cur == seed) {
