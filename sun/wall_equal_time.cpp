@@ -52,18 +52,32 @@ public:
     }
     size_t Count() const override { return edges_.size(); }
     const std::vector<std::vector<int>>& Holders() const override { return holders_; }
+    // The corners of an edge's quadrilateral depend on each end alone (its wall point and its
+    // foot), so they are placed once per end and shared by the edges meeting there.
     void Cast(double hour, QuadSample& out) const override {
         thread_local std::vector<WallCaster::Hit> hits;
         const WallCaster caster(wall_, sun_, hour);
         hits.resize(ends_.size());
-        for (size_t v = 0; v < ends_.size(); ++v) hits[v] = caster.At(ends_[v]);
+        out.scratch.resize(2 * ends_.size());  // per end: its wall point's cell, its foot's cell
+        for (size_t v = 0; v < ends_.size(); ++v) {
+            const WallCaster::Hit h = caster.At(ends_[v]);
+            hits[v] = h;
+            if (!h.crosses) continue;
+            out.scratch[2 * v] = frame_.CellOf(h.x, ends_[v].z - h.drop);
+            out.scratch[2 * v + 1] = frame_.CellOf(h.x, -h.drop);
+        }
         out.corners.resize(4 * edges_.size());
         out.present.assign(edges_.size(), 0);
         for (size_t i = 0; i < edges_.size(); ++i) {
-            WallQuad q;
-            if (!WallCaster::Quad(*edges_[i], hits[edge_ends_[i].first], hits[edge_ends_[i].second], q)) continue;
+            const auto [st, ed] = edge_ends_[i];
+            const WallCaster::Hit &a = hits[st], &b = hits[ed];
+            if (!a.crosses || !b.crosses || !(a.before_ground || b.before_ground)) continue;
             out.present[i] = 1;
-            CellsOf(frame_, q, &out.corners[4 * i]);
+            RasterCell* c = &out.corners[4 * i];
+            c[0] = out.scratch[2 * st];
+            c[1] = out.scratch[2 * ed];
+            c[2] = out.scratch[2 * ed + 1];
+            c[3] = out.scratch[2 * st + 1];
         }
     }
 
@@ -104,16 +118,25 @@ WallCaster::WallCaster(const TLineEnt& WallLine, const SunValues& sun, double ho
     const long double Lw = WallLength(wall);
     E1 = PolarPoint(wall.st, omega, -100 * Lw);
     E2 = PolarPoint(wall.ed, omega, 100 * Lw);
+    if (theta != 0) {
+        cos_theta = std::cos(static_cast<long double>(theta));
+        sin_theta = std::sin(static_cast<long double>(theta));
+    }
+    if (Lw > 0) {
+        along_x = (wall.ed.x - wall.st.x) / Lw;
+        along_y = (wall.ed.y - wall.st.y) / Lw;
+    }
 }
 
 WallCaster::Hit WallCaster::At(TAcadPoint P) const {
     Hit h;
-    const TAcadPoint S = PolarPoint(P, theta, P.z * F);
+    const long double length = P.z * F;
+    const TAcadPoint S{P.x + length * cos_theta, P.y + length * sin_theta, P.z};
     TAcadPoint X;
     if (!IntersectSegments(S, P, E1, E2, false, X)) return h;
     h.crosses = true;
     h.before_ground = IsPointOnSegment(X, S, P);
-    h.x = ToWallCoordinates(wall, X).x;
+    h.x = (X.x - wall.st.x) * along_x + (X.y - wall.st.y) * along_y;
     h.drop = Distance2D(P, X) / F;
     return h;
 }

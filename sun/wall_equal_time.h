@@ -49,6 +49,10 @@ struct WallCaster {
     double theta = 0;  // shadow direction
     double F = 1;      // shadow factor
     TAcadPoint E1, E2;
+    // Taken once per moment: every point of every sample needs them, and the trigonometry of
+    // casting and of the wall coordinate would otherwise dominate the counting.
+    long double cos_theta = 1, sin_theta = 0;
+    long double along_x = 1, along_y = 0;  // unit vector from the wall's start to its end
 };
 
 // Paints the wall shadow of every edge with an end above z = 0 into the raster (which it does not
