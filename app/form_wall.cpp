@@ -20,6 +20,24 @@ void SetWallButtons(TForm1& f, bool idle) {
     f.Button7.enabled = !idle;
 }
 
+// The wall run's status lines are the window's Label24 (mesh size) and Label26 (activity).
+class WallFeedback : public RunFeedback {
+public:
+    explicit WallFeedback(RunFeedback& window) : window_(window) {}
+    void Message(const std::string& caption, const std::string& text) override { window_.Message(caption, text); }
+    void ProcessMessages() override { window_.ProcessMessages(); }
+    void ProgressMax(int max) override { window_.ProgressMax(max); }
+    void ProgressPosition(int position) override { window_.ProgressPosition(position); }
+    int ProgressPositionNow() const override { return window_.ProgressPositionNow(); }
+    void SetLabel(const std::string& slot, const std::string& text) override {
+        window_.SetLabel(slot == kWallMeshStatus ? "Label24" : slot == kWallActivityStatus ? "Label26" : slot, text);
+    }
+    void Prompt(const std::string& text) override { window_.Prompt(text); }
+
+private:
+    RunFeedback& window_;
+};
+
 }  // namespace
 
 void TForm1::RadioGroup6Click() {}
@@ -67,9 +85,10 @@ void TForm1::Button5Click() {
             if (WallLength(WallLine) > 0 && !BuildingEdges.empty()) {
                 SetWallButtons(*this, false);
                 locked = true;
+                WallFeedback feedback(Feedback());
                 SunReadings readings;
                 const WallHourlyResult hourly =
-                    DrawKabeLine(*app, *block, run, Outline, Sun, readings, DrawingActive, Feedback());
+                    DrawKabeLine(*app, *block, run, Outline, Sun, readings, DrawingActive, feedback);
                 StoreReadings(readings);
                 bool place = hourly.drawn && !hourly.stopped;
                 if (place) {
@@ -79,7 +98,7 @@ void TForm1::Button5Click() {
                     touji.site = run.site;
                     touji.RunEsc = [this] { RunEsc(); };
                     place = DrawKabeTouji(*app, *block, touji, ShadowGrid(), Outline, Sun, readings, DrawingActive,
-                                          Feedback())
+                                          feedback)
                                 .drawn;
                     StoreReadings(readings);
                 }

@@ -285,14 +285,14 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
     const double H = site.text_height;
     PrepareSun(site, sun, readings);
 
-    const ToujiHani ext = GetKabeToujiHani(grid, ws, edges, w, sun, readings.GB_kaisi, readings.GB_owari, feedback,
+    const ToujiHani ext = GetKabeToujiHani(grid, ws, edges, w, sun, site.start_hour, site.end_hour, feedback,
                                            run.threads);
     const int M = EqualTimeMeshCount(site.step_wall);
     const double m = EqualTimeStepSeconds(site.step_wall) / 60.0;
     const double s = std::max(ext.tymax - ext.tymin, ext.txmax - ext.txmin) / M;
     res.mesh_size = s;
-    feedback.SetLabel("Label24", FormatNumber("ﾒｯｼｭｻｲｽﾞ :%.1f", s));
-    feedback.SetLabel("Label26", "");
+    feedback.SetLabel(kWallMeshStatus, FormatNumber("ﾒｯｼｭｻｲｽﾞ :%.1f", s));
+    feedback.SetLabel(kWallActivityStatus, "");
     if (!(s > 0)) {
         feedback.Message("Sorn.exe", kNoWallDiagramMessage);
         return res;
@@ -301,14 +301,14 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
     const auto elapsed = [&] {
         return FormatElapsed(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     };
-    const double window = readings.GB_owari - readings.GB_kaisi;
+    const double window = site.end_hour - site.start_hour;
     const int n = std::max(0, static_cast<int>(std::trunc(window * 60 / m)));
     res.samples = n;
     feedback.ProgressMax(n);
     const RasterFrame frame{M, s, ext.txmin, ext.tymin};
-    const SamplePlan plan{frame, 0, readings.GB_kaisi, m, n};
+    const SamplePlan plan{frame, 0, site.start_hour, m, n};
     const bool counted = AccumulateWall(grid, edges, w, sun, plan, [&](int k, double hour) {
-        feedback.SetLabel("Label26", "時刻：" + FormatTimeHM(hour));
+        feedback.SetLabel(kWallActivityStatus, "時刻：" + FormatTimeHM(hour));
         feedback.ProgressPosition(k + 1);
         feedback.ProcessMessages();
         if (DrawingActive) return true;
@@ -323,7 +323,7 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
     int borders = 0;  // whole-wall lines so far; their labels are set side by side along the top
     for (int B = 0; B < 8 && !res.stopped; ++B) {
         const int d = 8 - B;
-        feedback.SetLabel("Label26", "時間：" + std::to_string(d) + ".0Hr");
+        feedback.SetLabel(kWallActivityStatus, "時間：" + std::to_string(d) + ".0Hr");
         feedback.ProcessMessages();
         if (!DrawingActive) {
             esc();
@@ -397,8 +397,8 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
             }
         }
     }
-    feedback.SetLabel("Label26", "所要時間 : " + elapsed());
-    feedback.SetLabel("Label24", FormatNumber("ﾒｯｼｭｻｲｽﾞ : %.1f", s));
+    feedback.SetLabel(kWallActivityStatus, "所要時間 : " + elapsed());
+    feedback.SetLabel(kWallMeshStatus, FormatNumber("ﾒｯｼｭｻｲｽﾞ : %.1f", s));
     res.drawn = DrawingActive && drawn && !res.stopped;
     return res;
 }

@@ -19,6 +19,10 @@
 
 namespace velsorn {
 
+// The run's two status lines: the mesh size, and what it is doing (time, duration, time taken).
+inline constexpr const char* kWallMeshStatus = "wall mesh";
+inline constexpr const char* kWallActivityStatus = "wall activity";
+
 inline constexpr const char* kNoWallDiagramMessage = "壁面等時間は作成できません．";
 // Colour of the line of d hours, 8 h first.
 inline constexpr std::array<int, 8> kWallDurationColors = {5, 3, 6, 4, 2, 5, 3, 6};
@@ -83,7 +87,7 @@ ToujiHani GetKabeToujiHani(EqualTimeGrid& grid, OutlineWorkspace& ws, const std:
 struct WallEqualTimeRun {
     const std::vector<TLineEnt>* BuildingEdges = nullptr;
     TLineEnt WallLine;
-    SiteParameters site;           // layers[2] is the wall layer (Edit29); step_wall is RadioGroup6
+    SiteParameters site;           // layers[2] is the wall layer; step_wall the evaluation step
     std::function<void()> RunEsc;  // the window's RunEsc; DrawingActive is cleared anyway
     int threads = 0;
 };

@@ -60,7 +60,7 @@ std::vector<TAcadPoint> WallBorder(long double Lw, long double Hw);
 struct WallRun {
     const std::vector<TLineEnt>* BuildingEdges = nullptr;
     TLineEnt WallLine;
-    SiteParameters site;  // layers[2] is the wall layer (Edit29), layers[3] the frame layer (Edit30)
+    SiteParameters site;  // layers[2] is the wall layer, layers[3] the frame layer
 };
 
 struct WallHourlyResult {

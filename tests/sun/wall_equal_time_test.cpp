@@ -149,8 +149,8 @@ TEST_F(WallEqualTime, EightHourLineOfAWallShadedAllDayAndColoursByDuration) {
     }
     EXPECT_EQ(Count("AcDbText"), Count("AcDbPolyline"));  // every open polyline has its label
     for (int i = 0; i < block->Count(); ++i) EXPECT_EQ(block->Item(i)->Layer(), "SORN_HEKIMEN");
-    EXPECT_EQ(fb.labels["Label24"].rfind("ﾒｯｼｭｻｲｽﾞ : ", 0), 0u);
-    EXPECT_EQ(fb.labels["Label26"].rfind("所要時間 : ", 0), 0u);
+    EXPECT_EQ(fb.labels[kWallMeshStatus].rfind("ﾒｯｼｭｻｲｽﾞ : ", 0), 0u);
+    EXPECT_EQ(fb.labels[kWallActivityStatus].rfind("所要時間 : ", 0), 0u);
 }
 
 TEST_F(WallEqualTime, StepsOfSixtyAndThirtySeconds) {
@@ -228,7 +228,7 @@ TEST_F(WallEqualTime, StopDuringCountingDrawsNothing) {
     EXPECT_TRUE(r.stopped);
     EXPECT_GE(escaped, 1);
     EXPECT_EQ(block->Count(), 0);
-    EXPECT_EQ(fb.labels["Label26"].rfind("所要時間 : ", 0), 0u);
+    EXPECT_EQ(fb.labels[kWallActivityStatus].rfind("所要時間 : ", 0), 0u);
 }
 
 }  // namespace
