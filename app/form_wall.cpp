@@ -2,6 +2,7 @@
 // wall equal-time lines go into one numbered block, which is laid onto the wall or placed.
 #include "app/form.h"
 #include "app/main_window_steps.h"
+#include "app/site_inputs.h"
 #include "core/app_title.h"
 #include "core/geometry.h"
 #include "sun/equal_time_diagram.h"
@@ -12,30 +13,30 @@
 namespace velsorn {
 namespace {
 
+// The computation buttons are locked while the wall run lasts; Button7 is its stop.
 void SetWallButtons(TForm1& f, bool idle) {
-    for (const char* name : kEqualTimeLockedButtons) {
-        ControlRef ref = f.Find(name);
-        if (auto* b = std::get_if<Button*>(&ref)) (*b)->enabled = idle;
-    }
+    for (Button* b : {&f.Button2, &f.Button3, &f.Button17, &f.Button5, &f.Button6, &f.Button8, &f.Button9, &f.Button11})
+        b->enabled = idle;
     f.Button7.enabled = !idle;
 }
 
-// The wall run's status lines are the window's Label24 (mesh size) and Label26 (activity).
-class WallFeedback : public RunFeedback {
+// The wall run's status lines are the window's Label24 (the mesh size) and Label26 (what it is
+// doing); everything else goes to the window's feedback.
+class WallFeedback : public Feedback {
 public:
-    explicit WallFeedback(RunFeedback& window) : window_(window) {}
-    void Message(const std::string& caption, const std::string& text) override { window_.Message(caption, text); }
-    void ProcessMessages() override { window_.ProcessMessages(); }
-    void ProgressMax(int max) override { window_.ProgressMax(max); }
-    void ProgressPosition(int position) override { window_.ProgressPosition(position); }
-    int ProgressPositionNow() const override { return window_.ProgressPositionNow(); }
-    void SetLabel(const std::string& slot, const std::string& text) override {
-        window_.SetLabel(slot == kWallMeshStatus ? "Label24" : slot == kWallActivityStatus ? "Label26" : slot, text);
+    WallFeedback(TForm1& form, Feedback& window) : form_(form), window_(window) {}
+    void PhaseStarted(int steps) override { window_.PhaseStarted(steps); }
+    void Progress(int done) override { window_.Progress(done); }
+    void Status(StatusSlot slot, const std::string& text) override {
+        (slot == StatusSlot::Result ? form_.Label24 : form_.Label26).caption = text;
     }
+    void ProcessMessages() override { window_.ProcessMessages(); }
+    void Message(const std::string& caption, const std::string& text) override { window_.Message(caption, text); }
     void Prompt(const std::string& text) override { window_.Prompt(text); }
 
 private:
-    RunFeedback& window_;
+    TForm1& form_;
+    Feedback& window_;
 };
 
 }  // namespace
@@ -46,10 +47,13 @@ void TForm1::Button5Click() {
     Outline.ShowProgress = false;
     if (!host::IsHostRunning(Host)) return;
     const SiteInputs inputs = ReadSiteInputs();
+    const SiteParameters site = ReadSiteParameters(inputs);
     WallRun run;
-    run.site = ReadSiteParameters(inputs);
+    run.site = Conditions(site);
     // The hour loop of a zero or negative interval would never end: refused before the pick.
-    if (const std::string refused = CheckHourlyInput(run.site, inputs); !refused.empty()) {
+    std::string refused = InvalidFieldsMessage(site, inputs, kHourlyFields);
+    if (refused.empty()) refused = CheckHourlyConditions(run.site);
+    if (!refused.empty()) {
         ui().MessageBox("Form1", kApplicationTitle, refused);
         return;
     }
@@ -85,11 +89,9 @@ void TForm1::Button5Click() {
             if (WallLength(WallLine) > 0 && !BuildingEdges.empty()) {
                 SetWallButtons(*this, false);
                 locked = true;
-                WallFeedback feedback(Feedback());
-                SunReadings readings;
-                const WallHourlyResult hourly =
-                    DrawKabeLine(*app, *block, run, Outline, Sun, readings, DrawingActive, feedback);
-                StoreReadings(readings);
+                WallFeedback feedback(*this, Feedback());
+                const WallHourlyResult hourly = DrawKabeLine(*app, *block, run, Outline, Sun, DrawingActive, feedback);
+                StoreReadings(site);
                 bool place = hourly.drawn && !hourly.stopped;
                 if (place) {
                     WallEqualTimeRun touji;
@@ -97,13 +99,11 @@ void TForm1::Button5Click() {
                     touji.WallLine = WallLine;
                     touji.site = run.site;
                     touji.RunEsc = [this] { RunEsc(); };
-                    place = DrawKabeTouji(*app, *block, touji, ShadowGrid(), Outline, Sun, readings, DrawingActive,
-                                          feedback)
+                    place = DrawKabeTouji(*app, *block, touji, ShadowGrid(), Outline, Sun, DrawingActive, feedback)
                                 .drawn;
-                    StoreReadings(readings);
                 }
                 if (place) {
-                    if (run.site.on_wall) {
+                    if (run.site.on_wall_line) {
                         // The elevation lies flat along the wall, its height axis away from the building.
                         host::PlaceBlockAt(*doc, block->Name(), SetPoint(WallLine.st.x, WallLine.st.y, 0),
                                            static_cast<double>(Angle2D(WallLine.st, WallLine.ed)));

@@ -14,6 +14,7 @@
 
 #include "app/commands.h"
 #include "app/session.h"
+#include "app/site_inputs.h"
 #include "sun/wall_equal_time.h"
 
 namespace velsorn {
@@ -51,19 +52,17 @@ struct WallCase {
         st = {mid - 15000, north + 15000, 0};
         ed = {mid + 15000, north + 15000, 0};
         wall = OrientWallLine(st, ed, 0, edges);
-        SiteParameters site = ReadSiteParameters(s.form.ReadSiteInputs());
-        SunReadings readings;
-        sun = s.form.Sun;
-        PrepareSun(site, sun, readings);
+        const SiteConditions site = s.form.Conditions(ReadSiteParameters(s.form.ReadSiteInputs()));
+        PrepareSun(site, sun);
         EqualTimeGrid grid;
         OutlineWorkspace ws;
-        const ToujiHani ext = GetKabeToujiHani(grid, ws, edges, wall, sun, readings.GB_kaisi, readings.GB_owari,
+        const ToujiHani ext = GetKabeToujiHani(grid, ws, edges, wall, sun, site.start_hour, site.end_hour,
                                                SilentFeedback());
         const int M = EqualTimeMeshCount(0);
         const double m = EqualTimeStepSeconds(0) / 60.0;
         const double size = std::max(ext.tymax - ext.tymin, ext.txmax - ext.txmin) / M;
-        plan = SamplePlan{{M, size, ext.txmin, ext.tymin}, 0, readings.GB_kaisi, m,
-                          static_cast<int>((readings.GB_owari - readings.GB_kaisi) * 60 / m)};
+        plan = SamplePlan{{M, size, ext.txmin, ext.tymin}, 0, site.start_hour, m,
+                          static_cast<int>((site.end_hour - site.start_hour) * 60 / m)};
         ok = size > 0;
     }
 };

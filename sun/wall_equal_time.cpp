@@ -227,7 +227,7 @@ void GetKabeHani(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdge
 
 ToujiHani GetKabeToujiHani(EqualTimeGrid& grid, OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges,
                            const TLineEnt& WallLine, const SunValues& sun, double start_hour, double end_hour,
-                           RunFeedback& feedback, int threads) {
+                           Feedback& feedback, int threads) {
     double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
     GetKabeHani(ws, BuildingEdges, WallLine, sun, start_hour, end_hour, xmin, ymin, xmax, ymax);
     const double dx = xmax - xmin, dy = ymax - ymin;
@@ -237,11 +237,11 @@ ToujiHani GetKabeToujiHani(EqualTimeGrid& grid, OutlineWorkspace& ws, const std:
     ymax += 0.025 * dy;
     const double s0 = std::max(xmax - xmin, ymax - ymin) / 480;
     const int n0 = std::max(0, static_cast<int>(std::trunc((end_hour - start_hour) * 60 / 2.0)));
-    feedback.ProgressMax(n0);
-    feedback.ProgressPosition(0);
+    feedback.PhaseStarted(n0);
+    feedback.Progress(0);
     const SamplePlan plan{{480, s0, xmin, ymin}, 0, start_hour, 2.0, n0};
     AccumulateWall(grid, BuildingEdges, WallLine, sun, plan, [&](int k, double) {
-        feedback.ProgressPosition(k + 1);
+        feedback.Progress(k + 1);
         feedback.ProcessMessages();
         return true;  // the extent pass cannot be stopped
     }, threads);
@@ -261,18 +261,18 @@ ToujiHani GetKabeToujiHani(EqualTimeGrid& grid, OutlineWorkspace& ws, const std:
     t.txmax = xmin + (cMax + 10) * s0;
     t.tymin = ymin + (479 - rMax - 10) * s0;
     t.tymax = ymin + (479 - rMin + 10) * s0;
-    feedback.ProgressPosition(0);
+    feedback.Progress(0);
     return t;
 }
 
 WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, const WallEqualTimeRun& run,
-                                  EqualTimeGrid& grid, OutlineWorkspace& ws, SunValues& sun, SunReadings& readings,
-                                  std::atomic<bool>& DrawingActive, RunFeedback& feedback) {
+                                  EqualTimeGrid& grid, OutlineWorkspace& ws, SunValues& sun,
+                                  std::atomic<bool>& DrawingActive, Feedback& feedback) {
     WallEqualTimeResult res;
     if (!run.BuildingEdges || run.BuildingEdges->empty()) return res;
     const std::vector<TLineEnt>& edges = *run.BuildingEdges;
-    const SiteParameters& site = run.site;
-    const std::string& layer = site.layers[2];
+    const SiteConditions& site = run.site;
+    const std::string& layer = site.layers.wall;
     const auto esc = [&] {
         if (run.RunEsc) run.RunEsc();
         DrawingActive = false;
@@ -283,16 +283,16 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
     const TLineEnt& w = run.WallLine;
     const long double Lw = WallLength(w), Hw = WallHeight(w);
     const double H = site.text_height;
-    PrepareSun(site, sun, readings);
+    PrepareSun(site, sun);
 
     const ToujiHani ext = GetKabeToujiHani(grid, ws, edges, w, sun, site.start_hour, site.end_hour, feedback,
                                            run.threads);
-    const int M = EqualTimeMeshCount(site.step_wall);
-    const double m = EqualTimeStepSeconds(site.step_wall) / 60.0;
+    const int M = EqualTimeMeshCount(site.wall_step);
+    const double m = EqualTimeStepSeconds(site.wall_step) / 60.0;
     const double s = std::max(ext.tymax - ext.tymin, ext.txmax - ext.txmin) / M;
     res.mesh_size = s;
-    feedback.SetLabel(kWallMeshStatus, FormatNumber("ﾒｯｼｭｻｲｽﾞ :%.1f", s));
-    feedback.SetLabel(kWallActivityStatus, "");
+    feedback.Status(StatusSlot::Result, FormatNumber("ﾒｯｼｭｻｲｽﾞ :%.1f", s));
+    feedback.Status(StatusSlot::Activity, "");
     if (!(s > 0)) {
         feedback.Message("Sorn.exe", kNoWallDiagramMessage);
         return res;
@@ -304,26 +304,26 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
     const double window = site.end_hour - site.start_hour;
     const int n = std::max(0, static_cast<int>(std::trunc(window * 60 / m)));
     res.samples = n;
-    feedback.ProgressMax(n);
+    feedback.PhaseStarted(n);
     const RasterFrame frame{M, s, ext.txmin, ext.tymin};
     const SamplePlan plan{frame, 0, site.start_hour, m, n};
     const bool counted = AccumulateWall(grid, edges, w, sun, plan, [&](int k, double hour) {
-        feedback.SetLabel(kWallActivityStatus, "時刻：" + FormatTimeHM(hour));
-        feedback.ProgressPosition(k + 1);
+        feedback.Status(StatusSlot::Activity, "時刻：" + FormatTimeHM(hour));
+        feedback.Progress(k + 1);
         feedback.ProcessMessages();
         if (DrawingActive) return true;
         esc();
         return false;
     }, run.threads);
     res.stopped = !counted;
-    feedback.ProgressPosition(0);
+    feedback.Progress(0);
 
     ShadowCounts& counts = grid.Counts();
     bool drawn = false;
     int borders = 0;  // whole-wall lines so far; their labels are set side by side along the top
     for (int B = 0; B < 8 && !res.stopped; ++B) {
         const int d = 8 - B;
-        feedback.SetLabel(kWallActivityStatus, "時間：" + std::to_string(d) + ".0Hr");
+        feedback.Status(StatusSlot::Activity, "時間：" + std::to_string(d) + ".0Hr");
         feedback.ProcessMessages();
         if (!DrawingActive) {
             esc();
@@ -397,8 +397,8 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
             }
         }
     }
-    feedback.SetLabel(kWallActivityStatus, "所要時間 : " + elapsed());
-    feedback.SetLabel(kWallMeshStatus, FormatNumber("ﾒｯｼｭｻｲｽﾞ : %.1f", s));
+    feedback.Status(StatusSlot::Activity, "所要時間 : " + elapsed());
+    feedback.Status(StatusSlot::Result, FormatNumber("ﾒｯｼｭｻｲｽﾞ : %.1f", s));
     res.drawn = DrawingActive && drawn && !res.stopped;
     return res;
 }

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "core/records.h"
-#include "core/run_feedback.h"
+#include "core/feedback.h"
+#include "core/site_conditions.h"
 #include "host/host.h"
 #include "sun/equal_time_grid.h"
 #include "sun/equal_time_diagram.h"
@@ -18,10 +19,6 @@
 #include "sun/wall_shadow.h"
 
 namespace velsorn {
-
-// The run's two status lines: the mesh size, and what it is doing (time, duration, time taken).
-inline constexpr const char* kWallMeshStatus = "wall mesh";
-inline constexpr const char* kWallActivityStatus = "wall activity";
 
 inline constexpr const char* kNoWallDiagramMessage = "壁面等時間は作成できません．";
 // Colour of the line of d hours, 8 h first.
@@ -82,12 +79,12 @@ void GetKabeHani(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdge
 // 2 minutes, widened by 10 cells; inverted or degenerate when the wall gets no shadow.
 ToujiHani GetKabeToujiHani(EqualTimeGrid& grid, OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges,
                            const TLineEnt& WallLine, const SunValues& sun, double start_hour, double end_hour,
-                           RunFeedback& feedback, int threads = 0);
+                           Feedback& feedback, int threads = 0);
 
 struct WallEqualTimeRun {
     const std::vector<TLineEnt>* BuildingEdges = nullptr;
     TLineEnt WallLine;
-    SiteParameters site;           // layers[2] is the wall layer; step_wall the evaluation step
+    SiteConditions site;
     std::function<void()> RunEsc;  // the window's RunEsc; DrawingActive is cleared anyway
     int threads = 0;
 };
@@ -102,7 +99,7 @@ struct WallEqualTimeResult {
 
 // DrawKabeTouji: counts, traces, smooths, clips and draws into the block. Opens no undo group.
 WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, const WallEqualTimeRun& run,
-                                  EqualTimeGrid& grid, OutlineWorkspace& ws, SunValues& sun, SunReadings& readings,
-                                  std::atomic<bool>& DrawingActive, RunFeedback& feedback);
+                                  EqualTimeGrid& grid, OutlineWorkspace& ws, SunValues& sun,
+                                  std::atomic<bool>& DrawingActive, Feedback& feedback);
 
 }  // namespace velsorn

@@ -66,11 +66,8 @@ TAcadPoint ToWallCoordinates(const TLineEnt& w, TAcadPoint p) {
     return SetPoint(turned.x - w.st.x, p.z, 0);
 }
 
-void SetWallNorthOffset(SunValues& sun, double north_deg) {
-    double offset = static_cast<double>(4.5 * kPi - north_deg * kPi / 180);
-    while (offset >= static_cast<double>(2 * kPi)) offset = static_cast<double>(offset - 2 * kPi);
-    if (std::fabs(offset) < 0.00001) offset = 0;
-    sun.NorthOffset = offset;
+void SnapWallNorthOffset(SunValues& sun) {
+    if (std::fabs(sun.NorthOffset) < 0.00001) sun.NorthOffset = 0;
 }
 
 bool BuildWallShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges,
@@ -181,20 +178,20 @@ std::vector<TAcadPoint> WallBorder(long double Lw, long double Hw) {
 }
 
 WallHourlyResult DrawKabeLine(host::IApplication& app, host::IBlock& block, const WallRun& run,
-                              OutlineWorkspace& ws, SunValues& sun, SunReadings& readings,
-                              std::atomic<bool>& DrawingActive, RunFeedback& feedback) {
+                              OutlineWorkspace& ws, SunValues& sun, std::atomic<bool>& DrawingActive,
+                              Feedback& feedback) {
     WallHourlyResult res;
     DrawingActive = true;
     if (!run.BuildingEdges || run.BuildingEdges->empty()) return res;
     const std::vector<TLineEnt>& edges = *run.BuildingEdges;
-    const SiteParameters& site = run.site;
-    const std::string& wall_layer = site.layers[2];
-    const std::string& frame_layer = site.layers[3];
+    const SiteConditions& site = run.site;
+    const std::string& wall_layer = site.layers.wall;
+    const std::string& frame_layer = site.layers.wall_frame;
     host::EnsureLinetype(app, host::kHiddenLinetype, host::kLinetypeFile);
     host::EnsureLayer(app, frame_layer);
     host::EnsureLayer(app, wall_layer);
-    PrepareSun(site, sun, readings);
-    SetWallNorthOffset(sun, site.north);
+    PrepareSun(site, sun);
+    SnapWallNorthOffset(sun);
     const double H = site.text_height;
     const TLineEnt& w = run.WallLine;
     const long double Lw = WallLength(w), Hw = WallHeight(w);
@@ -206,7 +203,7 @@ WallHourlyResult DrawKabeLine(host::IApplication& app, host::IBlock& block, cons
         return line;
     };
     // Along the wall line itself the placed plan already shows the bottom line.
-    for (long long k = site.on_wall ? 1 : 0; k <= static_cast<long long>(std::trunc(Hw / 1000)); ++k) {
+    for (long long k = site.on_wall_line ? 1 : 0; k <= static_cast<long long>(std::trunc(Hw / 1000)); ++k) {
         auto line = frame_line(0, k * 1000.0L, Lw, k * 1000.0L);
         if (k % 2 != 0) line->SetLinetype(host::kHiddenLinetype);
     }

@@ -8,8 +8,8 @@
 
 #include "core/outline.h"
 #include "core/records.h"
-#include "core/run_feedback.h"
-#include "core/site_parameters.h"
+#include "core/feedback.h"
+#include "core/site_conditions.h"
 #include "host/host.h"
 #include "sun/sun.h"
 
@@ -30,7 +30,7 @@ long double WallHeight(const TLineEnt& WallLine);
 TAcadPoint ToWallCoordinates(const TLineEnt& WallLine, TAcadPoint p);
 
 // NorthOffset as the wall diagrams take it: as PrepareSun sets it, and 0 when within 1e-5 of 0.
-void SetWallNorthOffset(SunValues& sun, double north_deg);
+void SnapWallNorthOffset(SunValues& sun);
 
 // The plan direction of shadows for a solar azimuth, kept below 2 pi and 0 when within 1e-5 of it.
 double WallShadowDirection(const SunValues& sun, double azimuth);
@@ -60,7 +60,7 @@ std::vector<TAcadPoint> WallBorder(long double Lw, long double Hw);
 struct WallRun {
     const std::vector<TLineEnt>* BuildingEdges = nullptr;
     TLineEnt WallLine;
-    SiteParameters site;  // layers[2] is the wall layer, layers[3] the frame layer
+    SiteConditions site;
 };
 
 struct WallHourlyResult {
@@ -72,7 +72,7 @@ struct WallHourlyResult {
 // DrawKabeLine: the frame and the outline of every hour into the block. Stops at the next hour
 // when DrawingActive is cleared. A non-positive interval draws nothing (refused by the caller).
 WallHourlyResult DrawKabeLine(host::IApplication& app, host::IBlock& block, const WallRun& run,
-                              OutlineWorkspace& ws, SunValues& sun, SunReadings& readings,
-                              std::atomic<bool>& DrawingActive, RunFeedback& feedback);
+                              OutlineWorkspace& ws, SunValues& sun, std::atomic<bool>& DrawingActive,
+                              Feedback& feedback);
 
 }  // namespace velsorn

@@ -9,6 +9,7 @@
 
 #include "cad/embedded_cad.h"
 #include "core/building_model.h"
+#include "core/tolerances.h"
 #include "host/output.h"
 #include "sun/wall_equal_time.h"
 
@@ -54,11 +55,10 @@ TEST(WallCounting, FastCountsEqualThePlainPaintAndCount) {
         double step_minutes;
     };
     for (const Case c : {Case{90, 400, 1.0}, Case{60, 640, 0.5}, Case{135, 300, 2.0}}) {
-        SiteParameters site;
-        site.north = c.north;
+        SiteConditions site;
+        site.true_north = c.north * kPi / 180;
         SunValues sun;
-        SunReadings readings;
-        PrepareSun(site, sun, readings);
+        PrepareSun(site, sun);
         const TLineEnt w = OrientWallLine({-15000, 16000, 0}, {30000, 18000, 0}, 0, edges);
         const SamplePlan plan{{c.M, 90.0, -3000, -25000}, 0, 8.0, c.step_minutes,
                               static_cast<int>(8 * 60 / c.step_minutes)};
@@ -76,18 +76,18 @@ TEST(WallCounting, FastCountsEqualThePlainPaintAndCount) {
     }
 }
 
-class RecordingFeedback : public RunFeedback {
+class RecordingFeedback : public Feedback {
 public:
     void Message(const std::string& caption, const std::string& text) override {
         messages.push_back(caption + ": " + text);
     }
-    void SetLabel(const std::string& control, const std::string& text) override { labels[control] = text; }
+    void Status(StatusSlot slot, const std::string& text) override { labels[slot] = text; }
     void ProcessMessages() override {
         ++pumps;
         if (stop_at && pumps == stop_at && active) *active = false;
     }
     std::vector<std::string> messages;
-    std::map<std::string, std::string> labels;
+    std::map<StatusSlot, std::string> labels;
     int pumps = 0, stop_at = 0;
     std::atomic<bool>* active = nullptr;
 };
@@ -97,17 +97,15 @@ protected:
     WallEqualTime() {
         app.NewDrawing();
         block = host::AddNumberedBlock(app, "SORN_");
-        run.site.layers = SiteInputs{}.layers;
-        run.site.step_wall = 2;  // 60 s
+        run.site.wall_step = 2;  // 60 s
         run.threads = 1;
     }
     WallEqualTimeResult Run(const std::vector<TLineEnt>& edges, TAcadPoint a, TAcadPoint b) {
         edges_ = edges;
         run.BuildingEdges = &edges_;
         run.WallLine = OrientWallLine(a, b, 0, edges_);
-        SetSeasonDeclination(sun, 0);
         fb.active = &active;
-        return DrawKabeTouji(app, *block, run, grid, ws, sun, readings, active, fb);
+        return DrawKabeTouji(app, *block, run, grid, ws, sun, active, fb);
     }
     // Label text -> colours of its polylines and labels, in drawing order.
     std::map<std::string, std::vector<int>> LabelColours() {
@@ -128,7 +126,6 @@ protected:
     EqualTimeGrid grid;
     OutlineWorkspace ws;
     SunValues sun;
-    SunReadings readings;
     std::atomic<bool> active{true};
     RecordingFeedback fb;
     std::vector<TLineEnt> edges_;
@@ -149,15 +146,15 @@ TEST_F(WallEqualTime, EightHourLineOfAWallShadedAllDayAndColoursByDuration) {
     }
     EXPECT_EQ(Count("AcDbText"), Count("AcDbPolyline"));  // every open polyline has its label
     for (int i = 0; i < block->Count(); ++i) EXPECT_EQ(block->Item(i)->Layer(), "SORN_HEKIMEN");
-    EXPECT_EQ(fb.labels[kWallMeshStatus].rfind("ﾒｯｼｭｻｲｽﾞ : ", 0), 0u);
-    EXPECT_EQ(fb.labels[kWallActivityStatus].rfind("所要時間 : ", 0), 0u);
+    EXPECT_EQ(fb.labels[StatusSlot::Result].rfind("ﾒｯｼｭｻｲｽﾞ : ", 0), 0u);
+    EXPECT_EQ(fb.labels[StatusSlot::Activity].rfind("所要時間 : ", 0), 0u);
 }
 
 TEST_F(WallEqualTime, StepsOfSixtyAndThirtySeconds) {
     const auto box = Box(0, 0, 10000, 10000, 10000);
-    run.site.step_wall = 2;
+    run.site.wall_step = 2;
     const WallEqualTimeResult sixty = Run(box, {-10000, 15000, 0}, {20000, 15000, 0});
-    run.site.step_wall = 1;
+    run.site.wall_step = 1;
     const WallEqualTimeResult thirty = Run(box, {-10000, 15000, 0}, {20000, 15000, 0});
     EXPECT_EQ(sixty.samples, 480);
     EXPECT_EQ(thirty.samples, 960);
@@ -228,7 +225,7 @@ TEST_F(WallEqualTime, StopDuringCountingDrawsNothing) {
     EXPECT_TRUE(r.stopped);
     EXPECT_GE(escaped, 1);
     EXPECT_EQ(block->Count(), 0);
-    EXPECT_EQ(fb.labels[kWallActivityStatus].rfind("所要時間 : ", 0), 0u);
+    EXPECT_EQ(fb.labels[StatusSlot::Activity].rfind("所要時間 : ", 0), 0u);
 }
 
 }  // namespace

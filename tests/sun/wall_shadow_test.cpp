@@ -97,11 +97,10 @@ bool RayMeetsBox(TAcadPoint p, const SunValues& sun, double hour, double x0, dou
 TEST(WallShadow, OutlineAgreesWithRayCastingWithinMillimetres) {
     const auto box = Box(0, 0, 10000, 10000, 10000);
     const TLineEnt w = OrientWallLine({-10000, 15000, 0}, {20000, 15000, 0}, 0, box);
-    SiteParameters site;
+    SiteConditions site;
     SunValues sun;
-    SunReadings readings;
-    PrepareSun(site, sun, readings);
-    SetWallNorthOffset(sun, 90);
+    PrepareSun(site, sun);
+    SnapWallNorthOffset(sun);
     OutlineWorkspace ws;
     for (double hour : {12.0, 10.0, 14.5}) {
         ASSERT_TRUE(MakeKabeLine(ws, box, w, sun, hour, true)) << hour;
@@ -143,10 +142,9 @@ TEST(WallShadow, HourWhoseShadowMissesTheWallGivesNothing) {
     const auto box = Box(0, 0, 10000, 10000, 10000);
     // A wall far to the south-east of a low box: at 9:00 the shadows fall to the north-west.
     const TLineEnt w = OrientWallLine({40000, -30000, 0}, {50000, -30000, 0}, 0, box);
-    SiteParameters site;
+    SiteConditions site;
     SunValues sun;
-    SunReadings readings;
-    PrepareSun(site, sun, readings);
+    PrepareSun(site, sun);
     OutlineWorkspace ws;
     EXPECT_FALSE(BuildWallShadowSegments(ws, box, w, sun, 9.0, true));
     EXPECT_TRUE(ws.ChainLines.empty());
@@ -194,7 +192,6 @@ protected:
     WallDiagram() {
         app.NewDrawing();
         block = host::AddNumberedBlock(app, "SORN_");
-        site.layers = SiteInputs{}.layers;
     }
 
     WallHourlyResult Run(const std::vector<TLineEnt>& edges, TLineEnt wall) {
@@ -203,8 +200,7 @@ protected:
         run.BuildingEdges = &edges_;
         run.WallLine = wall;
         run.site = site;
-        SetSeasonDeclination(sun, 0);
-        return DrawKabeLine(app, *block, run, ws, sun, readings, active, feedback);
+        return DrawKabeLine(app, *block, run, ws, sun, active, feedback);
     }
 
     template <class T>
@@ -222,12 +218,11 @@ protected:
 
     cad::CadApplication app;
     host::Ref<host::IBlock> block;
-    SiteParameters site;
+    SiteConditions site;
     SunValues sun;
-    SunReadings readings;
     OutlineWorkspace ws;
     std::atomic<bool> active{true};
-    RunFeedback feedback;
+    Feedback feedback;
     std::vector<TLineEnt> edges_;
 };
 
@@ -260,7 +255,7 @@ TEST_F(WallDiagram, FrameOfAWallAtElevationZero) {
 TEST_F(WallDiagram, FrameOfATwelveMetreWallAtSixMetres) {
     const auto box = Box(0, 0, 10000, 10000, 10000);
     site.start_hour = site.end_hour = 12;
-    site.on_wall = false;
+    site.on_wall_line = false;
     Run(box, OrientWallLine({-1000, 15000, 6000}, {11000, 15000, 6000}, 0, box));
     std::vector<double> xs, ys;
     for (const auto& l : All<host::ILine>()) {
@@ -319,7 +314,7 @@ TEST_F(WallDiagram, WholeWallShadedDrawsTheWallBorderWithItsLabel) {
 
 TEST_F(WallDiagram, StopEndsTheHourLoop) {
     const auto box = Box(0, 0, 10000, 10000, 10000);
-    class StopAfter : public RunFeedback {
+    class StopAfter : public Feedback {
     public:
         explicit StopAfter(std::atomic<bool>& a) : active(a) {}
         void ProcessMessages() override {
@@ -333,7 +328,7 @@ TEST_F(WallDiagram, StopEndsTheHourLoop) {
     run.BuildingEdges = &edges_;
     run.WallLine = OrientWallLine({-30000, 15000, 0}, {40000, 15000, 0}, 0, box);
     run.site = site;
-    const WallHourlyResult r = DrawKabeLine(app, *block, run, ws, sun, readings, active, stopper);
+    const WallHourlyResult r = DrawKabeLine(app, *block, run, ws, sun, active, stopper);
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(Labels().size(), 2u);  // 8:00 and 9:00 drawn before the stop
 }
