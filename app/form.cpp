@@ -283,6 +283,13 @@ void TForm1::BuildControls() {
         {"Button1Click", [this] { Button1Click(); }},
         {"Button5Click", [this] { Button5Click(); }},
         {"RadioGroup6Click", [this] { RadioGroup6Click(); }},
+        {"Button9Click", [this] { Button9Click(); }},
+        {"StringGrid1Click", [this] { StringGrid1Click(); }},
+        {"Edit10Change", [this] { Edit10Change(); }},
+        {"Edit26Change", [this] { Edit26Change(); }},
+        {"N1Click", [this] { N1Click(); }},
+        {"N2Click", [this] { N2Click(); }},
+        {"SpeedButton8Click", [this] { SpeedButton8Click(); }},
     };
 }
 

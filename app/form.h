@@ -104,6 +104,14 @@ public:
     // Wall shadow and wall equal-time diagrams.
     void Button5Click();
     void RadioGroup6Click();
+    // Sky factors of the measurement point list (再計算) and the list's own handlers.
+    void Button9Click();
+    void StringGrid1Click();
+    void Edit10Change();
+    void Edit26Change();
+    void N1Click();
+    void N2Click();
+    void SpeedButton8Click();
 
     // The window's side of a long computation: message boxes, progress bar, labels, pump.
     velsorn::Feedback& Feedback() { return feedback_; }
@@ -262,6 +270,9 @@ public:
     std::vector<TLineEnt> BuildingEdges;
     // The wall of the last wall run, oriented towards the building.
     TLineEnt WallLine;
+    // The conforming building (the envelope the slant-plane rules allow) that 再計算 compares the
+    // planned one with; empty when none is held.
+    std::vector<TLineEnt> ConformingEdges;
     // Cleared by the stop buttons; every drawing loop checks it.
     std::atomic<bool> DrawingActive{false};
 

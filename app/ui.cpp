@@ -26,4 +26,18 @@ void HeadlessUI::MessageBox(const std::string& owner, const std::string& caption
     *out_ << "message: " << caption << ": " << shown << '\n';
 }
 
+void HeadlessUI::SetClipboardText(const std::string& text) {
+    clipboard = text;
+    if (!out_) return;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        *out_ << "clipboard: " << line << '\n';
+        start = end + 1;
+    }
+}
+
 }  // namespace velsorn

@@ -25,6 +25,8 @@ public:
     virtual void ProcessMessages() {}
     // The desktop area on which the window is centred at a first start.
     virtual ScreenArea Screen() const { return {}; }
+    // Puts text on the system clipboard.
+    virtual void SetClipboardText(const std::string& text) { (void)text; }
 };
 
 // Records every message and prints it as "message: CAPTION: TEXT" (line breaks as "\n").
@@ -39,8 +41,11 @@ public:
                     const std::string& text) override;
     void ProcessMessages() override { ++pumps; }
     ScreenArea Screen() const override { return screen_; }
+    // Keeps the text and prints it, one "clipboard: " line per line of text.
+    void SetClipboardText(const std::string& text) override;
 
     std::vector<Message> messages;
+    std::string clipboard;
     int pumps = 0;
 
 private:

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -87,6 +88,10 @@ ScreenArea QtUserInterface::Screen() const {
     if (!screen) return {};
     const QRect r = screen->availableGeometry();
     return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void QtUserInterface::SetClipboardText(const std::string& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(Q(text));
 }
 
 MainWindow::MainWindow(TForm1& form, QtUserInterface& ui) : form_(form), ui_(ui) {

@@ -24,6 +24,7 @@ public:
     // Handles pending events, so the stop buttons work inside long runs, then refreshes the windows.
     void ProcessMessages() override;
     ScreenArea Screen() const override;
+    void SetClipboardText(const std::string& text) override;
 
     QWidget* parent = nullptr;             // the owner of the message boxes
     std::function<void()> after_events;    // refreshes the windows from their models

@@ -1,0 +1,34 @@
+// Sky factors of many measurement points. The points are independent, so they are measured on
+// several threads, each with its own outline workspace; the results are those of one thread.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "core/outline.h"
+#include "sky/sky_factor.h"
+#include "sky/sky_projection.h"
+
+namespace velsorn {
+
+struct SkyPointResult {
+    bool traced = false;             // GetTenkuLine found an outline
+    SkyFactors factors;              // meaningful when traced and factors.ok()
+    std::vector<TLineEnt> outline;   // for the AREA method, which asks the host
+    bool ok() const { return traced && factors.ok(); }
+};
+
+// GetTenkuLine, then GetTenkuRitu when it traced.
+SkyPointResult MeasureSkyPoint(const std::vector<TLineEnt>& building, const SkyInput& in, OutlineWorkspace& ws);
+
+// Every input measured, on up to `threads` threads (the calling one included). After each point
+// the calling thread measured, `progress(points done so far)` runs on it; it may pump the user
+// interface. Progress of the outline operations is not shown from worker threads.
+std::vector<SkyPointResult> MeasureSkyPoints(const std::vector<TLineEnt>& building,
+                                             const std::vector<SkyInput>& inputs, unsigned threads,
+                                             const std::function<void(std::size_t)>& progress = {});
+
+// The threads worth using here: the machine's cores, at least one.
+unsigned SkyThreads();
+
+}  // namespace velsorn

@@ -1,0 +1,38 @@
+// Many measurement points on several threads give the results of one thread, in input order.
+#include <gtest/gtest.h>
+
+#include "sky/sky_points.h"
+#include "sky_fixture.h"
+
+namespace velsorn {
+namespace {
+
+TEST(SkyPoints, ThreadsGiveTheResultsOfOneThread) {
+    std::vector<TLineEnt> b;
+    testing::AddBox(b, 6000, 8000, 16000, 18000, 12000);
+    testing::AddBox(b, -16000, 8000, -6000, 18000, 21000);
+    std::vector<SkyInput> inputs;
+    for (int k = 0; k < 9; ++k) inputs.push_back(testing::PointAt(-30000 + 7000 * k, -2000 + 500 * k, k % 3 * 500));
+    std::vector<std::size_t> seen;
+    const auto one = MeasureSkyPoints(b, inputs, 1);
+    const auto two = MeasureSkyPoints(b, inputs, 3, [&](std::size_t done) { seen.push_back(done); });
+    ASSERT_EQ(one.size(), inputs.size());
+    ASSERT_EQ(two.size(), inputs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        ASSERT_TRUE(one[i].ok()) << i;
+        EXPECT_EQ(one[i].factors.naisetu, two[i].factors.naisetu) << i;
+        EXPECT_EQ(one[i].factors.gaisetu, two[i].factors.gaisetu) << i;
+        ASSERT_EQ(one[i].outline.size(), two[i].outline.size()) << i;
+        for (std::size_t k = 0; k < one[i].outline.size(); ++k)
+            EXPECT_TRUE(one[i].outline[k].st == two[i].outline[k].st);
+        OutlineWorkspace ws;
+        EXPECT_EQ(MeasureSkyPoint(b, inputs[i], ws).factors.naisetu, one[i].factors.naisetu);
+    }
+    // Progress on the calling thread only, rising, ending with every point done.
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), inputs.size());
+    for (std::size_t k = 1; k < seen.size(); ++k) EXPECT_LE(seen[k - 1], seen[k]);
+}
+
+}  // namespace
+}  // namespace velsorn
