@@ -2,6 +2,7 @@
 // session would, so the results and the messages are those of the window.
 #include "app/commands.h"
 #include "app/command_options.h"
+#include "app/command_sky.h"
 #include "app/command_tools.h"
 
 #include <filesystem>
@@ -34,6 +35,7 @@ const char* const kUsage =
     "  outline DRAWING -o OUT.dxf     the outline of the selected figures\n"
     "  to-lines DRAWING -o OUT.dxf --pick HANDLE  one curve or thick line as red lines\n"
     "  wall DRAWING -o OUT.dxf --wall HANDLE|X1,Y1,X2,Y2  the wall shadow and wall equal-time diagrams\n"
+    "  sky DRAWING --points \"X,Y;...\"  sky factors of measurement points (three methods)\n"
     "\n"
     "velsorn COMMAND --help tells more.\n";
 
@@ -330,6 +332,7 @@ int RunCommand(const std::vector<std::string>& args, const CommandContext& c) {
     if (command == "outline") return OutlineCommand(args, c);
     if (command == "to-lines") return ToLinesCommand(args, c);
     if (command == "wall") return WallCommand(args, c);
+    if (command == "sky") return SkyCommand(args, c);
     *c.err << "velsorn: unknown command \"" << command << "\"\n\n" << kUsage;
     return 2;
 }

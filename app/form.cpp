@@ -200,6 +200,14 @@ void TForm1::BuildControls() {
     button(Button18, "Button18", 4, "一括(A)");
     button(Button24, "Button24", 4, "一括(B)");
     button(Button9, "Button9", 4, "再計算", "天空率の計算だけを行います");
+    // Beyond the original window: a conforming building for 再計算 to compare the planned one with.
+    button(AcquireConforming, "AcquireConforming", 4, "適合建物取得", "比較する適合建物の図形を選択");
+    button(ClearConforming, "ClearConforming", 4, "適合建物解除", "適合建物との比較をやめる");
+    ClearConforming.enabled = false;
+    label(ConformingLabel, "ConformingLabel", 4);
+    ConformingLabel.caption = "適合建物なし";
+    for (Control* c : std::initializer_list<Control*>{&AcquireConforming, &ClearConforming, &ConformingLabel})
+        c->group = "適合建物との比較";
 
     // Tab " 設定１"
     const std::pair<Edit*, const char*> layers[] = {
@@ -290,6 +298,8 @@ void TForm1::BuildControls() {
         {"N1Click", [this] { N1Click(); }},
         {"N2Click", [this] { N2Click(); }},
         {"SpeedButton8Click", [this] { SpeedButton8Click(); }},
+        {"AcquireConformingClick", [this] { AcquireConformingClick(); }},
+        {"ClearConformingClick", [this] { ClearConformingClick(); }},
     };
 }
 

@@ -112,6 +112,9 @@ public:
     void N1Click();
     void N2Click();
     void SpeedButton8Click();
+    // The conforming building of the comparison: acquired from its own selection, or dropped.
+    void AcquireConformingClick();
+    void ClearConformingClick();
 
     // The window's side of a long computation: message boxes, progress bar, labels, pump.
     velsorn::Feedback& Feedback() { return feedback_; }
@@ -228,6 +231,8 @@ public:
     Button Button13, Button14;
     CheckBox CheckBox9;
     Button Button18, Button24, Button9;
+    Button AcquireConforming, ClearConforming;
+    Label ConformingLabel;
     // Tab " 設定１"
     Edit Edit27, Edit28, Edit29, Edit30, Edit31, Edit32, Edit33, Edit34, Edit35, Edit36, Edit37;
     Edit Edit38;

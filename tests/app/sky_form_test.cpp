@@ -216,3 +216,39 @@ TEST_F(SkyForm, DrawingScaleFromDimscale) {
 
 }  // namespace
 }  // namespace velsorn
+
+namespace velsorn {
+namespace {
+
+// The conforming building comes from its own selection; clearing it ends the comparison.
+TEST_F(SkyForm, ConformingBuildingFromItsOwnSelection) {
+    TForm1& f = Ready();
+    auto pl = ModelSpace()->AddLightWeightPolyline({8000, 8000, 26000, 8000, 26000, 20000, 8000, 20000});
+    pl->SetClosed(true);
+    pl->SetThickness(11000);
+    pl->SetLayer("ENVELOPE");
+    EXPECT_FALSE(f.ClearConforming.enabled);
+    user->AnswerSelectLayers({"ENVELOPE"});
+    f.AcquireConformingClick();
+    ASSERT_FALSE(f.ConformingEdges.empty());
+    EXPECT_EQ(f.BuildingEdges.size(), 4u);  // the planned building stays
+    EXPECT_TRUE(f.ClearConforming.enabled);
+    EXPECT_EQ(f.ConformingLabel.caption, "適合建物 " + std::to_string(f.ConformingEdges.size()) + " 線分");
+    List(f, {{"1", "0", "0", "A", "0"}});
+    f.Button9Click();
+    EXPECT_EQ(f.StringGrid1.col_count, 12);
+    EXPECT_FALSE(f.StringGrid1.Cell(10, 1).empty());
+    f.ClearConformingClick();
+    EXPECT_TRUE(f.ConformingEdges.empty());
+    EXPECT_EQ(f.ConformingLabel.caption, "適合建物なし");
+    f.Button9Click();
+    EXPECT_EQ(f.StringGrid1.col_count, 9);
+    // Nothing selected: the held building stays as it was.
+    f.ConformingEdges = Box(0, 0, 1, 1, 1);
+    user->AnswerSelectLayers({"NOTHING"});
+    f.AcquireConformingClick();
+    EXPECT_EQ(f.ConformingEdges.size(), 4u);
+}
+
+}  // namespace
+}  // namespace velsorn
