@@ -223,6 +223,7 @@ namespace {
 // The conforming building comes from its own selection; clearing it ends the comparison.
 TEST_F(SkyForm, ConformingBuildingFromItsOwnSelection) {
     TForm1& f = Ready();
+    Doc()->Database()->Layers()->Add("ENVELOPE");
     auto pl = ModelSpace()->AddLightWeightPolyline({8000, 8000, 26000, 8000, 26000, 20000, 8000, 20000});
     pl->SetClosed(true);
     pl->SetThickness(11000);
