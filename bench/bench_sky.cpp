@@ -129,7 +129,7 @@ void BM_Button9Click(benchmark::State& state) {
     for (auto _ : state) site.session->form.Button9Click();
     state.counters["points"] = kPoints;
 }
-BENCHMARK(BM_Button9Click)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Button9Click)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FastFormsOneThread(benchmark::State& state) {
     Site& site = TheSite();
@@ -139,7 +139,7 @@ void BM_FastFormsOneThread(benchmark::State& state) {
     }
     for (auto _ : state) benchmark::DoNotOptimize(MeasureSkyPoints(site.session->form.BuildingEdges, site.inputs, 1));
 }
-BENCHMARK(BM_FastFormsOneThread)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FastFormsOneThread)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainForms(benchmark::State& state) {
     Site& site = TheSite();
@@ -149,7 +149,7 @@ void BM_PlainForms(benchmark::State& state) {
     }
     for (auto _ : state) benchmark::DoNotOptimize(PlainForms(site.session->form.BuildingEdges, site.inputs));
 }
-BENCHMARK(BM_PlainForms)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainForms)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace velsorn
