@@ -19,6 +19,7 @@ int BoundaryCommand(const std::vector<std::string>& args, const CommandContext& 
     if (std::string e = CheckAllowed(o, {"-o", "--select", "--picture"}); !e.empty()) return Fail(c, e, 2);
     Session s(*c.out, c.paths);
     s.export_picture = c.export_picture;
+    s.note = NotesTo(c);
     if (std::string e = QueueSelection(o, s); !e.empty()) return Fail(c, e, 2);
     int status = 0;
     if (std::string e = OpenDrawingFor("boundary", o, s, status); !e.empty()) return Fail(c, e, status);

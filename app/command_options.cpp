@@ -66,6 +66,10 @@ int Fail(const CommandContext& c, const std::string& text, int status) {
     return status;
 }
 
+NoteSink NotesTo(const CommandContext& c) {
+    return [err = c.err](const std::string& line) { *err << "velsorn: " << line << '\n'; };
+}
+
 }  // namespace velsorn
 
 namespace velsorn {

@@ -30,6 +30,8 @@ extern const std::vector<std::string> kSiteOptionNames;
 std::string ApplySiteOptions(const Options& o, TForm1& f, const std::vector<std::string>& allowed);
 // Names the failure on the error stream and returns the status.
 int Fail(const CommandContext& c, const std::string& text, int status = 1);
+// Work done only in part is told on the error stream, apart from a script's output.
+NoteSink NotesTo(const CommandContext& c);
 
 }  // namespace velsorn
 

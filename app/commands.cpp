@@ -122,6 +122,7 @@ int RunDiagramCommand(const std::string& command, const Options& o, const Comman
     Session s(*c.out, c.paths, settings_it == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings_it->second));
     s.save_settings = false;
     s.export_picture = c.export_picture;
+    s.note = NotesTo(c);
     // Usage errors first, so that a mistyped option is named as such whatever the drawing.
     if (std::string e = ApplySiteOptions(o, s.form, allowed); !e.empty()) return Fail(c, e, 2);
     if (configure)
@@ -250,6 +251,7 @@ int Script(const std::vector<std::string>& args, const CommandContext& c) {
     const auto settings = o.values.find("--settings");
     Session s(*c.out, c.paths, settings == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings->second));
     s.export_picture = c.export_picture;
+    s.note = NotesTo(c);
     const int status = RunScript(file == "-" ? std::cin : in, file, s, *c.err);
     const std::string error = s.Close();
     if (status == 0 && !error.empty()) return 1;
@@ -283,6 +285,7 @@ int Demo(const std::vector<std::string>& args, const CommandContext& c) {
 
     Session s(*c.out, c.paths);
     s.export_picture = c.export_picture;
+    s.note = NotesTo(c);
     if (std::string e = s.Open(input); !e.empty()) return Fail(c, e);
     s.interaction->AnswerSelectLayers({"BUILDING"});
     s.form.Button2Click();

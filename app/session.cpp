@@ -78,7 +78,10 @@ std::string Session::Save(const std::filesystem::path& file) {
 
 std::string Session::Export(const std::filesystem::path& file) {
     if (!export_picture) return "pictures are not available in this program: " + file.string();
-    const auto error = export_picture(drawing(), file.string());
+    std::vector<std::string> notes;
+    const auto error = export_picture(drawing(), file.string(), notes);
+    if (note)
+        for (const std::string& line : notes) note(line);
     return error ? *error : "";
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/form.h"
 #include "app/ui.h"
@@ -16,8 +17,13 @@
 
 namespace velsorn {
 
-// Writes a picture of a drawing to a file chosen by its extension; returns the reason on failure.
-using PictureExporter = std::function<std::optional<std::string>(const cad::Drawing&, const std::string& path)>;
+// Writes a picture of a drawing to a file chosen by its extension; returns the reason on failure
+// and adds a line to notes for each thing the picture could not show.
+using PictureExporter = std::function<std::optional<std::string>(
+    const cad::Drawing&, const std::string& path, std::vector<std::string>& notes)>;
+// Told each line about work done only in part: what loading or saving could not keep, a
+// picture cut short.
+using NoteSink = std::function<void(const std::string& line)>;
 
 // The scripted user that also prints what the CAD writes on its command line.
 class PrintingInteraction : public cad::ScriptedInteraction {
@@ -46,6 +52,7 @@ public:
     std::shared_ptr<cad::CadApplication> cad;
     TForm1 form;
     PictureExporter export_picture;
+    NoteSink note;
     // Whether Close writes the settings file back (one-shot commands only read it).
     bool save_settings = true;
 

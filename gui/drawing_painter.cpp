@@ -173,8 +173,8 @@ TextMeasure DrawingPainter::Measure() const {
     return [this](const std::string& text) { return MeasureText(text); };
 }
 
-void DrawingPainter::Paint(QPainter& painter, const cad::Drawing& drawing,
-                           const ViewTransform& view) const {
+WalkResult DrawingPainter::Paint(QPainter& painter, const cad::Drawing& drawing,
+                                 const ViewTransform& view) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -185,7 +185,9 @@ void DrawingPainter::Paint(QPainter& painter, const cad::Drawing& drawing,
     const double pen_width = options_.line_width > 0 ? options_.line_width : 1;
     TextMeasure measure = Measure();
 
-    WalkModelSpace(drawing, [&](const cad::Entity& e, const Affine3& to_world, const EntityStyle& style) {
+    WalkLimits limits;
+    limits.max_entities = options_.max_entities;
+    const WalkResult result = WalkModelSpace(drawing, [&](const cad::Entity& e, const Affine3& to_world, const EntityStyle& style) {
         EntityFigure fig = FigureOf(e, to_world, measure);
         QColor color = EntityColor(style.aci, options_.background);
         QPen pen(color, pen_width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -222,8 +224,9 @@ void DrawingPainter::Paint(QPainter& painter, const cad::Drawing& drawing,
             painter.drawText(QPointF(0, 0), QString::fromStdString(fig.text->text));
             painter.setWorldTransform(base);
         }
-    });
+    }, limits);
     painter.restore();
+    return result;
 }
 
 }  // namespace velsorn::gui

@@ -10,10 +10,12 @@
 #include <QRectF>
 #include <QString>
 #include <QTransform>
+#include <cstdint>
 #include <vector>
 
 #include "cad/drawing.h"
 #include "gui/drawing_extents.h"
+#include "gui/drawing_walk.h"
 #include "gui/text_layout.h"
 
 namespace velsorn::gui {
@@ -36,6 +38,9 @@ struct PaintOptions {
     double line_width = 1;          // device units
     QString font_family = QStringLiteral("Noto Sans CJK JP");
     bool show_highlight = false;    // highlighted entities drawn dashed, as a selection
+    // Nested blocks can expand a small file into billions of entities; painting stops after
+    // this many (inserts included) and tells the caller.
+    std::uint64_t max_entities = 10000000;
 };
 
 QColor EntityColor(int aci, const QColor& background);
@@ -54,8 +59,9 @@ public:
     // Fonts need a QGuiApplication (see EnsureGuiApplication) before one is made.
     explicit DrawingPainter(PaintOptions options = {});
 
-    // Strokes every visible entity; the background is the caller's to fill.
-    void Paint(QPainter& painter, const cad::Drawing& drawing, const ViewTransform& view) const;
+    // Strokes every visible entity, up to options().max_entities; the background is the
+    // caller's to fill. The result says whether everything was painted.
+    WalkResult Paint(QPainter& painter, const cad::Drawing& drawing, const ViewTransform& view) const;
 
     // Text runs measured with the painter's font, for extents that match what is painted.
     TextRun MeasureText(const std::string& decoded_text) const;

@@ -128,7 +128,8 @@ public:
     }
 
     ViewTransform view;
-    DrawingPainter painter{PaintOptions{kBackground, 1, QStringLiteral("Noto Sans CJK JP"), false}};
+    // The view is repainted as the mouse moves, so it stops sooner than a picture file does.
+    DrawingPainter painter{PaintOptions{kBackground, 1, QStringLiteral("Noto Sans CJK JP"), false, 2000000}};
 
     void Fit() {
         const cad::Drawing* drawing = window_.drawing();
@@ -154,7 +155,14 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), kBackground);
         p.setRenderHint(QPainter::Antialiasing);
-        if (const cad::Drawing* drawing = window_.drawing()) painter.Paint(p, *drawing, view);
+        if (const cad::Drawing* drawing = window_.drawing()) {
+            const WalkResult painted = painter.Paint(p, *drawing, view);
+            // Said once: the view is repainted on every move of the mouse.
+            if (!painted.complete && !told_cut_short_) {
+                told_cut_short_ = true;
+                window_.Log("図形が多すぎるため, 最初の " + std::to_string(painted.visited) + " 個だけを表示しています.");
+            }
+        }
         PaintRequestOverlay(p);
     }
 
@@ -262,6 +270,7 @@ private:
     std::optional<QPointF> cursor_;
     bool dragged_ = false;
     bool fitted_ = false;
+    bool told_cut_short_ = false;
     Qt::MouseButton button_ = Qt::NoButton;
 };
 
@@ -477,7 +486,9 @@ bool DrawingWindow::SaveWithDialog() {
 std::string DrawingWindow::ExportFile(const std::filesystem::path& file) {
     const cad::Drawing* d = drawing();
     if (!d) return "no drawing is open";
-    if (auto error = ExportPicture(*d, file.string())) return *error;
+    std::vector<std::string> notes;
+    if (auto error = ExportPicture(*d, file.string(), {}, &notes)) return *error;
+    for (const std::string& note : notes) Log(note);
     Log("書き出しました: " + file.string());
     return "";
 }

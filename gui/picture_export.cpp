@@ -45,11 +45,17 @@ std::string CannotWrite(const std::string& path, const QString& why) {
     return "cannot write picture file \"" + path + "\": " + why.toStdString();
 }
 
-// Paints the background and the drawing onto an open painter.
+// Paints the background and the drawing onto an open painter; notes a picture cut short.
 void PaintPicture(QPainter& painter, const QRectF& area, const cad::Drawing& drawing,
-                  const DrawingPainter& drawer, const ViewTransform& view) {
+                  const DrawingPainter& drawer, const ViewTransform& view,
+                  const std::string& path, std::vector<std::string>* notes) {
     painter.fillRect(area, drawer.options().background);
-    drawer.Paint(painter, drawing, view);
+    const WalkResult painted = drawer.Paint(painter, drawing, view);
+    if (!painted.complete && notes) {
+        notes->push_back("picture \"" + path + "\" shows only the first " +
+                         std::to_string(painted.visited) +
+                         " entities: the drawing's blocks expand to more than that");
+    }
 }
 
 }  // namespace
@@ -74,7 +80,8 @@ PictureLayout LayoutPicture(const Bounds2& extents, const PictureOptions& option
 }
 
 std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std::string& path,
-                                         const PictureOptions& options) {
+                                         const PictureOptions& options,
+                                         std::vector<std::string>* notes) {
     std::optional<Format> format = FormatOf(path);
     if (!format) {
         return "unknown picture format for \"" + path + "\": use a .png, .svg or .pdf file name";
@@ -95,6 +102,7 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
 
     PaintOptions paint;
     paint.background = BackgroundColor(options.background);
+    paint.max_entities = options.max_entities;
 
     if (*format == Format::Pdf) {
         const double dpi = options.pdf_resolution_dpi > 0 ? options.pdf_resolution_dpi : 600;
@@ -113,7 +121,7 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
         if (!painter.begin(&writer)) return CannotWrite(path, QStringLiteral("PDF output failed"));
         QRectF area(0, 0, writer.width(), writer.height());
         ViewTransform view = ViewTransform::Fit(extents, area, options.margin_mm / kMmPerInch * dpi);
-        PaintPicture(painter, area, drawing, drawer, view);
+        PaintPicture(painter, area, drawing, drawer, view, path, notes);
         if (!painter.end()) return CannotWrite(path, QStringLiteral("PDF output failed"));
         return std::nullopt;
     }
@@ -132,7 +140,7 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
         svg.setTitle(QString::fromStdString(std::filesystem::path(path).filename().string()));
         QPainter painter;
         if (!painter.begin(&svg)) return CannotWrite(path, QStringLiteral("SVG output failed"));
-        PaintPicture(painter, area, drawing, drawer, layout.view);
+        PaintPicture(painter, area, drawing, drawer, layout.view, path, notes);
         if (!painter.end()) return CannotWrite(path, QStringLiteral("SVG output failed"));
         return std::nullopt;
     }
@@ -141,7 +149,7 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
     if (image.isNull()) return CannotWrite(path, QStringLiteral("not enough memory for the image"));
     {
         QPainter painter(&image);
-        PaintPicture(painter, area, drawing, drawer, layout.view);
+        PaintPicture(painter, area, drawing, drawer, layout.view, path, notes);
     }
     QImageWriter writer(file, "png");
     if (!writer.write(image)) return CannotWrite(path, writer.errorString());

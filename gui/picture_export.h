@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QSize>
 
@@ -26,6 +27,7 @@ struct PictureOptions {
     double line_width_mm = 0.25;
     double margin_mm = 10;
     int pdf_resolution_dpi = 600;
+    std::uint64_t max_entities = PaintOptions{}.max_entities;
 };
 
 // The size of a PNG or SVG picture of the given extents and the view that fits them into it.
@@ -37,7 +39,9 @@ PictureLayout LayoutPicture(const Bounds2& extents, const PictureOptions& option
 
 // The format follows the file name's extension (.png, .svg, .pdf, any case). Returns the
 // reason when nothing usable was written: an unknown extension or a file that cannot be written.
+// A picture that could not show everything is still written, with a line in notes saying why.
 std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std::string& path,
-                                         const PictureOptions& options = {});
+                                         const PictureOptions& options = {},
+                                         std::vector<std::string>* notes = nullptr);
 
 }  // namespace velsorn::gui

@@ -14,6 +14,7 @@
 #include "gui/drawing_painter.h"
 #include "gui/gui_application.h"
 #include "gui/picture_export.h"
+#include "tests/gui/fan_out_drawing.h"
 
 namespace velsorn::gui {
 namespace {
@@ -222,6 +223,23 @@ TEST_F(PictureExport, RefusesUnknownFormatsAndUnwritablePaths) {
     PictureOptions tiny;
     tiny.long_side_px = 0;
     EXPECT_TRUE(ExportPicture(d, PathOf("tiny.png"), tiny));
+}
+
+TEST_F(PictureExport, BlockFanOutsAreDrawnUpToTheBudgetAndSaySo) {
+    // 2^31 lines: the picture shows the first of them, and a note says it is cut short.
+    PictureOptions options;
+    options.long_side_px = 200;
+    options.max_entities = 5000;
+    std::vector<std::string> notes;
+    const std::string path = PathOf("fan.png");
+    auto error = ExportPicture(FanOutDrawing(2, 31), path, options, &notes);
+    ASSERT_FALSE(error) << *error;
+    EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("5000"), std::string::npos) << notes[0];
+    notes.clear();
+    ASSERT_FALSE(ExportPicture(FanOutDrawing(2, 4), path, options, &notes));
+    EXPECT_TRUE(notes.empty());
 }
 
 TEST_F(PictureExport, EmptyDrawingGivesABlankPicture) {

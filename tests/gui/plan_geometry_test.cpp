@@ -9,6 +9,7 @@
 #include "gui/drawing_extents.h"
 #include "gui/plan_geometry.h"
 #include "gui/text_layout.h"
+#include "tests/gui/fan_out_drawing.h"
 
 namespace velsorn::gui {
 namespace {
@@ -223,6 +224,32 @@ TEST(Extents, LeaveOutHiddenLayersTheWayTheCadHidesThem) {
     };
     ExpectBounds(DrawingExtents(d), 0, 0, 1, 25);
     EXPECT_TRUE(DrawingExtents(DrawingWith({})).Empty());
+}
+
+TEST(Extents, BoundBlockFanOutsOnceABlockInsteadOfExpandingThem) {
+    // 2^31 and 8^10 lines from files of a few kilobytes: expanding them would never end.
+    struct Case {
+        int copies, levels;
+    };
+    for (const Case c : {Case{2, 31}, Case{8, 10}, Case{3, 4}}) {
+        SCOPED_TRACE(std::to_string(c.copies) + "^" + std::to_string(c.levels));
+        ExpectBounds(DrawingExtents(FanOutDrawing(c.copies, c.levels)), 0, 0, c.levels * (c.copies - 1), 1);
+    }
+}
+
+TEST(Extents, BlockBoxesCarryHeightThroughTiltedInserts) {
+    // Vertical strokes 5 high, stood on their side by an insert whose z runs along world x
+    // (its x along world y): the height must come out along the plan's x, whether the walk
+    // follows the 2^3 strokes one by one or bounds the 2^20 of them by the block's box.
+    for (int levels : {3, 20}) {
+        SCOPED_TRACE(levels);
+        cad::Drawing d = FanOutDrawing(2, levels);
+        d.blocks.back().entities[0].geom = cad::LineGeom{{0, 0, 0}, {0, 0, 5}};
+        Entity tilted = Make(EntityKind::Insert, cad::InsertGeom{"B0", {100, 0, 0}});
+        tilted.normal = {1, 0, 0};
+        d.model_space = {tilted};
+        ExpectBounds(DrawingExtents(d), 0, 100, 5, 100 + levels);
+    }
 }
 
 }  // namespace
