@@ -107,33 +107,53 @@ std::vector<Entity>* CadDocument::Container(Handle owner) {
     return nullptr;
 }
 
-Entity* CadDocument::FindEntity(Handle owner, Handle handle, std::size_t* hint) {
-    std::vector<Entity>* list = Container(owner);
-    if (!list) return nullptr;
-    if (hint && *hint < list->size() && (*list)[*hint].handle == handle) return &(*list)[*hint];
-    // Recent entities are asked for most: search from the end.
-    for (std::size_t i = list->size(); i-- > 0;) {
-        if ((*list)[i].handle == handle) {
-            if (hint) *hint = i;
-            return &(*list)[i];
+std::size_t CadDocument::EntityCount() const {
+    std::size_t n = drawing_.model_space.size();
+    for (const Block& b : drawing_.blocks) n += b.entities.size();
+    return n;
+}
+
+// A handle held twice (a damaged file) finds the later entity, as a search from the end did.
+void CadDocument::RebuildIndex() {
+    index_.clear();
+    index_.reserve(drawing_.model_space.size());
+    for (std::size_t i = 0; i < drawing_.model_space.size(); ++i)
+        index_[drawing_.model_space[i].handle] = EntitySlot{kModelSpace, i};
+    for (const Block& b : drawing_.blocks)
+        for (std::size_t i = 0; i < b.entities.size(); ++i) index_[b.entities[i].handle] = EntitySlot{b.handle, i};
+    indexed_changes_ = changes_;
+    indexed_count_ = EntityCount();
+}
+
+// The entity where the index puts it, after one rebuild if the index has gone stale.
+Entity* CadDocument::Indexed(Handle handle, Handle* owner) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (const auto it = index_.find(handle); it != index_.end()) {
+            std::vector<Entity>* list = Container(it->second.owner);
+            if (list && it->second.index < list->size() && (*list)[it->second.index].handle == handle) {
+                if (owner) *owner = it->second.owner;
+                return &(*list)[it->second.index];
+            }
+        } else if (attempt == 0 && indexed_changes_ == changes_ && indexed_count_ == EntityCount()) {
+            return nullptr;  // nothing changed since the index was built without it
         }
+        if (attempt == 0) RebuildIndex();
     }
     return nullptr;
 }
 
-Entity* CadDocument::FindAnywhere(Handle handle, Handle* owner) {
-    if (Entity* e = FindEntity(kModelSpace, handle)) {
-        if (owner) *owner = kModelSpace;
-        return e;
-    }
-    for (Block& b : drawing_.blocks) {
-        if (Entity* e = FindEntity(b.handle, handle)) {
-            if (owner) *owner = b.handle;
-            return e;
-        }
-    }
-    return nullptr;
+Entity* CadDocument::FindEntity(Handle owner, Handle handle, std::size_t* hint) {
+    std::vector<Entity>* list = Container(owner);
+    if (!list) return nullptr;
+    if (hint && *hint < list->size() && (*list)[*hint].handle == handle) return &(*list)[*hint];
+    Handle found_owner = kModelSpace;
+    Entity* e = Indexed(handle, &found_owner);
+    if (!e || found_owner != owner) return nullptr;
+    if (hint) *hint = static_cast<std::size_t>(e - list->data());
+    return e;
 }
+
+Entity* CadDocument::FindAnywhere(Handle handle, Handle* owner) { return Indexed(handle, owner); }
 
 Handle CadDocument::AddEntity(Handle owner, Entity entity) {
     entity.layer = CurrentLayer(*this);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/drawing.h"
@@ -55,6 +56,8 @@ public:
 
     // The entities of model space (owner kModelSpace) or of the block with that handle.
     std::vector<Entity>* Container(Handle owner);
+    // Found through an index by handle, kept up to date lazily: every answer is checked against
+    // the drawing, and a stale index is rebuilt, so changes need not tell it anything.
     Entity* FindEntity(Handle owner, Handle handle, std::size_t* hint = nullptr);
     // The entity wherever it is, with its owner.
     Entity* FindAnywhere(Handle handle, Handle* owner = nullptr);
@@ -90,6 +93,17 @@ public:
     bool closed = false;
 
 private:
+    struct EntitySlot {
+        Handle owner = kModelSpace;
+        std::size_t index = 0;
+    };
+    Entity* Indexed(Handle handle, Handle* owner);
+    void RebuildIndex();
+    std::size_t EntityCount() const;
+
+    std::unordered_map<Handle, EntitySlot> index_;
+    std::uint64_t indexed_changes_ = ~std::uint64_t{0};
+    std::size_t indexed_count_ = 0;
     Drawing drawing_;
     std::string name_;
     std::shared_ptr<host::Interaction> interaction_;

@@ -2,6 +2,7 @@
 // embedded CAD's document.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "cad/command_line.h"
 #include "cad/host_objects.h"
@@ -396,8 +397,9 @@ private:
         return *s;
     }
     static void Append(SelectionSetState& s, const std::vector<Handle>& found) {
+        std::unordered_set<Handle> held(s.items.begin(), s.items.end());
         for (Handle h : found)
-            if (std::find(s.items.begin(), s.items.end(), h) == s.items.end()) s.items.push_back(h);
+            if (held.insert(h).second) s.items.push_back(h);
     }
     DocumentPtr doc_;
     std::string name_;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cad/document.h"
 #include "cad/names.h"
@@ -43,15 +45,6 @@ const Layer* FindLayer(const Drawing& d, const std::string& name) {
 bool Selectable(const Drawing& d, const Entity& e) {
     const Layer* l = FindLayer(d, e.layer);
     return !l || !l->frozen;
-}
-
-bool ModelEntity(const Drawing& d, Handle h, const Entity** out) {
-    for (const Entity& e : d.model_space)
-        if (e.handle == h) {
-            *out = &e;
-            return true;
-        }
-    return false;
 }
 
 // Inside a closed outline of segments (crossing-number rule).
@@ -173,16 +166,19 @@ std::vector<Handle> ResolveScreenSelection(const Drawing& drawing,
                 found.push_back(e.handle);
             }
             return found;
-        case Mode::Handles:
+        case Mode::Handles: {
+            std::unordered_map<Handle, const Entity*> by_handle;
+            by_handle.reserve(drawing.model_space.size());
+            for (const Entity& e : drawing.model_space) by_handle.emplace(e.handle, &e);
+            std::unordered_set<Handle> taken;
             for (const std::string& text : s.names) {
                 const Handle h = host::ParseHandle(text);
-                const Entity* e = nullptr;
-                if (h == 0 || !ModelEntity(drawing, h, &e))
-                    throw HostError("図形 " + text + " はモデル空間にありません.");
-                if (FilterAdmits(*e, filter) && std::find(found.begin(), found.end(), h) == found.end())
-                    found.push_back(h);
+                const auto it = h == 0 ? by_handle.end() : by_handle.find(h);
+                if (it == by_handle.end()) throw HostError("図形 " + text + " はモデル空間にありません.");
+                if (FilterAdmits(*it->second, filter) && taken.insert(h).second) found.push_back(h);
             }
             return found;
+        }
     }
     return found;
 }

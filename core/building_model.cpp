@@ -3,6 +3,8 @@
 #include "core/building_model.h"
 
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "core/geometry.h"
 #include "core/tolerances.h"
@@ -67,10 +69,14 @@ void ExtrudeLines(std::vector<TLineEnt>& chain) {
 }
 
 void PolylinesToEdges(EntityLists& lists, std::vector<TLineEnt>& chain) {
+    // Vertices by the handle of their polyline, in list order, gathered once: a search of the
+    // whole list per polyline made large selections quadratic.
+    std::unordered_map<std::string, std::vector<std::size_t>> by_handle;
+    for (std::size_t i = 0; i < lists.vertices.size(); ++i) by_handle[lists.vertices[i].hand].push_back(i);
     for (const TLwpEnt& pl : lists.polylines) {
         std::vector<TLwpEle> verts;
-        for (const TLwpEle& v : lists.vertices)
-            if (v.hand == pl.hand) verts.push_back(v);
+        if (const auto it = by_handle.find(pl.hand); it != by_handle.end())
+            for (std::size_t i : it->second) verts.push_back(lists.vertices[i]);
         if ((pl.code70 & 1) && !verts.empty()) verts.push_back(verts.front());
         const std::size_t first_straight = chain.size();
         for (std::size_t k = 0; k + 1 < verts.size(); ++k) {

@@ -168,6 +168,37 @@ TEST_F(SessionTest, SelectionSetsByName) {
     EXPECT_THROW(set->Count(), HostError);
 }
 
+TEST_F(SessionTest, EntitiesAreFoundByHandleThroughDeletesUndoAndNewOnes) {
+    // Entities are found through an index; each change below moves entities under it.
+    std::vector<host::Ref<host::IEntity>> lines;
+    for (int i = 0; i < 50; ++i) lines.push_back(ms->AddLine({double(i), 0, 0}, {double(i), 1, 0}));
+    auto y_of = [](const host::Ref<host::IEntity>& e) { return double(host::As<host::ILine>(*e).EndPoint().y); };
+    auto x_of = [](const host::Ref<host::IEntity>& e) { return double(host::As<host::ILine>(*e).StartPoint().x); };
+    EXPECT_EQ(x_of(lines[40]), 40);
+    state().EndStep();
+    lines[10]->Delete();  // every later entity moves down one place
+    EXPECT_THROW(lines[10]->Update(), HostError);
+    for (int i : {9, 11, 40, 49}) EXPECT_EQ(x_of(lines[i]), i);
+    state().EndStep();
+    auto late = ms->AddLine({100, 0, 0}, {100, 1, 0});
+    EXPECT_EQ(x_of(late), 100);
+    ASSERT_TRUE(state().Undo());  // the new line goes
+    EXPECT_THROW(late->Update(), HostError);
+    ASSERT_TRUE(state().Undo());  // the deleted one comes back
+    EXPECT_EQ(x_of(lines[10]), 10);
+    EXPECT_EQ(y_of(lines[49]), 1);
+    // A whole selection of them reads back in drawing order.
+    auto set = doc->SelectionSets()->Add("ALL");
+    set->Select(host::SelectMode::All, {}, {});
+    ASSERT_EQ(set->Count(), 50);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(set->Item(i)->Handle(), lines[i]->Handle());
+    user->AnswerSelectHandles({lines[3]->Handle(), lines[3]->Handle(), lines[2]->Handle()});
+    auto picked = doc->SelectionSets()->Add("PICKED");
+    picked->SelectOnScreen({});
+    ASSERT_EQ(picked->Count(), 2);  // named twice, held once
+    EXPECT_EQ(picked->Item(1)->Handle(), lines[2]->Handle());
+}
+
 TEST_F(SessionTest, UtilityAsksTheUser) {
     auto line = ms->AddLine({0, 0, 0}, {100, 0, 0});
     auto util = doc->Utility();
