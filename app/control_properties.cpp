@@ -219,6 +219,8 @@ std::string SetProperty(const ControlRef& c, const std::string& p, const std::st
             if (!ToInt(v, n)) return "not a number: " + v;
             if (p == "RowCount") {
                 if (n <= s.fixed_rows) return "row count must exceed the header rows: " + v;
+                if (n > StringGrid::kMaxRows)
+                    return "row count must be at most " + std::to_string(StringGrid::kMaxRows) + ": " + v;
                 s.SetRowCount(n);
             } else {
                 if (n < s.fixed_rows || n >= s.row_count) return "row out of range: " + v;

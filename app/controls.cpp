@@ -22,8 +22,8 @@ void StringGrid::SetColCount(int cols) { Resize(cols, row_count); }
 
 void StringGrid::Resize(int cols, int rows) {
     // A grid keeps its header row and at least one data row, like the toolkit's grids.
-    rows = std::max(rows, fixed_rows + 1);
-    cols = std::max(cols, 1);
+    rows = std::clamp(rows, fixed_rows + 1, kMaxRows);
+    cols = std::clamp(cols, 1, kMaxCols);
     row_count = rows;
     col_count = cols;
     cells.resize(rows);

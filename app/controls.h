@@ -70,6 +70,10 @@ struct UpDown : Control {
 
 // Cells are addressed (column, row) as the grids of the system address them; row 0 is the header.
 struct StringGrid : Control {
+    // More rows than any list of points needs; a row number past it is a mistake, and taking
+    // it would fill memory.
+    static constexpr int kMaxRows = 100000;
+    static constexpr int kMaxCols = 256;
     int col_count = 5;
     int row_count = 2;
     int fixed_rows = 1;

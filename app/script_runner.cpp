@@ -353,7 +353,9 @@ std::string RunScriptLine(const std::string& raw, Session& s) {
         auto [col_text, text] = Head(after_row);
         int row = 0, col = 0;
         if (!ToInt(row_text, row) || !ToInt(col_text, col)) return "cell needs ROW COL TEXT";
-        if (row < 0 || col < 0 || col >= (*g)->col_count) return "cell out of range";
+        if (row < 0 || col < 0 || col >= (*g)->col_count || row >= StringGrid::kMaxRows)
+            return "cell out of range (rows 0 to " + std::to_string(StringGrid::kMaxRows - 1) + ", columns 0 to " +
+                   std::to_string((*g)->col_count - 1) + ")";
         if (row >= (*g)->row_count) (*g)->SetRowCount(row + 1);
         (*g)->SetCell(col, row, text);
         return "";

@@ -38,5 +38,28 @@ TEST_F(ScriptRunnerTest, LeftoverWordsAreMalformed) {
     EXPECT_EQ(RunScript(fine, "s.vscript", session, err), 0) << err.str();
 }
 
+// Grid coordinates are bounded: a script cannot make a grid of millions of rows or overflow a
+// row number, and a refused line changes nothing.
+TEST_F(ScriptRunnerTest, GridCellsBeyondTheRowLimitAreRefused) {
+    const std::string far = std::to_string(StringGrid::kMaxRows);
+    const std::string lines[] = {"cell StringGrid1 10000000 0 x", "cell StringGrid1 2147483647 0 x",
+                                 "cell StringGrid1 " + far + " 0 x", "cell StringGrid1 -1 0 x",
+                                 "cell StringGrid1 1 9999 x", "set StringGrid1.RowCount 2147483647"};
+    for (const std::string& line : lines) {
+        std::ostringstream out, err;
+        Session session(out, paths);
+        const int rows = session.form.StringGrid1.row_count;
+        std::istringstream script(line + "\n");
+        EXPECT_EQ(RunScript(script, "s.vscript", session, err), 2) << line;
+        EXPECT_NE(err.str().find("s.vscript:1: "), std::string::npos) << err.str();
+        EXPECT_EQ(session.form.StringGrid1.row_count, rows) << line;
+    }
+    std::ostringstream out, err;
+    Session session(out, paths);
+    std::istringstream last("cell StringGrid1 " + std::to_string(StringGrid::kMaxRows - 1) + " 0 x\n");
+    EXPECT_EQ(RunScript(last, "s.vscript", session, err), 0) << err.str();
+    EXPECT_EQ(session.form.StringGrid1.row_count, StringGrid::kMaxRows);
+}
+
 }  // namespace
 }  // namespace velsorn::testing
