@@ -1,8 +1,5 @@
 // Writing the drawing as DXF R2000 (AC1015) with the tables, blocks and objects that other CAD
 // programs expect, and saving it atomically (temporary file beside the target, then rename).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +13,7 @@
 
 #include "cad/document.h"  // DxfTypeName
 #include "cad/dxf_io.h"
+#include "core/replace_file.h"
 #include "core/text_encoding.h"
 
 namespace velsorn::cad {
@@ -869,9 +867,6 @@ private:
            plotDict_ = 0, placeholder_ = 0, modelLayout_ = 0, paperLayout_ = 0, mlineStyle_ = 0;
 };
 
-[[noreturn]] void SaveFailed(const std::filesystem::path& file, const std::string& what) {
-    throw DxfFileError(file.string(), 0, what + ": " + std::strerror(errno));
-}
 
 }  // namespace
 
@@ -882,48 +877,9 @@ std::string FormatDxf(const Drawing& drawing, DxfSaveReport* report) {
 
 DxfSaveReport SaveDxf(const Drawing& drawing, const std::filesystem::path& file) {
     DxfSaveReport report;
-    std::string text = FormatDxf(drawing, &report);
-
-    // Replace what a symbolic link points at, not the link.
-    std::error_code ec;
-    std::filesystem::path target = std::filesystem::is_symlink(file, ec) ? std::filesystem::canonical(file, ec) : file;
-    if (ec) target = file;
-    std::filesystem::path dir = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-    std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) SaveFailed(file, "cannot create a temporary file in " + dir.string());
-    auto fail = [&](const std::string& what) {
-        int saved = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        errno = saved;
-        SaveFailed(file, what);
-    };
-    struct stat st {};
-    mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    if (::fchmod(fd, mode) != 0) fail("cannot set the permissions of the new file");
-    for (std::size_t done = 0; done < text.size();) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail("cannot write");
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail("cannot flush the file to disk");
-    if (::close(fd) != 0) {
-        ::unlink(tmp.c_str());
-        SaveFailed(file, "cannot write");
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
-        SaveFailed(file, "cannot replace the file");
-    }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);  // makes the rename itself durable
-        ::close(dfd);
-    }
+    const std::string text = FormatDxf(drawing, &report);
+    if (const std::string error = ReplaceFile(file, text); !error.empty())
+        throw DxfFileError(file.string(), 0, error);
     return report;
 }
 

@@ -2,7 +2,7 @@
 // never cut off, then one painter draws into a QImage, a QSvgGenerator or a QPdfWriter.
 #include "gui/picture_export.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <QPageLayout>
@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/replace_file.h"
 #include "gui/gui_application.h"
 
 namespace velsorn::gui {
@@ -93,12 +94,20 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
     if (!EnsureGuiApplication()) {
         return "pictures need a QGuiApplication, but a non-GUI application is running";
     }
-    const QString file = QString::fromStdString(path);
-    {
-        // Opening first gives the system's reason (no such folder, permission) in the message.
-        QFile probe(file);
-        if (!probe.open(QIODevice::WriteOnly)) return CannotWrite(path, probe.errorString());
-    }
+    // Drawn into memory and written aside, then renamed over the file: a killed export or a
+    // full disk leaves the old picture as it was.
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        return CannotWrite(path, QStringLiteral("no such folder: ") + QString::fromStdString(folder.string()));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const auto finish = [&]() -> std::optional<std::string> {
+        const QByteArray& bytes = buffer.data();
+        const std::string error = ReplaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        if (!error.empty()) return CannotWrite(path, QString::fromStdString(error));
+        return std::nullopt;
+    };
 
     PaintOptions paint;
     paint.background = BackgroundColor(options.background);
@@ -110,7 +119,7 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
         DrawingPainter drawer(paint);
         Bounds2 extents = DrawingExtents(drawing, drawer.Measure());
         bool landscape = extents.Empty() || extents.max_x - extents.min_x >= extents.max_y - extents.min_y;
-        QPdfWriter writer(file);
+        QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("Velsorn"));
         writer.setTitle(QString::fromStdString(std::filesystem::path(path).filename().string()));
         writer.setResolution(static_cast<int>(dpi));
@@ -123,7 +132,7 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
         ViewTransform view = ViewTransform::Fit(extents, area, options.margin_mm / kMmPerInch * dpi);
         PaintPicture(painter, area, drawing, drawer, view, path, notes);
         if (!painter.end()) return CannotWrite(path, QStringLiteral("PDF output failed"));
-        return std::nullopt;
+        return finish();
     }
 
     paint.line_width = options.line_width_px;
@@ -133,7 +142,7 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
 
     if (*format == Format::Svg) {
         QSvgGenerator svg;
-        svg.setFileName(file);
+        svg.setOutputDevice(&buffer);
         svg.setSize(layout.size);
         svg.setViewBox(area);
         svg.setResolution(kSvgDpi);
@@ -142,7 +151,7 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
         if (!painter.begin(&svg)) return CannotWrite(path, QStringLiteral("SVG output failed"));
         PaintPicture(painter, area, drawing, drawer, layout.view, path, notes);
         if (!painter.end()) return CannotWrite(path, QStringLiteral("SVG output failed"));
-        return std::nullopt;
+        return finish();
     }
 
     QImage image(layout.size, QImage::Format_RGB32);
@@ -151,9 +160,9 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
         QPainter painter(&image);
         PaintPicture(painter, area, drawing, drawer, layout.view, path, notes);
     }
-    QImageWriter writer(file, "png");
+    QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) return CannotWrite(path, writer.errorString());
-    return std::nullopt;
+    return finish();
 }
 
 }  // namespace velsorn::gui

@@ -14,6 +14,7 @@
 #include "gui/drawing_painter.h"
 #include "gui/gui_application.h"
 #include "gui/picture_export.h"
+#include "tests/file_size_limit.h"
 #include "tests/gui/fan_out_drawing.h"
 
 namespace velsorn::gui {
@@ -240,6 +241,29 @@ TEST_F(PictureExport, BlockFanOutsAreDrawnUpToTheBudgetAndSaySo) {
     notes.clear();
     ASSERT_FALSE(ExportPicture(FanOutDrawing(2, 4), path, options, &notes));
     EXPECT_TRUE(notes.empty());
+}
+
+// A picture replaced on a full disk: the old one stays whole, the message gives the system's
+// reason, and nothing is left beside it.
+TEST_F(PictureExport, AFailedExportLeavesTheOldPictureWhole) {
+    cad::Drawing d = SampleDrawing();
+    for (const char* name : {"old.png", "old.svg", "old.pdf"}) {
+        SCOPED_TRACE(name);
+        const std::string path = PathOf(name);
+        ASSERT_FALSE(ExportPicture(d, path, {}));
+        std::ifstream in(path, std::ios::binary);
+        const std::string before{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::optional<std::string> error;
+        {
+            velsorn::testing::FileSizeLimit limit(100);
+            error = ExportPicture(d, path, {});
+        }
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->find("large"), std::string::npos) << *error;
+        std::ifstream again(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()), before);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
 }
 
 TEST_F(PictureExport, EmptyDrawingGivesABlankPicture) {

@@ -1,0 +1,17 @@
+// Replacing a file's contents so that it is either the old file or the whole new one: the bytes
+// go to a temporary file beside it, which is renamed over it once written and flushed.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velsorn {
+
+// Returns "" or what failed with the system's reason ("cannot write: No space left on device");
+// on failure the file is untouched and no temporary file is left behind. A symbolic link is
+// kept: what it points at is replaced. A new file gets the usual permissions, an old one keeps
+// its own.
+std::string ReplaceFile(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace velsorn
