@@ -86,6 +86,11 @@ std::string ApplySiteOptions(const Options& o, TForm1& f, const std::vector<std:
         f.Edit3.text = parts[0];
         f.Edit5.text = parts.size() > 1 ? parts[1] : "0";
         f.Edit23.text = parts.size() > 2 ? parts[2] : "0";
+        double deg = 0, min = 0, sec = 0;
+        if (ParseNumber(f.Edit3.text, deg) && ParseNumber(f.Edit5.text, min) && ParseNumber(f.Edit23.text, sec)) {
+            const double latitude = deg + min / 60 + sec / 3600;
+            if (!(latitude >= -90 && latitude <= 90)) return "--lat must lie between -90 and 90 degrees";
+        }
     }
     if (const auto* v = get("--north")) f.Edit12.text = *v;
     if (const auto* v = get("--season")) {
@@ -244,6 +249,8 @@ int Script(const std::vector<std::string>& args, const CommandContext& c) {
         if (name != "--settings") return Fail(c, "unknown option " + name, 2);
     const std::string file = o.positional[0];
     std::ifstream in;
+    std::error_code ec;
+    if (file != "-" && std::filesystem::is_directory(file, ec)) return Fail(c, "script " + file + " is a folder, not a file");
     if (file != "-") {
         in.open(file);
         if (!in) return Fail(c, "cannot read script " + file);

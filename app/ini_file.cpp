@@ -46,7 +46,9 @@ IniFile IniFile::Parse(std::string_view text) {
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Every CR at the end goes, not only that of a CR LF: one left in a value would be
+        // taken as the line's end when the file is read again, changing the value.
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::string_view t = Trim(line);
         if (t.size() >= 2 && t.front() == '[' && t.find(']') != std::string_view::npos) {
             ini.sections_.push_back(Section{std::string(Trim(t.substr(1, t.find(']') - 1))), {}});

@@ -12,6 +12,7 @@
 #include "app/city_list.h"
 #include "app/form.h"
 #include "app/ini_file.h"
+#include "core/replace_file.h"
 
 namespace velsorn {
 namespace fs = std::filesystem;
@@ -77,33 +78,12 @@ std::string LoadIniFile(const fs::path& file, IniFile& ini) {
     return "";
 }
 
-std::string SaveIniFile(const fs::path& link, const IniFile& ini) {
+std::string SaveIniFile(const fs::path& file, const IniFile& ini) {
     std::error_code ec;
-    // A settings file linked from elsewhere (a dotfiles folder) is rewritten where it really lives.
-    fs::path file = link;
-    if (fs::is_symlink(link, ec)) {
-        const fs::path target = fs::weakly_canonical(link, ec);
-        if (!ec) file = target;
-    }
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    const std::string text = ini.Text();
-    const auto write = [&text](const fs::path& to) -> std::string {
-        std::ofstream out(to, std::ios::binary | std::ios::trunc);
-        if (!out) return std::strerror(errno);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) return std::strerror(errno);
-        return "";
-    };
-    fs::path temp = file;
-    temp += ".tmp";
-    if (write(temp).empty()) {
-        fs::rename(temp, file, ec);
-        if (!ec) return "";
-        fs::remove(temp, ec);
-    }
-    // A folder that refuses new files may still let the existing file be rewritten in place.
-    return write(file);
+    // Written aside and renamed over the file, never rewritten in place: a full disk would cut
+    // the only copy of the settings mid-value. A linked file is replaced where it really lives.
+    return ReplaceFile(file, ini.Text());
 }
 
 namespace {
@@ -197,8 +177,10 @@ void Exchange(Io& io, Form& f) {
 // A stored position from which the caption bar could not be reached (a screen since removed)
 // would lose the window; it is then centred instead.
 bool ReachableOn(const ScreenArea& s, int left, int top, int width) {
-    return top >= s.top && top <= s.top + s.height - 30 && left + width >= s.left + 40 &&
-           left <= s.left + s.width - 40;
+    // In 64 bits: a stored Left near the int limit must not wrap into a reachable place.
+    const long long l = left, t = top, w = width;
+    return t >= s.top && t <= static_cast<long long>(s.top) + s.height - 30 && l + w >= s.left + 40LL &&
+           l <= static_cast<long long>(s.left) + s.width - 40;
 }
 
 }  // namespace
@@ -215,6 +197,12 @@ void ReadSettings(TForm1& form, const IniFile& ini) {
 
     Reader reader{ini};
     Exchange(reader, form);
+    // A latitude beyond a pole (a hand-edited file) is refused like any other bad value.
+    if (!ReadSiteParameters(form.ReadSiteInputs()).FirstInvalid({"Edit3", "Edit5", "Edit23"}).empty()) {
+        form.Edit3.text = "36";
+        form.Edit5.text = "0";
+        form.Edit23.text = "0";
+    }
     form.RadioGroup4.index = form.RadioGroup2.index;
 }
 

@@ -57,6 +57,11 @@ SiteParameters ReadSiteParameters(const SiteInputs& in) {
     num("Edit22", in.Edit22, p.text_b);
     num("Edit25", in.Edit25, p.hatch_b);
     num("Edit40", in.Edit40, p.pitch_b);
+    // Beyond a pole there is no place: a typed 999 must not become some other latitude.
+    if (p.FirstInvalid({"Edit3", "Edit5", "Edit23"}).empty()) {
+        const double latitude = p.lat_deg + p.lat_min / 60 + p.lat_sec / 3600;
+        if (!(latitude >= -90 && latitude <= 90)) p.invalid.push_back("Edit3");
+    }
     p.season = in.season;
     p.layers = in.layers;
     p.durations = in.durations;
@@ -90,6 +95,9 @@ std::string InvalidFieldMessage(const std::string& control, const SiteInputs& in
     const auto text = texts.find(control);
     const std::string name = label != FieldLabels().end() ? label->second : control;
     const std::string value = text != texts.end() ? *text->second : "";
+    double number = 0;
+    if ((control == "Edit3" || control == "Edit5" || control == "Edit23") && ParseNumber(value, number))
+        return kLatitudeRangeMessage;
     return "「" + name + "」の値 \"" + value + "\" は数値ではありません．";
 }
 

@@ -78,6 +78,9 @@ struct SiteParameters {
 // default and is listed in `invalid`, so each computation can refuse to start naming it.
 SiteParameters ReadSiteParameters(const SiteInputs& in);
 
+// Degrees, minutes and seconds of a latitude add up to more than a pole.
+inline constexpr const char* kLatitudeRangeMessage = "緯度は -90 度～90 度の範囲で指定して下さい．";
+
 // The message a computation shows when one of its fields is not a number.
 std::string InvalidFieldMessage(const std::string& control, const SiteInputs& in);
 

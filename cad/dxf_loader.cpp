@@ -84,9 +84,20 @@ private:
     std::size_t pos_ = 0;
 };
 
+// Opening a pipe would wait for a writer for ever, and a folder reads as an empty file: only
+// regular files are opened.
+std::ifstream OpenRegular(const std::filesystem::path& file, const std::string& name) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status)) throw DxfFileError(name, 0, "this is a folder, not a drawing file");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw DxfFileError(name, 0, "not a regular file (a pipe or a device is no drawing)");
+    return std::ifstream(file, std::ios::binary);
+}
+
 class FileLines : public LineSource {
 public:
-    FileLines(const std::filesystem::path& file, const std::string& name) : in_(file, std::ios::binary), name_(name) {
+    FileLines(const std::filesystem::path& file, const std::string& name) : in_(OpenRegular(file, name)), name_(name) {
         if (!in_) throw DxfFileError(name, 0, "the file cannot be opened");
     }
     bool Next(std::string_view& out) override {
@@ -1050,11 +1061,13 @@ private:
 
 }  // namespace
 
+// The reason may quote the file's own bytes: they are shown escaped.
 DxfFileError::DxfFileError(std::string file, int line, const std::string& reason)
-    : std::runtime_error(file + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " + reason),
+    : std::runtime_error(file + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " +
+                         PrintableText(reason)),
       file_(std::move(file)),
       line_(line),
-      reason_(reason) {}
+      reason_(PrintableText(reason)) {}
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -154,6 +155,29 @@ std::string SanitizeUtf8(std::string_view text) {
         if (len == 0) {
             out += kReplacementUtf8;
             ++i;
+        } else {
+            out.append(text.substr(i, len));
+            i += len;
+        }
+    }
+    return out;
+}
+
+std::string PrintableText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint32_t cp;
+        const std::size_t len = DecodeUtf8At(text, i, cp);
+        if (len == 0 || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
+            for (std::size_t k = 0; k < std::max<std::size_t>(len, 1); ++k) {
+                static const char kHex[] = "0123456789ABCDEF";
+                const auto byte = static_cast<unsigned char>(text[i + k]);
+                out += "\\x";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 15];
+            }
+            i += std::max<std::size_t>(len, 1);
         } else {
             out.append(text.substr(i, len));
             i += len;

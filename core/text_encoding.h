@@ -22,6 +22,10 @@ bool IsAscii(std::string_view text);
 // Valid UTF-8 stays as it is; every invalid byte becomes U+FFFD.
 std::string SanitizeUtf8(std::string_view text);
 
+// Text fit for a message on a terminal: valid UTF-8 stays, control characters and invalid bytes
+// become \xNN, so bytes of a binary file cannot move the cursor or change the terminal.
+std::string PrintableText(std::string_view text);
+
 // Appends one Unicode code point as UTF-8.
 void AppendUtf8(std::string& out, std::uint32_t cp);
 

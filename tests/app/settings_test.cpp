@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "app_fixture.h"
 #include "core/text_encoding.h"
+#include "tests/file_size_limit.h"
 
 namespace velsorn::testing {
 namespace {
@@ -142,10 +143,54 @@ TEST_F(SettingsTest, BadValuesTakeTheirDefaults) {
 }
 
 TEST_F(SettingsTest, StoredPositionOffTheScreenIsCentred) {
-    WriteFile(root / "bin" / "velsorn.ini", "[Form]\nLeft=5000\nTop=-400\n");
+    // The last two would overflow a sum in int and wrap into a reachable place.
+    for (const char* text : {"[Form]\nLeft=5000\nTop=-400\n", "[Form]\nLeft=2147483647\nTop=10\n",
+                             "[Form]\nLeft=10\nTop=-2147483648\n"}) {
+        SCOPED_TRACE(text);
+        WriteFile(root / "bin" / "velsorn.ini", text);
+        TForm1& f = Start();
+        EXPECT_EQ(f.Left, (1920 - f.Width) / 2);
+        EXPECT_EQ(f.Top, (1080 - f.Height) / 2);
+    }
+}
+
+TEST_F(SettingsTest, LatitudeBeyondAPoleInTheFileTakesTheDefault) {
+    WriteFile(root / "bin" / "velsorn.ini", "[Common]\nido1=999\nido2=30\n");
     TForm1& f = Start();
-    EXPECT_EQ(f.Left, (1920 - f.Width) / 2);
-    EXPECT_EQ(f.Top, (1080 - f.Height) / 2);
+    EXPECT_EQ(f.Edit3.text, "36");
+    EXPECT_EQ(f.Edit5.text, "0");
+}
+
+// A full disk: writes past a size limit fail as they would with no space left. The settings
+// file must keep its old text whole, and no temporary file may stay beside it.
+TEST_F(SettingsTest, AFullDiskLeavesTheOldFileWholeAndNoTemporaryFile) {
+    const std::filesystem::path file = root / "full" / "velsorn.ini";
+    std::filesystem::create_directories(file.parent_path());
+    const std::string old_text = "[Form]\nLeft=1\n";
+    WriteFile(file, old_text);
+    IniFile ini;
+    for (int i = 0; i < 200; ++i) ini.WriteString("Common", "key" + std::to_string(i), std::string(40, 'v'));
+    std::string error;
+    {
+        FileSizeLimit limit(1000);
+        error = SaveIniFile(file, ini);
+    }
+    EXPECT_NE(error, "");
+    EXPECT_NE(error.find("large"), std::string::npos) << error;  // the system's reason, EFBIG
+    EXPECT_EQ(ReadFile(file), old_text);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
+                            std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(SaveIniFile(file, ini), "");
+    EXPECT_EQ(ReadFile(file), ini.Text());
+}
+
+// Parsing, writing and parsing again gives the same text, whatever CRs stray in the file.
+TEST(IniFileText, IsStableForStrayCarriageReturns) {
+    for (const char* text : {"[A]\nk=v\r\r\n", "[A]\r\r\nk=v\r", "x\r\r\n[A]\nk=\r\n", "[A]\nk=a\rb\n",
+                             "\r\n\r\r\n[A\r]\r\nk\r=v\r\n", "[A]\rk=v\r\r"}) {
+        const std::string once = IniFile::Parse(text).Text();
+        EXPECT_EQ(IniFile::Parse(once).Text(), once) << ::testing::PrintToString(std::string(text));
+    }
 }
 
 TEST_F(SettingsTest, AreaTargetFromTheFileEnablesTheTables) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "cad/document.h"  // DxfTypeName
 #include "cad/dxf_io.h"
@@ -599,6 +600,44 @@ TEST(DxfSave, AFailedSaveLeavesTheOldFileAndNoLeftovers) {
     EXPECT_THROW(SaveDxf(EveryKind(), dir / "no" / "such" / "dir.dxf"), DxfFileError);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
     EXPECT_EQ(ReadAll(file), good);
+}
+
+// What is no drawing file is refused at once with a reason: a pipe would block for ever, a
+// folder read as an empty file, and a file name ending in a slash cannot be saved to.
+TEST(DxfFiles, PipesFoldersAndBinaryBytesGiveClearMessages) {
+    TempDir dir;
+    const fs::path fifo = dir / "pipe.dxf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Drawing d = EveryKind();
+    const Drawing before = d;
+    struct Case {
+        fs::path file;
+        const char* says;
+    };
+    for (const Case& c : {Case{fifo, "not a regular file"}, Case{dir.path(), "folder"}}) {
+        try {
+            LoadDxf(c.file, d);
+            ADD_FAILURE() << c.file;
+        } catch (const DxfFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(d == before);
+    // Bytes of a binary file are quoted escaped, never sent to the terminal as they are.
+    try {
+        ParseDxf("0\nSECTION\n2\nENTITIES\n\x1b[2J\xff\x01\nLINE\n", "bin.dxf", d);
+        ADD_FAILURE() << "binary accepted";
+    } catch (const DxfFileError& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.find('\x1b'), std::string::npos) << what;
+        EXPECT_EQ(what.find('\xff'), std::string::npos) << what;
+    }
+    try {
+        SaveDxf(d, (dir.path() / "sub").string() + "/");
+        ADD_FAILURE() << "saved to a name ending in a slash";
+    } catch (const DxfFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("folder"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

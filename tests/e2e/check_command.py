@@ -135,6 +135,10 @@ def usage(o):
         (["equal-time", "no_such_drawing.dxf", "-o", "out.dxf"], 1, "no_such_drawing.dxf"),
         (["script", "no_such_script.vscript"], 1, "no_such_script.vscript"),
         (["script", "a", "b"], 2, "script needs one file"),
+        (["hourly", "drawing.dxf", "-o", "out.dxf", "--lat", "999"], 2, "--lat must lie between -90 and 90"),
+        # A folder is neither a script nor a drawing, and says so.
+        (["script", "."], 1, "is a folder"),
+        (["hourly", ".", "-o", "out.dxf"], 1, "this is a folder"),
     ]
     for args, expected, text in cases:
         status, out, err = run([o.velsorn, *args], o.work)
