@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -197,8 +198,11 @@ void ReadSettings(TForm1& form, const IniFile& ini) {
 
     Reader reader{ini};
     Exchange(reader, form);
-    // A latitude beyond a pole (a hand-edited file) is refused like any other bad value.
-    if (!ReadSiteParameters(form.ReadSiteInputs()).FirstInvalid({"Edit3", "Edit5", "Edit23"}).empty()) {
+    // A latitude beyond a pole (a hand-edited file) is refused: the default is taken. Text that is
+    // no number stays, to be named by the computation that reads it, as before.
+    double deg = 0, min = 0, sec = 0;
+    if (ParseNumber(form.Edit3.text, deg) && ParseNumber(form.Edit5.text, min) &&
+        ParseNumber(form.Edit23.text, sec) && !(std::fabs(deg + min / 60 + sec / 3600) <= 90)) {
         form.Edit3.text = "36";
         form.Edit5.text = "0";
         form.Edit23.text = "0";
