@@ -7,6 +7,30 @@
 namespace velsorn {
 namespace {
 
+// Degrees, minutes and seconds together must stay within the poles; beyond them the latitude is
+// refused as out of range, not as "not a number".
+TEST(SiteParameters, LatitudeBeyondAPoleIsRefused) {
+    const struct {
+        const char *deg, *min, *sec;
+        bool ok;
+    } cases[] = {
+        {"90", "0", "0", true}, {"-90", "0", "0", true}, {"89", "59", "59", true},
+        {"999", "0", "0", false}, {"90", "0", "1", false}, {"-90", "-1", "0", false}, {"0", "6000", "0", false},
+    };
+    for (const auto& c : cases) {
+        SiteInputs in;
+        in.Edit3 = c.deg;
+        in.Edit5 = c.min;
+        in.Edit23 = c.sec;
+        const SiteParameters p = ReadSiteParameters(in);
+        EXPECT_EQ(p.FirstInvalid({"Edit3"}).empty(), c.ok) << c.deg << " " << c.min << " " << c.sec;
+        if (!c.ok) EXPECT_EQ(InvalidFieldMessage("Edit3", in), kLatitudeRangeMessage);
+    }
+    SiteInputs words;
+    words.Edit3 = "north";
+    EXPECT_NE(InvalidFieldMessage("Edit3", words), kLatitudeRangeMessage);
+}
+
 TEST(SiteParameters, DefaultsParseAndBadFieldsAreNamed) {
     SiteInputs in;
     SiteParameters p = ReadSiteParameters(in);

@@ -45,55 +45,6 @@ TEST(ParsePointText, Examples) {
     }
 }
 
-<<<<<<< HEAD
-=======
-// Degrees, minutes and seconds together must stay within the poles; beyond them the latitude is
-// refused as out of range, not as "not a number".
-TEST(SiteParameters, LatitudeBeyondAPoleIsRefused) {
-    const struct {
-        const char *deg, *min, *sec;
-        bool ok;
-    } cases[] = {
-        {"90", "0", "0", true}, {"-90", "0", "0", true}, {"89", "59", "59", true},
-        {"999", "0", "0", false}, {"90", "0", "1", false}, {"-90", "-1", "0", false}, {"0", "6000", "0", false},
-    };
-    for (const auto& c : cases) {
-        SiteInputs in;
-        in.Edit3 = c.deg;
-        in.Edit5 = c.min;
-        in.Edit23 = c.sec;
-        const SiteParameters p = ReadSiteParameters(in);
-        EXPECT_EQ(p.FirstInvalid({"Edit3"}).empty(), c.ok) << c.deg << " " << c.min << " " << c.sec;
-        if (!c.ok) EXPECT_EQ(InvalidFieldMessage("Edit3", in), kLatitudeRangeMessage);
-    }
-    SiteInputs words;
-    words.Edit3 = "north";
-    EXPECT_NE(InvalidFieldMessage("Edit3", words), kLatitudeRangeMessage);
-}
-
-TEST(SiteParameters, DefaultsParseAndBadFieldsAreNamed) {
-    SiteInputs in;
-    SiteParameters p = ReadSiteParameters(in);
-    EXPECT_TRUE(p.invalid.empty());
-    EXPECT_EQ(p.lat_deg, 36);
-    EXPECT_EQ(p.north, 90);
-    EXPECT_EQ(p.start_hour, 8);
-    EXPECT_EQ(p.end_hour, 16);
-    EXPECT_EQ(p.interval, 1);
-    EXPECT_EQ(p.plane_m, 4);
-    EXPECT_EQ(p.text_height, 300);
-
-    in.Edit2 = "8..5";
-    in.Edit4 = "";
-    p = ReadSiteParameters(in);
-    EXPECT_EQ(p.invalid, (std::vector<std::string>{"Edit2", "Edit4"}));
-    EXPECT_EQ(p.FirstInvalid({"Edit3", "Edit4", "Edit2"}), "Edit2");
-    EXPECT_EQ(p.FirstInvalid({"Edit3"}), "");
-    EXPECT_NE(InvalidFieldMessage("Edit2", in).find("8..5"), std::string::npos);
-    EXPECT_NE(InvalidFieldMessage("Edit2", in).find("開始時刻"), std::string::npos);
-}
-
->>>>>>> 585a92f (Pipes and folders refused as drawings and scripts with their reason, file bytes in messages escaped; latitude beyond a pole refused from the window, the settings file and --lat; stored window position compared in 64 bits; settings text stable for stray CRs)
 // Words that the number reader of the C library takes for infinity or "not a number" are no
 // numbers: a text height of "inf" would otherwise reach the drawing and its file.
 TEST(ParseNumber, NonFiniteWordsAreNoNumbers) {
