@@ -45,8 +45,8 @@ def main():
     # Five points 10 m north of the building across its width, one repeated, and one 5 m north.
     points = [(x0 + (x1 - x0) * k / 4, y1 + 10000) for k in range(5)]
     points += [points[2], ((x0 + x1) / 2 + 0.5, y1 + 5000)]
-    spec = ";".join(f"{x:.3f},{y:.3f}" for x, y in points)
-    base = [a.velsorn, "points", str(sample), "--select", f"layer={a.layer}", "--points", spec]
+    points_text = ";".join(f"{x:.3f},{y:.3f}" for x, y in points)
+    base = [a.velsorn, "points", str(sample), "--select", f"layer={a.layer}", "--points", points_text]
 
     out = work / "points.dxf"
     place = (x1 + 20000, y0)
