@@ -68,6 +68,16 @@ private:
     QWidget* PageArea(int page);
     QWidget* Container(int page, const std::string& group);
     void AddControl(const std::string& name, const ControlRef& ref);
+    void AddEdit(const std::string& name, Edit* edit);
+    void AddLabel(const std::string& name, Label* label);
+    void AddButton(const std::string& name, Button* button);
+    void AddCheckBox(const std::string& name, CheckBox* check);
+    void AddRadioGroup(const std::string& name, RadioGroup* radio);
+    void AddComboBox(const std::string& name, ComboBox* combo);
+    void AddCheckListBox(const std::string& name, CheckListBox* list);
+    void AddUpDown(const std::string& name, UpDown* spin);
+    void AddStringGrid(const std::string& name, StringGrid* grid);
+    void AddImage(const std::string& name, Image* image);
     void AddField(Binding binding, int page, const std::string& group);
     void ShowPopup(const std::string& control, const PopupMenu& menu, const QPoint& global_pos);
     // A typed key through the model's filter; true when the key is used up.

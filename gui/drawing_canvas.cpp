@@ -1,0 +1,159 @@
+// The canvas: painting, the view's pan and zoom, and the mouse turned into answers to the CAD.
+#include "gui/drawing_canvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "gui/drawing_extents.h"
+#include "gui/drawing_window.h"
+
+namespace velsorn::gui {
+namespace {
+
+constexpr int kDragPixels = 4;  // a press that moves less than this is a click
+
+}  // namespace
+
+DrawingCanvas::DrawingCanvas(DrawingWindow& window) : window_(window) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(200, 150);
+    setCursor(Qt::CrossCursor);
+}
+
+void DrawingCanvas::Fit() {
+    const cad::Drawing* drawing = window_.drawing();
+    const Bounds2 extents = drawing ? DrawingExtents(*drawing, painter.Measure()) : Bounds2{};
+    const QRectF area(0, 0, std::max(width(), 1), std::max(height(), 1));
+    if (extents.Empty()) {
+        view = ViewTransform{};
+        view.scale = 0.05;
+        view.device_center = area.center();
+    } else {
+        view = ViewTransform::Fit(extents, area, 16);
+    }
+    update();
+}
+
+TAcadPoint DrawingCanvas::WorldAt(QPointF device) const {
+    const Point2 p = view.Unmap(device);
+    return TAcadPoint{p.x, p.y, 0};
+}
+
+void DrawingCanvas::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), kCanvasBackground);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (const cad::Drawing* drawing = window_.drawing()) {
+        const WalkResult painted = painter.Paint(p, *drawing, view);
+        // Said once: the view is repainted on every move of the mouse.
+        if (!painted.complete && !told_cut_short_) {
+            told_cut_short_ = true;
+            window_.Log("図形が多すぎるため, 最初の " + std::to_string(painted.visited) + " 個だけを表示しています.");
+        }
+    }
+    PaintRequestOverlay(p);
+}
+
+void DrawingCanvas::resizeEvent(QResizeEvent* event) {
+    // Keep the centre of the view where it was.
+    const QPointF old_center = view.device_center;
+    view.device_center = QPointF(width() / 2.0, height() / 2.0);
+    if (!fitted_) {
+        fitted_ = true;
+        Fit();
+    } else if (old_center != view.device_center) {
+        update();
+    }
+    QWidget::resizeEvent(event);
+}
+
+void DrawingCanvas::mousePressEvent(QMouseEvent* event) {
+    press_ = event->position();
+    last_ = press_;
+    dragged_ = false;
+    button_ = event->button();
+    if (button_ == Qt::RightButton && window_.waiting() == DrawingWindow::Request::Selection)
+        window_.Submit("");  // the right button ends a selection, as Enter does
+}
+
+void DrawingCanvas::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF pos = event->position();
+    cursor_ = pos;
+    if (event->buttons() & (Qt::LeftButton | Qt::MiddleButton)) {
+        if ((pos - press_).manhattanLength() >= kDragPixels) dragged_ = true;
+        const bool selecting = window_.waiting() == DrawingWindow::Request::Selection &&
+                               (event->buttons() & Qt::LeftButton);
+        if (dragged_ && !selecting) {
+            const Point2 a = view.Unmap(last_), b = view.Unmap(pos);
+            view.world_center.x += a.x - b.x;
+            view.world_center.y += a.y - b.y;
+            setCursor(Qt::ClosedHandCursor);
+        }
+    }
+    last_ = pos;
+    update();
+}
+
+void DrawingCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    setCursor(Qt::CrossCursor);
+    const QPointF pos = event->position();
+    const bool was_left = button_ == Qt::LeftButton && event->button() == Qt::LeftButton;
+    button_ = Qt::NoButton;
+    if (!was_left) return;
+    if (!dragged_) {
+        window_.ClickAt(WorldAt(pos));
+    } else if (window_.waiting() == DrawingWindow::Request::Selection) {
+        window_.WindowAt(WorldAt(press_), WorldAt(pos));
+    }
+    dragged_ = false;
+    update();
+}
+
+void DrawingCanvas::wheelEvent(QWheelEvent* event) {
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0) return;
+    const QPointF pos = event->position();
+    const Point2 before = view.Unmap(pos);
+    view.scale *= std::pow(1.25, steps);
+    const Point2 after = view.Unmap(pos);
+    view.world_center.x += before.x - after.x;
+    view.world_center.y += before.y - after.y;
+    update();
+}
+
+void DrawingCanvas::leaveEvent(QEvent*) {
+    cursor_.reset();
+    update();
+}
+
+void DrawingCanvas::PaintRequestOverlay(QPainter& p) {
+    const auto kind = window_.waiting();
+    if (kind == DrawingWindow::Request::None || !cursor_) return;
+    const QPointF at = *cursor_;
+    if (kind == DrawingWindow::Request::Selection && button_ == Qt::LeftButton && dragged_) {
+        // Left to right selects what lies inside (solid), right to left what it crosses (dashed).
+        const bool window = at.x() >= press_.x();
+        QColor fill = window ? QColor(60, 120, 255, 50) : QColor(60, 200, 90, 50);
+        p.setPen(QPen(fill.lighter(200), 1, window ? Qt::SolidLine : Qt::DashLine));
+        p.setBrush(fill);
+        p.drawRect(QRectF(press_, at).normalized());
+        return;
+    }
+    const std::optional<TAcadPoint>& from = window_.request_.base;
+    if (from) {
+        p.setPen(QPen(QColor(255, 220, 80), 1, Qt::DashLine));
+        p.drawLine(view.Map({static_cast<double>(from->x), static_cast<double>(from->y)}), at);
+    }
+    if (kind == DrawingWindow::Request::Entity || kind == DrawingWindow::Request::Selection) {
+        p.setPen(QPen(Qt::white, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(at.x() - kPickBoxPixels, at.y() - kPickBoxPixels, 2 * kPickBoxPixels,
+                          2 * kPickBoxPixels));
+    }
+}
+
+}  // namespace velsorn::gui

@@ -1,0 +1,54 @@
+// The drawing window's canvas: the open drawing painted through the shared painter, panned by a
+// drag and zoomed by the wheel, with the pick box, rubber line and selection window of the request
+// the CAD is waiting on.
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QWidget>
+#include <optional>
+
+#include "core/point.h"
+#include "gui/drawing_painter.h"
+
+namespace velsorn::gui {
+
+class DrawingWindow;
+
+constexpr double kPickBoxPixels = 5;  // half-size of the pick box
+inline const QColor kCanvasBackground(28, 32, 38);
+
+class DrawingCanvas : public QWidget {
+public:
+    explicit DrawingCanvas(DrawingWindow& window);
+
+    ViewTransform view;
+    // The view is repainted as the mouse moves, so it stops sooner than a picture file does.
+    DrawingPainter painter{PaintOptions{kCanvasBackground, 1, QStringLiteral("Noto Sans CJK JP"), false, 2000000}};
+
+    // The whole drawing in view (a default scale when it is empty).
+    void Fit();
+    TAcadPoint WorldAt(QPointF device) const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    void PaintRequestOverlay(QPainter& p);
+
+    DrawingWindow& window_;
+    QPointF press_, last_;
+    std::optional<QPointF> cursor_;
+    bool dragged_ = false;
+    bool fitted_ = false;
+    bool told_cut_short_ = false;
+    Qt::MouseButton button_ = Qt::NoButton;
+};
+
+}  // namespace velsorn::gui

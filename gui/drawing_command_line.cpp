@@ -1,0 +1,139 @@
+// The command line: the log of what the CAD writes, and typed input that starts a command or
+// answers the request waiting for it.
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <charconv>
+#include <cmath>
+
+#include "gui/drawing_canvas.h"
+#include "gui/drawing_window.h"
+#include "gui/qt_text.h"
+#include "host/host_error.h"
+
+namespace velsorn::gui {
+namespace {
+
+// "x,y" or "x,y,z" in the C locale's numbers.
+std::optional<TAcadPoint> ParsePoint(const std::string& text) {
+    double v[3] = {0, 0, 0};
+    int n = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (n < 3) {
+        while (p < end && *p == ' ') ++p;
+        const auto [next, ec] = std::from_chars(p, end, v[n]);
+        if (ec != std::errc() || !std::isfinite(v[n])) return std::nullopt;
+        ++n;
+        p = next;
+        while (p < end && *p == ' ') ++p;
+        if (p == end) break;
+        if (*p != ',') return std::nullopt;
+        ++p;
+    }
+    if (n < 2 || p != end) return std::nullopt;
+    return TAcadPoint{v[0], v[1], v[2]};
+}
+
+std::optional<double> ParseNumber(const std::string& text) {
+    double v = 0;
+    const char* b = text.data();
+    const char* e = b + text.size();
+    while (b < e && *b == ' ') ++b;
+    while (e > b && e[-1] == ' ') --e;
+    const auto [next, ec] = std::from_chars(b, e, v);
+    if (ec != std::errc() || next != e || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+void DrawingWindow::Log(std::string_view text) {
+    std::string line(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::string clean;
+    for (char c : line)
+        if (c != '\r') clean += c;
+    log_->appendPlainText(Q(clean));
+    canvas_->update();
+}
+
+void DrawingWindow::Submit(const std::string& typed) {
+    switch (request_.kind) {
+        case Request::None: {
+            if (typed.empty()) return;
+            Log("コマンド: " + typed);
+            try {
+                // Enter ends the typed command; what it needs next is asked in this window.
+                cad_->SendCommand(typed + "\r");
+            } catch (const host::HostError& e) {
+                Log(e.what());
+            }
+            DocumentChanged();
+            return;
+        }
+        case Request::Text:
+            request_.text = typed;
+            Answer();
+            return;
+        case Request::Selection:
+            if (!request_.handles.empty()) {
+                host::ScreenSelection s;
+                s.mode = host::ScreenSelection::Mode::Handles;
+                s.names = request_.handles;
+                request_.selection.push_back(s);
+            }
+            Answer();
+            return;
+        case Request::Entity:
+            if (typed.empty()) return Cancel();
+            request_.pick = host::EntityPick{typed, {}, 0};
+            Answer();
+            return;
+        case Request::Point:
+        case Request::Insertion:
+        case Request::Angle: {
+            // Enter where a value is required cancels, as in the CAD program.
+            if (typed.empty()) return Cancel();
+            if (const auto p = ParsePoint(typed)) {
+                if (request_.kind == Request::Angle) {
+                    ClickAt(*p);
+                } else {
+                    request_.point = *p;
+                    Answer();
+                }
+                return;
+            }
+            if (request_.kind == Request::Angle) {
+                if (const auto degrees = ParseNumber(typed)) {
+                    request_.angle = *degrees * M_PI / 180.0;
+                    Answer();
+                    return;
+                }
+            }
+            Log("点は X,Y または X,Y,Z で入力してください");
+            return;
+        }
+    }
+}
+
+void DrawingWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        Cancel();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Submit(input_->text().toStdString());
+        input_->clear();
+        return;
+    }
+    // Typing anywhere in the window goes to the command line.
+    if (!event->text().isEmpty() && event->text()[0].isPrint()) {
+        input_->setFocus();
+        input_->insert(event->text());
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+}  // namespace velsorn::gui
