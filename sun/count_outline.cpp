@@ -49,35 +49,31 @@ CountOutline TraceCountOutline(TraceContext& ctx, RasterCell seed, double T) {
         out.cells.clear();
         out.points.clear();
     };
+    // The first way on from a cell, searching counter-clockwise after the way back.
+    const auto way_on = [&](RasterCell c, int back) {
+        for (int i = 1; i <= 8; ++i) {
+            const int d = (back + i) % 8;
+            if (at({c.col + kStepCol[d], c.row + kStepRow[d]}) >= T) return d;
+        }
+        return -1;
+    };
     RasterCell cur = seed;
     int back = 0;
+    int first = -1;  // the way the walk left the seed
     // A walk that never comes back to its seed ends after visiting every (cell, direction) state.
     long long budget = 8LL * M * M + 8;
-    while (ctx.DrawingActive) {
-        ctx.feedback.ProcessMessages();
-        if (!ctx.DrawingActive) {
-            if (ctx.RunEsc) ctx.RunEsc();
+    for (;;) {
+        if (ctx.keep_going && !ctx.keep_going()) {
             out.stopped = true;
             return out;
         }
         out.cells.push_back(cur);
         out.points.push_back(ctx.frame.PointOf(cur.row, cur.col));
-        int p = -1;
-        for (int i = 1; i <= 8; ++i) {
-            const int d = (back + i) % 8;
-            if (at({cur.col + kStepCol[d], cur.row + kStepRow[d]}) >= T) {
-                p = d;
-                break;
-            }
-        }
-        if (p < 0) {
+        const int p = way_on(cur, back);
+        if (first < 0) first = p;
+        if (p < 0) {  // only the seed can be isolated: every later cell has the one before it
             clear();
-            for (int r = 0; r < M; ++r)
-                for (int c = 0; c < M; ++c)
-                    if (ctx.counts.At(r, c) >= T) {
-                        lower({c, r});
-                        return out;
-                    }
+            lower(cur);
             return out;
         }
         if (p == back && out.cells.size() >= 2) {
@@ -89,20 +85,20 @@ CountOutline TraceCountOutline(TraceContext& ctx, RasterCell seed, double T) {
         back = (p + 4) % 8;
         if (cur.row < 1 || cur.col < 1 || cur.row >= M - 2 || cur.col >= M - 2) {
             clear();
-            if (!ctx.border_message.empty()) ctx.feedback.Message("Sorn", ctx.border_message);
+            out.reached_border = true;
             return out;
         }
+        // Back at the seed the walk is closed when it would leave the way it first left; a seed
+        // that joins two parts of the region only diagonally is passed on to walk the other part.
         if (cur == seed) {
-            if (!out.points.empty()) out.points.pop_back();
-            return out;
+            const int next = way_on(cur, back);
+            if (next < 0 || next == first) return out;
         }
         if (--budget < 0) {
             clear();
             return out;
         }
     }
-    out.stopped = true;
-    return out;
 }
 
 void EraseTracedRegion(ShadowCounts& counts, ShadowRaster& raster, const std::vector<RasterCell>& cells,

@@ -10,6 +10,7 @@
 #include "core/geometry.h"
 #include "core/tolerances.h"
 #include "host/output.h"
+#include "sun/count_regions.h"
 #include "sun/shadow_extent.h"
 
 namespace velsorn {
@@ -223,51 +224,36 @@ EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const 
             if (DurationOfItem(text, d)) {
                 double T = WholeIfClose(d * 60 / m);
                 if (!(window > d)) T -= 1;
-                TraceContext ctx{counts, frame, DrawingActive, feedback, esc,
-                                 "等時間：" + text +
-                                     (window >= d ? " 時刻範囲を超えているため、作成しません．(1) "
-                                                  : " 継続不能のため、処理を中止します．(1) ")};
-                RasterCell previous{0, 0};
-                for (int regions = 1; regions <= 50; ++regions) {
-                    grid.Raster().Clear();
-                    std::optional<RasterCell> seed;
-                    bool stop = false;
-                    for (int r = 0; r <= M - 2 && !seed; ++r) {
-                        feedback.ProcessMessages();
-                        if (!DrawingActive) {
-                            esc();
-                            stop = true;
-                            break;
-                        }
-                        const uint16_t* row = counts.Row(r);
-                        for (int c = 0; c <= M - 2; ++c)
-                            if (row[c] >= T - 0.00001) {
-                                seed = RasterCell{c, r};
-                                break;
-                            }
-                    }
-                    if (stop || !seed || *seed == previous) break;
-                    previous = *seed;
-                    CountOutline o = TraceCountOutline(ctx, *seed, T);
-                    if (o.cells.empty()) break;
-                    EraseTracedRegion(counts, grid.Raster(), o.cells, T);
+                if (run.before_regions) run.before_regions(j, T, frame, counts);
+                CountRegionScan scan{counts, grid.Raster(), frame, T, [&] {
+                                         feedback.ProcessMessages();
+                                         if (DrawingActive) return true;
+                                         esc();
+                                         return false;
+                                     }};
+                const CountRegionResult regions = TraceCountRegions(scan, [&](CountOutline& o) {
                     if (site.smoothing) SmoothOutline(o.points, site.smoothing_factor);
-                    if (DrawingActive && o.points.size() >= 2) {
-                        std::vector<double> xy;
-                        xy.reserve(o.points.size() * 2);
-                        for (const TAcadPoint& p : o.points) {
-                            xy.push_back(static_cast<double>(p.x));
-                            xy.push_back(static_cast<double>(p.y));
-                        }
-                        const int color = DurationColor(j);
-                        out.AddClosedPolyline(xy, color, layer);
-                        const TAcadPoint lp = LabelPoint(o.points, site.true_north);
-                        out.AddText(text, SetPoint(lp.x, lp.y, h), site.text_height, color, layer);
-                        drawn = true;
-                        ++res.outlines;
+                    if (!DrawingActive || o.points.size() < 2) return;
+                    std::vector<double> xy;
+                    xy.reserve(o.points.size() * 2);
+                    for (const TAcadPoint& p : o.points) {
+                        xy.push_back(static_cast<double>(p.x));
+                        xy.push_back(static_cast<double>(p.y));
                     }
-                    if (o.stopped) break;
-                }
+                    const int color = DurationColor(j);
+                    out.AddClosedPolyline(xy, color, layer);
+                    const TAcadPoint lp = LabelPoint(o.points, site.true_north);
+                    out.AddText(text, SetPoint(lp.x, lp.y, h), site.text_height, color, layer);
+                    drawn = true;
+                    ++res.outlines;
+                });
+                if (regions.end == CountRegionEnd::kBorder)
+                    feedback.Message("Sorn", "等時間：" + text +
+                                                 (window >= d ? " 時刻範囲を超えているため、作成しません．(1) "
+                                                              : " 継続不能のため、処理を中止します．(1) "));
+                else if (regions.end == CountRegionEnd::kLimit)
+                    feedback.Message("Sorn", "等時間：" + text + " 領域の数が " + std::to_string(scan.region_limit) +
+                                                 " を超えたため、残りの領域は作成しません．");
             }
             feedback.Status(StatusSlot::Activity, "経過時間：" + elapsed());
         }

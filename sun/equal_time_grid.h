@@ -4,15 +4,12 @@
 // Painting lives in raster_painting.cpp, counting in equal_time_grid.cpp, outlines in count_outline.cpp.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "core/records.h"
-#include "core/run_feedback.h"
 #include "sun/sun.h"
 
 namespace velsorn {
@@ -169,21 +166,23 @@ private:
 struct CountOutline {
     std::vector<RasterCell> cells;
     std::vector<TAcadPoint> points;
-    bool stopped = false;  // the stop button ended the trace; the duration ends after this region
+    bool stopped = false;         // keep_going said no; what was stored so far is kept
+    bool reached_border = false;  // the walk came within one cell of the grid's edge (no cells)
 };
 
 // What a trace needs besides the counts.
 struct TraceContext {
     ShadowCounts& counts;
     RasterFrame frame;
-    std::atomic<bool>& DrawingActive;
-    RunFeedback& feedback;
-    std::function<void()> RunEsc;
-    std::string border_message;  // shown (caption "Sorn") when the outline reaches the border; "" none
+    // Runs before every step: the message pump and the stop check; false ends the trace.
+    std::function<bool()> keep_going;
 };
 
 // Moore-neighbour walk around the cells whose count is at least T, counter-clockwise from the
-// seed. Gives no cells for an isolated cell, a collapsed spur and an outline reaching the border.
+// seed, until it comes back to the seed and would leave it the way it first did; every cell
+// walked is a vertex. Gives no cells for an isolated seed (which it lowers below T), a collapsed
+// spur and an outline reaching the border. The tip of a one-cell spur is walked back from and
+// lowered below T.
 CountOutline TraceCountOutline(TraceContext& ctx, RasterCell seed, double T);
 
 // Removes a traced region from the counts: the band around its outline and its filled polygon,

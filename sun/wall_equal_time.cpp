@@ -2,6 +2,8 @@
 // pass, and the run that traces, smooths, clips and draws the lines of 8 down to 1 hours.
 #include "sun/wall_equal_time.h"
 
+#include "sun/count_regions.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -336,66 +338,47 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
         if (!(window > d)) T -= 1;
         const int color = kWallDurationColors[B];
         const std::string text = FormatNumber("%.1fHr", d);
-        TraceContext ctx{counts, frame, DrawingActive, feedback, esc, ""};
-        RasterCell previous{0, 0};
-        for (int regions = 1; regions <= 50; ++regions) {
-            grid.Raster().Clear();
-            std::optional<RasterCell> seed;
-            bool stop = false;
-            for (int r = 0; r <= M - 2 && !seed; ++r) {
-                feedback.ProcessMessages();
-                if (!DrawingActive) {
-                    esc();
-                    stop = true;
-                    break;
+        CountRegionScan scan{counts, grid.Raster(), frame, T, [&] {
+                                 feedback.ProcessMessages();
+                                 if (DrawingActive) return true;
+                                 esc();
+                                 return false;
+                             }};
+        const CountRegionResult regions = TraceCountRegions(scan, [&](CountOutline& o) {
+            if (!DrawingActive || o.points.size() < 2) return;
+            SmoothOutline(o.points, site.smoothing_factor);
+            bool whole_wall = false;
+            const auto lines = WallLinesOf(o.points, Lw, Hw, whole_wall);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const std::vector<TAcadPoint>& pts = lines[i];
+                std::vector<double> xy;
+                for (const TAcadPoint& p : pts) {
+                    xy.push_back(static_cast<double>(p.x));
+                    xy.push_back(static_cast<double>(p.y));
                 }
-                const uint16_t* row = counts.Row(r);
-                for (int c = 0; c <= M - 2; ++c)
-                    if (row[c] >= T - 0.00001) {
-                        seed = RasterCell{c, r};
-                        break;
-                    }
+                auto pl = block.AddLightWeightPolyline(xy);
+                pl->SetColor(color);
+                pl->SetLayer(layer);
+                // The first polyline is labelled at its end, pointing back along its last
+                // segment; later ones at their start, along their first segment.
+                TAcadPoint anchor = i == 0 ? pts.back() : pts.front();
+                const double delta = static_cast<double>(
+                    i == 0 ? Angle2D(anchor, pts[pts.size() - 2]) : Angle2D(anchor, pts[1]));
+                if (whole_wall) anchor.x += borders * 4.0L * H;
+                const TAcadPoint L = PolarPoint(anchor, delta + static_cast<double>(kPi / 4), 0.2L * H);
+                auto label = block.AddText(text, SetPoint(L.x, L.y, 0), H);
+                label->SetColor(color);
+                label->SetRotation(delta);
+                label->SetLayer(layer);
+                ++res.polylines;
+                drawn = true;
             }
-            if (stop || !seed || *seed == previous) break;
-            previous = *seed;
-            CountOutline o = TraceCountOutline(ctx, *seed, T);
-            if (o.cells.empty()) break;
-            EraseTracedRegion(counts, grid.Raster(), o.cells, T);
-            if (DrawingActive && o.points.size() >= 2) {
-                SmoothOutline(o.points, site.smoothing_factor);
-                bool whole_wall = false;
-                const auto lines = WallLinesOf(o.points, Lw, Hw, whole_wall);
-                for (size_t i = 0; i < lines.size(); ++i) {
-                    const std::vector<TAcadPoint>& pts = lines[i];
-                    std::vector<double> xy;
-                    for (const TAcadPoint& p : pts) {
-                        xy.push_back(static_cast<double>(p.x));
-                        xy.push_back(static_cast<double>(p.y));
-                    }
-                    auto pl = block.AddLightWeightPolyline(xy);
-                    pl->SetColor(color);
-                    pl->SetLayer(layer);
-                    // The first polyline is labelled at its end, pointing back along its last
-                    // segment; later ones at their start, along their first segment.
-                    TAcadPoint anchor = i == 0 ? pts.back() : pts.front();
-                    const double delta = static_cast<double>(
-                        i == 0 ? Angle2D(anchor, pts[pts.size() - 2]) : Angle2D(anchor, pts[1]));
-                    if (whole_wall) anchor.x += borders * 4.0L * H;
-                    const TAcadPoint L = PolarPoint(anchor, delta + static_cast<double>(kPi / 4), 0.2L * H);
-                    auto label = block.AddText(text, SetPoint(L.x, L.y, 0), H);
-                    label->SetColor(color);
-                    label->SetRotation(delta);
-                    label->SetLayer(layer);
-                    ++res.polylines;
-                    drawn = true;
-                }
-                if (whole_wall) ++borders;
-            }
-            if (o.stopped) {
-                res.stopped = true;
-                break;
-            }
-        }
+            if (whole_wall) ++borders;
+        });
+        if (regions.end == CountRegionEnd::kStopped) res.stopped = true;
+        else if (regions.end == CountRegionEnd::kLimit)
+            feedback.Message("Sorn", "等時間：" + text + " 領域の数が " + std::to_string(scan.region_limit) +
+                                         " を超えたため、残りの領域は作成しません．");
     }
     feedback.Status(StatusSlot::Activity, "所要時間 : " + elapsed());
     feedback.Status(StatusSlot::Result, FormatNumber("ﾒｯｼｭｻｲｽﾞ : %.1f", s));

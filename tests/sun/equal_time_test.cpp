@@ -255,13 +255,8 @@ TEST(CountingPass, GateStopsThePassAndNothingPaintsAbovePlane) {
 
 struct TraceFixture : ::testing::Test {
     EqualTimeGrid grid;
-    std::atomic<bool> active{true};
-    struct Messages : Feedback {
-        std::vector<std::string> shown;
-        void Message(const std::string& caption, const std::string& text) override { shown.push_back(caption + "|" + text); }
-    } feedback;
     RasterFrame frame{20, 100, 0, 0};
-    TraceContext ctx{grid.Counts(), frame, active, feedback, {}, "border"};
+    TraceContext ctx{grid.Counts(), frame, {}};
     TraceFixture() { grid.Raster().Reset(20); }
     void Fill(int r0, int r1, int c0, int c1, uint16_t v) {
         for (int r = r0; r <= r1; ++r)
@@ -269,11 +264,11 @@ struct TraceFixture : ::testing::Test {
     }
 };
 
-TEST_F(TraceFixture, BlockIsWalkedCounterClockwiseAndLastPointDropped) {
+TEST_F(TraceFixture, BlockIsWalkedCounterClockwiseThroughEveryRingCell) {
     Fill(5, 7, 5, 8, 10);
     const CountOutline o = TraceCountOutline(ctx, {5, 5}, 10);
     ASSERT_EQ(o.cells.size(), 10u);  // the ring of a 3 x 4 block
-    EXPECT_EQ(o.points.size(), 9u);
+    EXPECT_EQ(o.points.size(), 10u);  // the last cell too: a small region keeps its last corner
     EXPECT_EQ(o.cells[1], (RasterCell{5, 6}));  // first step goes south in the raster (down the west side)
     long double area2 = 0;                       // counter-clockwise in drawing space: positive area
     for (size_t i = 0; i < o.points.size(); ++i) {
@@ -298,15 +293,16 @@ TEST_F(TraceFixture, IsolatedSeedAndSpurGiveNoCells) {
     EXPECT_EQ(grid.Counts().At(9, 9), 10);  // the larger region stays
 
     Fill(15, 15, 4, 5, 10);  // two cells side by side
-    EXPECT_TRUE(TraceCountOutline(ctx, {4, 15}, 10).cells.empty());
-    EXPECT_TRUE(feedback.shown.empty());
+    const CountOutline spur = TraceCountOutline(ctx, {4, 15}, 10);
+    EXPECT_TRUE(spur.cells.empty());
+    EXPECT_FALSE(spur.reached_border);
 }
 
-TEST_F(TraceFixture, OutlineReachingTheBorderShowsTheMessage) {
+TEST_F(TraceFixture, OutlineReachingTheBorderGivesNoCells) {
     Fill(2, 18, 2, 6, 10);
-    EXPECT_TRUE(TraceCountOutline(ctx, {2, 2}, 10).cells.empty());
-    ASSERT_EQ(feedback.shown.size(), 1u);
-    EXPECT_EQ(feedback.shown[0], "Sorn|border");
+    const CountOutline o = TraceCountOutline(ctx, {2, 2}, 10);
+    EXPECT_TRUE(o.cells.empty());
+    EXPECT_TRUE(o.reached_border);
 }
 
 TEST(SmoothOutline, ShortOutlinesStayAndStraightRunsCollapse) {
