@@ -231,7 +231,9 @@ void OutlineWorkspace::RemoveDuplicateSegments() {
     EndPointIndex index;
     if (!index.Build(s)) return reference::RemoveDuplicateSegments(*this);
     outline_detail::ProgressSteps progress(*this, s.size());
-    ChainLines.clear();
+    // Kept segments move down in place: a duplicate is only ever looked for among later ones,
+    // which the moves have not reached, and no second list of every piece is held.
+    std::size_t kept = 0;
     for (std::size_t a = 0; a < s.size(); ++a) {
         const bool duplicate = index.AnyNear(s[a].st, [&](int e, bool atEnd) {
             const auto k = static_cast<std::size_t>(e);
@@ -239,11 +241,11 @@ void OutlineWorkspace::RemoveDuplicateSegments() {
             return atEnd ? Same(s[a].st, s[k].ed) && Same(s[a].ed, s[k].st)
                          : Same(s[a].st, s[k].st) && Same(s[a].ed, s[k].ed);
         });
-        if (!duplicate) ChainLines.push_back(s[a]);
+        if (!duplicate) s[kept++] = s[a];
         progress.Done(a + 1);
     }
-    s = std::move(ChainLines);
-    ChainLines.clear();
+    s.resize(kept);
+    ChainLines = {};
 }
 
 void OutlineWorkspace::RemoveInnerSegments() {

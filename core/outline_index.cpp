@@ -11,10 +11,8 @@ bool AllIndexable(const std::vector<TLineEnt>& segments) {
     return true;
 }
 
-// Twice the tolerance: the cell indices of two points closer than the tolerance differ by at
-// most one even after the rounding of the division.
 std::int64_t EndPointIndex::Cell(long double v) {
-    return static_cast<std::int64_t>(std::floor(v / (2 * kCoincide)));
+    return static_cast<std::int64_t>(std::floor(v / (10 * kCoincide)));
 }
 
 bool EndPointIndex::Build(const std::vector<TLineEnt>& segments) {
@@ -26,7 +24,7 @@ bool EndPointIndex::Build(const std::vector<TLineEnt>& segments) {
         entries_.push_back({Cell(segments[i].st.x), Cell(segments[i].st.y), seg, false});
         entries_.push_back({Cell(segments[i].ed.x), Cell(segments[i].ed.y), seg, true});
     }
-    std::sort(entries_.begin(), entries_.end(), Less);
+    std::sort(entries_.begin(), entries_.end(), Less{});
     return true;
 }
 

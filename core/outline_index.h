@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "core/tolerances.h"
 
 namespace velsorn::outline_detail {
 
@@ -22,8 +23,8 @@ inline bool Indexable(TAcadPoint p) {
 
 bool AllIndexable(const std::vector<TLineEnt>& segments);
 
-// End points in cells of twice the coincidence tolerance: two points within the tolerance of
-// each other always lie in the same or in neighbouring cells.
+// End points in cells ten times the coincidence tolerance wide: the square of the tolerance
+// around a point meets one or two columns of cells, usually one.
 class EndPointIndex {
 public:
     // False when an end point cannot be hashed.
@@ -36,10 +37,14 @@ public:
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 2 * kIndexLimit ||
             std::fabs(p.y) > 2 * kIndexLimit)
             return false;  // the same point as nothing that was hashed
-        const std::int64_t cx = Cell(p.x), cy = Cell(p.y);
-        for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
-            auto it = std::lower_bound(entries_.begin(), entries_.end(), Entry{x, cy - 1, 0, false}, Less);
-            for (; it != entries_.end() && it->cx == x && it->cy <= cy + 1; ++it)
+        // Only the cells that the square of the tolerance (with room for rounding) around p meets:
+        // one or two columns, each searched once.
+        constexpr long double kNear = 1.5L * kCoincide;
+        const std::int64_t x0 = Cell(p.x - kNear), x1 = Cell(p.x + kNear);
+        const std::int64_t y0 = Cell(p.y - kNear), y1 = Cell(p.y + kNear);
+        for (std::int64_t x = x0; x <= x1; ++x) {
+            auto it = std::lower_bound(entries_.begin(), entries_.end(), Entry{x, y0, 0, false}, Less{});
+            for (; it != entries_.end() && it->cx == x && it->cy <= y1; ++it)
                 if (fn(it->seg, it->atEnd)) return true;
         }
         return false;
@@ -51,12 +56,14 @@ private:
         int seg;
         bool atEnd;
     };
-    static bool Less(const Entry& a, const Entry& b) {
-        if (a.cx != b.cx) return a.cx < b.cx;
-        if (a.cy != b.cy) return a.cy < b.cy;
-        if (a.seg != b.seg) return a.seg < b.seg;
-        return a.atEnd < b.atEnd;
-    }
+    struct Less {
+        bool operator()(const Entry& a, const Entry& b) const {
+            if (a.cx != b.cx) return a.cx < b.cx;
+            if (a.cy != b.cy) return a.cy < b.cy;
+            if (a.seg != b.seg) return a.seg < b.seg;
+            return a.atEnd < b.atEnd;
+        }
+    };
     static std::int64_t Cell(long double v);
     std::vector<Entry> entries_;
 };

@@ -22,6 +22,9 @@ namespace velsorn {
 
 namespace {
 
+// Beyond this many pieces per segment on average the room is left to grow as it needs.
+constexpr std::size_t kMostPiecesPerSegment = 32;
+
 using outline_detail::CellLists;
 using outline_detail::UniformGrid;
 
@@ -144,6 +147,12 @@ void OutlineWorkspace::SplitAtIntersections() {
     SplitLines.clear();
     if (n == 0) return;
     SplitCandidates candidates(longer);
+    // Room for every piece there can be, so that the list never moves while it fills: moving a
+    // list of a million pieces would hold it twice. Pages of the room that stay unused are never
+    // touched, so they cost address space only.
+    std::size_t room = n;
+    for (std::size_t i = 0; i < n && room < kMostPiecesPerSegment * n; ++i) room += candidates.For(i).size();
+    SplitLines.reserve(std::min(room, kMostPiecesPerSegment * n));
     outline_detail::ProgressSteps progress(*this, n);
     std::vector<TAcadPoint> pts;
     std::vector<long double> dist;
