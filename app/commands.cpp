@@ -5,6 +5,7 @@
 #include "app/command_sky.h"
 #include "app/command_tools.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -161,6 +162,18 @@ const std::vector<std::string> kSiteOptionNames = {"-o",      "--picture", "--se
 
 namespace {
 
+// A run that takes more than a second (hundreds of buildings) says on stderr which moment it is
+// working on, from the progress bar that the run advances once per moment.
+void ReportMomentsOnStderr(Session& s, std::ostream& err) {
+    const auto start = std::chrono::steady_clock::now();
+    s.ui.on_pump = [&s, &err, start, shown = 0]() mutable {
+        const int k = s.form.ProgressBar1.position, n = s.form.ProgressBar1.max;
+        if (k == shown || k < 1 || k > n || std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) return;
+        shown = k;
+        err << "moment " << k << " of " << n << std::endl;
+    };
+}
+
 int Hourly(const std::vector<std::string>& args, const CommandContext& c) {
     Options o;
     if (std::string e = ParseOptions(args, 1, o); !e.empty()) return Fail(c, e, 2);
@@ -174,6 +187,7 @@ int Hourly(const std::vector<std::string>& args, const CommandContext& c) {
     auto allowed = kSiteOptionNames;
     allowed.push_back("--animate");
     return RunDiagramCommand("hourly", o, c, allowed, nullptr, [&](Session& s) {
+        ReportMomentsOnStderr(s, *c.err);
         if (o.values.count("--animate")) s.form.Button17Click();
         else s.form.Button3Click();
     });

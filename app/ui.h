@@ -2,6 +2,7 @@
 // screen size. The Qt window implements them with widgets; scripted sessions use HeadlessUI.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -39,7 +40,10 @@ public:
     explicit HeadlessUI(std::ostream* out = nullptr, ScreenArea screen = {});
     void MessageBox(const std::string& owner, const std::string& caption,
                     const std::string& text) override;
-    void ProcessMessages() override { ++pumps; }
+    void ProcessMessages() override {
+        ++pumps;
+        if (on_pump) on_pump();
+    }
     ScreenArea Screen() const override { return screen_; }
     // Keeps the text and prints it, one "clipboard: " line per line of text.
     void SetClipboardText(const std::string& text) override;
@@ -47,6 +51,8 @@ public:
     std::vector<Message> messages;
     std::string clipboard;
     int pumps = 0;
+    // Called at every pump: a one-shot command reports the progress of a long run through it.
+    std::function<void()> on_pump;
 
 private:
     std::ostream* out_;
