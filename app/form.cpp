@@ -108,6 +108,8 @@ void TForm1::BuildControls() {
     button(Button3, "Button3", 0, "時刻", "時刻日影図を作成");
     button(Button10, "Button10", 0, "中止", "アニメ、時刻日影の描画を中止");
     Button17.enabled = Button3.enabled = Button10.enabled = false;
+    label(BuildingLabel, "BuildingLabel", 0);
+    BuildingLabel.caption = BuildingSourceText();
 
     // Tab "等時間"
     Add(CheckListBox1, "CheckListBox1", 1);
@@ -403,6 +405,7 @@ ControlRef TForm1::Find(const std::string& name) {
 bool TForm1::RunHandler(const std::string& handler) {
     const auto it = handlers_.find(handler);
     if (it == handlers_.end()) return false;
+    if (!MayUseBuildingHere(handler)) return true;
     it->second();
     return true;
 }

@@ -116,6 +116,12 @@ public:
     void AcquireConformingClick();
     void ClearConformingClick();
 
+    // Where the held building comes from: "建物: NAME (N 辺)", or that none is held.
+    std::string BuildingSourceText() const;
+    // Before a handler that draws with the held building into the active drawing: when that
+    // drawing is not the building's own, asks once per drawing; false when the user says no.
+    bool MayUseBuildingHere(const std::string& handler);
+
     // The window's side of a long computation: message boxes, progress bar, labels, pump.
     velsorn::Feedback& Feedback() { return feedback_; }
     // The fields a sun computation read at its start, kept in the GB_ fields.
@@ -195,6 +201,7 @@ public:
     UpDown UpDown3, UpDown4;
     CheckBox CheckBox1;
     Button SpeedButton2, Button2, Button17, Button3, Button10;
+    Label BuildingLabel;  // where the held building comes from
     // Tab "等時間"
     CheckListBox CheckListBox1;
     RadioGroup RadioGroup5;
@@ -273,6 +280,10 @@ public:
     SunValues Sun;  // Declination from the season, the rest from PrepareSun
     // The building of the last successful acquisition.
     std::vector<TLineEnt> BuildingEdges;
+    // The drawing the building was acquired in ("" when unknown), and the other drawings the user
+    // agreed to draw it into.
+    std::string BuildingDrawing;
+    std::vector<std::string> BuildingDrawingsAgreed;
     // The wall of the last wall run, oriented towards the building.
     TLineEnt WallLine;
     // The conforming building (the envelope the slant-plane rules allow) that 再計算 compares the

@@ -61,6 +61,9 @@ void TForm1::Button2Click() {
             BuildBuildingModel(lists, Outline.ChainLines);
             BuildingEdges = Outline.ChainLines;
             Acquired = std::move(lists);
+            BuildingDrawing = doc->Name();
+            BuildingDrawingsAgreed.clear();
+            BuildingLabel.caption = BuildingSourceText();
 
             GB_cvsc = 0;
             SetPosition(UpDown4, 60);

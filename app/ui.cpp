@@ -7,11 +7,10 @@ namespace velsorn {
 
 HeadlessUI::HeadlessUI(std::ostream* out, ScreenArea screen) : out_(out), screen_(screen) {}
 
-void HeadlessUI::MessageBox(const std::string& owner, const std::string& caption,
-                            const std::string& text) {
-    messages.push_back({owner, caption, text});
-    if (!out_) return;
-    // One output line per message: a line break inside the text shows as the two characters \n.
+namespace {
+
+// One output line per message: a line break inside the text shows as the two characters \n.
+std::string OneLine(const std::string& text) {
     std::string shown;
     std::size_t end = text.size();
     while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
@@ -23,7 +22,21 @@ void HeadlessUI::MessageBox(const std::string& owner, const std::string& caption
         }
         shown += text[i];
     }
-    *out_ << "message: " << caption << ": " << shown << '\n';
+    return shown;
+}
+
+}  // namespace
+
+void HeadlessUI::MessageBox(const std::string& owner, const std::string& caption,
+                            const std::string& text) {
+    messages.push_back({owner, caption, text});
+    if (out_) *out_ << "message: " << caption << ": " << OneLine(text) << '\n';
+}
+
+bool HeadlessUI::Question(const std::string& caption, const std::string& text) {
+    messages.push_back({"Question", caption, text});
+    if (out_) *out_ << "question: " << caption << ": " << OneLine(text) << '\n';
+    return question_answer;
 }
 
 void HeadlessUI::SetClipboardText(const std::string& text) {

@@ -22,6 +22,11 @@ public:
     // main window, "StringGrid1" for the list's messages).
     virtual void MessageBox(const std::string& owner, const std::string& caption,
                             const std::string& text) = 0;
+    // A modal question with the answers yes and no; true for yes.
+    virtual bool Question(const std::string& caption, const std::string& text) {
+        (void)caption, (void)text;
+        return true;
+    }
     // Lets the toolkit handle pending events (repaints, the stop buttons) inside a long handler.
     virtual void ProcessMessages() {}
     // The desktop area on which the window is centred at a first start.
@@ -40,6 +45,9 @@ public:
     explicit HeadlessUI(std::ostream* out = nullptr, ScreenArea screen = {});
     void MessageBox(const std::string& owner, const std::string& caption,
                     const std::string& text) override;
+    // Kept with the messages (owner "Question") and printed as "question: CAPTION: TEXT"; answers
+    // question_answer.
+    bool Question(const std::string& caption, const std::string& text) override;
     void ProcessMessages() override {
         ++pumps;
         if (on_pump) on_pump();
@@ -53,6 +61,7 @@ public:
     int pumps = 0;
     // Called at every pump: a one-shot command reports the progress of a long run through it.
     std::function<void()> on_pump;
+    bool question_answer = true;
 
 private:
     std::ostream* out_;

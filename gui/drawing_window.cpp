@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -51,6 +52,8 @@ DrawingWindow::DrawingWindow(std::shared_ptr<cad::CadApplication> cad, QWidget* 
     h->addWidget(input_, 1);
     layout->addWidget(line);
     setCentralWidget(central);
+    status_note_ = new QLabel;
+    statusBar()->addPermanentWidget(status_note_);
     QObject::connect(input_, &QLineEdit::returnPressed, this, [this] {
         const std::string typed = input_->text().toStdString();
         input_->clear();
@@ -151,6 +154,12 @@ void DrawingWindow::DocumentChanged() {
 }
 
 void DrawingWindow::Fit() { canvas_->Fit(); }
+
+void DrawingWindow::SetStatusNote(const std::string& text) {
+    if (status_note_->text() != Q(text)) status_note_->setText(Q(text));
+}
+
+QString DrawingWindow::StatusNote() const { return status_note_->text(); }
 
 std::string DrawingWindow::OpenFile(const std::filesystem::path& file) {
     if (request_.kind != Request::None) return "a command is waiting for its input; answer or cancel it first";

@@ -56,6 +56,10 @@ public:
     std::function<std::optional<std::filesystem::path>()> ask_save_path;
     std::function<void(const std::string& error)> show_error;
 
+    // The permanent note in the status bar (where the held building comes from).
+    void SetStatusNote(const std::string& text);
+    QString StatusNote() const;
+
     // Writes a line to the command line's log (the CR LF that ends a message is dropped).
     void Log(std::string_view text);
     QPlainTextEdit* log() const { return log_; }
@@ -109,6 +113,7 @@ private:
     QPlainTextEdit* log_ = nullptr;
     QLabel* prompt_ = nullptr;
     QLineEdit* input_ = nullptr;
+    QLabel* status_note_ = nullptr;
     Pending request_;
     QEventLoop* loop_ = nullptr;
     const cad::CadDocument* shown_ = nullptr;

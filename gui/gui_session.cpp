@@ -48,7 +48,11 @@ GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::pat
     };
     form.FormCreate();
     main_window = std::make_unique<MainWindow>(form, ui);
-    main_window->after_handler = [this] { drawing_window->DocumentChanged(); };
+    main_window->after_handler = [this] {
+        drawing_window->SetStatusNote(form.BuildingSourceText());
+        drawing_window->DocumentChanged();
+    };
+    drawing_window->SetStatusNote(form.BuildingSourceText());
     // Closing the main window ends the program, so it too must not lose the drawing.
     main_window->may_close = [this] { return drawing_window->MayDiscardDrawing(); };
     ui.after_events = [this] {

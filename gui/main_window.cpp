@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
@@ -45,6 +46,17 @@ void QtUserInterface::MessageBox(const std::string&, const std::string& caption,
     QMessageBox box(QMessageBox::NoIcon, Q(caption), MessageText(text), QMessageBox::Ok, parent);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
+}
+
+bool QtUserInterface::Question(const std::string& caption, const std::string& text) {
+    if (question_sink) return question_sink(caption, text);
+    QMessageBox box(QMessageBox::Question, Q(caption), MessageText(text), QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
+    // The safe answer is the default: Enter alone draws nothing.
+    box.setDefaultButton(QMessageBox::No);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void QtUserInterface::ProcessMessages() {

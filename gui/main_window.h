@@ -21,6 +21,7 @@ namespace velsorn::gui {
 class QtUserInterface : public UserInterface {
 public:
     void MessageBox(const std::string& owner, const std::string& caption, const std::string& text) override;
+    bool Question(const std::string& caption, const std::string& text) override;
     // Handles pending events, so the stop buttons work inside long runs, then refreshes the windows.
     void ProcessMessages() override;
     ScreenArea Screen() const override;
@@ -30,6 +31,7 @@ public:
     std::function<void()> after_events;    // refreshes the windows from their models
     // Tests answer message boxes themselves: when set, a message is handed here and not shown.
     std::function<void(const std::string& caption, const std::string& text)> message_sink;
+    std::function<bool(const std::string& caption, const std::string& text)> question_sink;
 };
 
 class MainWindow : public QWidget {

@@ -25,66 +25,12 @@
 #include "cad/selection.h"
 #include "gui/gui_session.h"
 #include "host/host_error.h"
+#include "tests/gui/gui_fixture.h"
 
 namespace velsorn::gui {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path Samples() {
-    const char* dir = std::getenv("VELSORN_SAMPLES");
-    return dir ? fs::path(dir) : fs::path("/work/shared/samples");
-}
-
-class GuiWindows : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance()) return;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "gui_window_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("velsorn_gui_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        AppPaths paths;
-        paths.executable = folder / "velsorn";
-        session = std::make_unique<GuiSession>(paths, folder / "velsorn.ini");
-        session->ui.message_sink = [this](const std::string&, const std::string& text) { messages.push_back(text); };
-        ASSERT_EQ(session->drawing_window->OpenFile(Samples() / "box_r2000.dxf"), "");
-    }
-
-    void TearDown() override {
-        session.reset();
-        fs::remove_all(folder);
-    }
-
-    template <class W>
-    W* Widget(const std::string& control) {
-        W* w = qobject_cast<W*>(session->main_window->WidgetOf(control));
-        EXPECT_NE(w, nullptr) << control;
-        return w;
-    }
-
-    // Runs the action after the event loop has started waiting for the user.
-    static void Later(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
-
-    void SendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, pos, w->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
-        QApplication::sendEvent(w, &event);
-    }
-
-    fs::path folder;
-    std::unique_ptr<GuiSession> session;
-    std::vector<std::string> messages;
-};
+using namespace velsorn::gui::testing;
 
 int CountNotColour(const QImage& image, QRgb colour) {
     int n = 0;
@@ -190,6 +136,7 @@ TEST_F(GuiWindows, CheckBoxesAndSpinnersWriteIntoTheModel) {
 TEST_F(GuiWindows, DrawingWindowAnswersPointsAnglesSelectionsAndEscape) {
     DrawingWindow& w = *session->drawing_window;
     session->Show();
+    QApplication::processEvents();  // the layout settles before the view is read
     QWidget* canvas = w.canvas();
     const QPointF at(100, 80);
     const Point2 expected = w.view().Unmap(at);
