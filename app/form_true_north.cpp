@@ -5,6 +5,7 @@
 
 #include "app/form.h"
 #include "app/main_window_steps.h"
+#include "core/angles.h"
 
 namespace velsorn {
 namespace {
@@ -35,7 +36,7 @@ void TForm1::SpeedButton1Click() {
         Outline.TempPoints.clear();
         MinimiseMainWindow(*this);
         const double angle = doc->Utility()->GetAngle(std::nullopt, "真北の方向（角度）を指示 : ");
-        const std::string text = Fixed4(angle * 57.29577951308232);
+        const std::string text = Fixed4(angle * kDegreesPerRadian);
         Edit12.text = text;
         doc->Utility()->Prompt("指示された角度 : " + text + "\r\n");
     } catch (const host::HostError&) {

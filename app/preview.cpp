@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/angles.h"
+
 namespace velsorn {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 std::uint32_t KindColour(int kind) {
     switch (kind) {
@@ -74,8 +74,8 @@ std::vector<TLineEnt> PreviewList(const std::vector<TLineEnt>& edges, bool with_
 }
 
 PreviewProjection ProjectPreview(const std::vector<TLineEnt>& list, int hdeg, int vdeg) {
-    const double v = vdeg * kPi / 180.0;
-    const double h = (360 - hdeg) * kPi / 180.0;
+    const double v = vdeg * kPiDouble / 180.0;
+    const double h = (360 - hdeg) * kPiDouble / 180.0;
     const double cos_v = std::cos(v), sin_v = std::sin(v);
     const auto project = [&](TAcadPoint p, double& X, double& Y) {
         const double x = static_cast<double>(p.x), y = static_cast<double>(p.y), z = static_cast<double>(p.z);

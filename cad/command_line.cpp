@@ -18,6 +18,7 @@
 #include "cad/selection.h"
 #include "cad/system_variables.h"
 #include "cad/transform.h"
+#include "core/angles.h"
 
 namespace velsorn::cad {
 
@@ -27,7 +28,6 @@ using host::HostError;
 
 constexpr char kCancelChar = host::kCancelCharacter;
 constexpr const char* kIdle = host::kIdlePrompt;
-constexpr double kDegree = 0.017453292519943295;
 
 // The typed text ended where the running command waits for another typed input.
 struct WaitForInput {};

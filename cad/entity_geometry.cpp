@@ -7,13 +7,12 @@
 
 #include "cad/transform.h"
 #include "core/geometry.h"
+#include "core/angles.h"
 
 namespace velsorn::cad {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegree = 0.017453292519943295;
 // Ellipses and tilted curves are divided into this many pieces per turn.
 constexpr int kCurveDivisions = 720;
 // Nested references deeper than this are taken as a cycle and not followed.

@@ -6,10 +6,9 @@
 
 #include "cad/document.h"
 #include "host/host.h"
+#include "core/angles.h"
 
 namespace velsorn::cad {
-
-inline constexpr double kDegree = 0.017453292519943295;
 
 // The host keeps 64-bit reals: a point handed to it is rounded to them.
 inline TAcadPoint Rounded(TAcadPoint p) {

@@ -6,6 +6,7 @@
 #include "cad/system_variables.h"
 #include "core/geometry.h"
 #include "host/host_error.h"
+#include "core/angles.h"
 
 namespace velsorn::cad {
 
@@ -13,8 +14,6 @@ namespace {
 
 using host::HostError;
 using Kind = ScriptedInteraction::Answer::Kind;
-
-constexpr double kDegree = 0.017453292519943295;
 
 const char* KindName(Kind k) {
     switch (k) {

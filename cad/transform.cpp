@@ -6,13 +6,11 @@
 
 #include "cad/names.h"
 #include "host/host_error.h"
+#include "core/angles.h"
 
 namespace velsorn::cad {
 
 namespace {
-
-constexpr double kDegree = 0.017453292519943295;
-constexpr double kTwoPi = 6.283185307179586;
 
 using host::HostError;
 

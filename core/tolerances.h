@@ -1,6 +1,8 @@
 // The system's tolerances in one place, each with the reason it has that value.
 #pragma once
 
+#include "core/angles.h"
+
 namespace velsorn {
 
 // Two plan points closer than this in x and in y are the same point (drawing units, mm).
@@ -13,7 +15,5 @@ inline constexpr long double kCollinear = 0.01L;
 inline constexpr long double kRayVertex = 1e-5L;
 // Step by which a blocked ray is turned (0.5 degrees).
 inline constexpr long double kRayStep = 0.008726646259971648L;
-
-inline constexpr long double kPi = 3.14159265358979323846264338327950288L;
 
 }  // namespace velsorn

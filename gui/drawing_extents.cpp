@@ -9,16 +9,15 @@
 #include <utility>
 
 #include "gui/drawing_walk.h"
+#include "core/angles.h"
 
 namespace velsorn::gui {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 bool WithinSweep(double angle, double start, double sweep) {
     double lo = sweep >= 0 ? start : start + sweep;
-    double d = std::fmod(angle - lo, 2 * kPi);
-    if (d < 0) d += 2 * kPi;
+    double d = std::fmod(angle - lo, 2 * kPiDouble);
+    if (d < 0) d += 2 * kPiDouble;
     return d <= std::fabs(sweep);
 }
 
@@ -30,7 +29,7 @@ void AddArc(Bounds2& box, const PlanArc& arc) {
     // x = a cos t + c sin t + e is extreme at t = atan2(c, a) and opposite; y likewise with b, d.
     const double extremes[2] = {std::atan2(m.c, m.a), std::atan2(m.d, m.b)};
     for (double t : extremes) {
-        for (double candidate : {t, t + kPi}) {
+        for (double candidate : {t, t + kPiDouble}) {
             if (WithinSweep(candidate, arc.start_rad, arc.sweep_rad)) box.Add(at(candidate));
         }
     }

@@ -13,11 +13,11 @@
 #include "gui/aci_colors.h"
 #include "gui/drawing_walk.h"
 #include "gui/plan_figures.h"
+#include "core/angles.h"
 
 namespace velsorn::gui {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Text is shaped at this pixel size and scaled, so it looks the same at any zoom.
 constexpr int kReferencePixelSize = 100;
 // Dashes shorter than a pen width blur into a continuous line, so no dash or gap is shorter,
@@ -37,9 +37,9 @@ QPointF ToQt(Point2 p) { return {p.x, p.y}; }
 int ArcPieces(const PlanArc& arc, double device_per_unit) {
     const Affine2& m = arc.unit_to_plan;
     double radius = std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d)) * device_per_unit;
-    double quarter = kPi / 2;
+    double quarter = kPiDouble / 2;
     double step = radius > 0 ? quarter * std::pow(kArcTolerance / (2.7e-4 * radius), 1.0 / 6) : quarter;
-    step = std::clamp(step, kPi / 2048, quarter);
+    step = std::clamp(step, kPiDouble / 2048, quarter);
     return std::max(1, static_cast<int>(std::ceil(std::fabs(arc.sweep_rad) / step - 1e-9)));
 }
 

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
+#include "core/angles.h"
+
 namespace velsorn::gui {
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 Point2 Plan(const Affine3& to_world, const TAcadPoint& p) {
     Vec3 w = to_world.Apply(ToVec3(p));

@@ -3,10 +3,11 @@
 
 #include <cmath>
 
+#include "core/angles.h"
+
 namespace velsorn::gui {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Below this the arbitrary-axis rule takes the world y axis, as the CAD file format defines.
 constexpr double kArbitraryAxisLimit = 1.0 / 64.0;
 
@@ -31,7 +32,7 @@ Affine2 Compose(const Affine2& o, const Affine2& i) {
 Affine2 Translate2(double x, double y) { return {1, 0, 0, 1, x, y}; }
 
 Affine2 Rotate2(double degrees) {
-    double r = degrees * kPi / 180.0;
+    double r = degrees * kPiDouble / 180.0;
     double c = std::cos(r), s = std::sin(r);
     return {c, s, -s, c, 0, 0};
 }
@@ -93,7 +94,7 @@ Affine3 InsertTransform(const cad::InsertGeom& insert, const TAcadPoint& normal,
     Vec3 base = ToVec3(block_base);
     Vec3 scale = ToVec3(insert.scale);
     Vec3 at = ToVec3(insert.insertion);
-    double r = insert.rotation_deg * kPi / 180.0;
+    double r = insert.rotation_deg * kPiDouble / 180.0;
     double c = std::cos(r), s = std::sin(r);
     // Within the insert's object coordinates: shift the base to the origin, scale, rotate, move.
     Affine3 local;

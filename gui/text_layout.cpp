@@ -4,10 +4,11 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/angles.h"
+
 namespace velsorn::gui {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Proportions of the Japanese font the pictures use, relative to its capital height.
 constexpr double kWideAdvance = 1.36;
 constexpr double kNarrowAdvance = 0.75;
@@ -92,7 +93,7 @@ Affine2 TextPlacement(const cad::TextGeom& t, const TextRun& run) {
     double span = std::hypot(second.x - anchor.x, second.y - anchor.y);
     if (between_points && span > 0 && run.advance > 0) {
         // Aligned scales the whole text to the span; fit stretches only its width.
-        rotation = std::atan2(second.y - anchor.y, second.x - anchor.x) * 180.0 / kPi;
+        rotation = std::atan2(second.y - anchor.y, second.x - anchor.x) * 180.0 / kPiDouble;
         if (t.halign == 3) {
             height = span / (run.advance * width_factor);
         } else {

@@ -5,9 +5,6 @@
 #include <cstdio>
 
 namespace velsorn {
-namespace {
-constexpr long double kPiL = 3.14159265358979323846264338327950288L;
-}
 
 void PrepareSun(const SiteConditions& site, SunValues& sun) {
     sun.Declination = site.declination;
@@ -16,11 +13,11 @@ void PrepareSun(const SiteConditions& site, SunValues& sun) {
     sun.SinLatitude = std::sin(phi);
     sun.CosDeclination = std::cos(static_cast<long double>(sun.Declination));
     sun.SinDeclination = std::sin(static_cast<long double>(sun.Declination));
-    long double offset = 4.5L * kPiL - site.true_north;
+    long double offset = 4.5L * kPi - site.true_north;
     // A true north of many turns (the field takes any digits) would keep the subtraction below
     // going for ever; such a value is brought down to one turn first.
-    if (offset >= 1024 * kPiL) offset = std::fmod(offset, 2 * kPiL);
-    while (offset >= 2 * kPiL) offset -= 2 * kPiL;
+    if (offset >= 1024 * kPi) offset = std::fmod(offset, 2 * kPi);
+    while (offset >= 2 * kPi) offset -= 2 * kPi;
     sun.NorthOffset = static_cast<double>(offset);
 }
 
@@ -36,17 +33,17 @@ bool SunAtHour(const SunValues& sun, double hour, double& azimuth, double& facto
     const long double cosA = (sin_alt * sun.SinLatitude - sun.SinDeclination) / (cos_alt * sun.CosLatitude);
     if (sinA == 0 && cosA == 0) return false;
     const long double c = std::fabs(cosA), s = std::fabs(sinA);
-    long double A = c >= s ? std::atan(s / c) : kPiL / 2 - std::atan(c / s);
-    if (cosA < 0) A = kPiL - A;
+    long double A = c >= s ? std::atan(s / c) : kPi / 2 - std::atan(c / s);
+    if (cosA < 0) A = kPi - A;
     if (sinA < 0) A = -A;
-    while (A >= 2 * kPiL) A -= 2 * kPiL;
+    while (A >= 2 * kPi) A -= 2 * kPi;
     azimuth = static_cast<double>(A);
     factor = static_cast<double>(1 / (sin_alt / cos_alt));
     return true;
 }
 
 double ShadowDirection(const SunValues& sun, double azimuth) {
-    return static_cast<double>(4.5L * kPiL - (static_cast<long double>(azimuth) + sun.NorthOffset));
+    return static_cast<double>(4.5L * kPi - (static_cast<long double>(azimuth) + sun.NorthOffset));
 }
 
 std::string FormatTimeHMS(double hour) {
