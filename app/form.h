@@ -19,6 +19,7 @@
 #include "app/site_inputs.h"
 #include "core/feedback.h"
 #include "host/output.h"
+#include "sky/sky_map.h"
 #include "sun/equal_time_grid.h"
 #include "sun/point_times.h"
 #include "sun/sun.h"
@@ -58,6 +59,14 @@ public:
     void RadioGroup1Click();  // season: sets Declination
     void RadioGroup2Click();  // area method: table check boxes, mirror into RadioGroup4
     void RadioGroup4Click();  // the mirror: copies back into RadioGroup2
+    // Sky maps: pick a point and draw its map (Button11: type B), draw the selected list row
+    // (Button14: type B), draw every listed point in a row (Button24: type B); the map block, its
+    // outline and everything that documents it.
+    void Button8Click(const std::string& sender = "Button8");
+    void Button13Click(const std::string& sender = "Button13");
+    void Button18Click(const std::string& sender = "Button18");
+    std::string MakeTenkuzu(int typ, bool InsertFlag);
+    void TenkuRinkaku(int Sw, bool InsertFlag);
 
     // Building acquisition and its re-use menu.
     void Button2Click();
@@ -291,6 +300,12 @@ public:
     std::vector<TLineEnt> ConformingEdges;
     // Cleared by the stop buttons; every drawing loop checks it.
     std::atomic<bool> DrawingActive{false};
+
+    // The last sky map drawn: its block, projected segments and position rows.
+    SkyMap TenkuMap;
+    // When set, the sky map tables are put into the drawing by it instead of being placed by the
+    // user, and the batch drawing draws them too.
+    std::function<bool(const std::string& block)> SkyTablePlace;
 
     // The CAD program the handlers draw into; empty when none runs.
     host::HostLink Host;

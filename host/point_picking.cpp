@@ -6,7 +6,6 @@
 #include "host/output.h"
 
 namespace velsorn::host {
-namespace {
 
 // The first text of a crossing window round p, or "" when there is none. The temporary set is
 // deleted also when the search fails.
@@ -34,7 +33,6 @@ std::string NameTextNear(IDocument& doc, TAcadPoint p) {
     }
 }
 
-}  // namespace
 
 void PickPointsContinuously(IDocument& doc, const std::string& prompt, std::vector<TTempPoint>& points) {
     Ref<IUtility> utility = doc.Utility();

@@ -14,6 +14,9 @@ namespace velsorn::host {
 // How far from a point (in x and in y) a text may stand to name it.
 inline constexpr double kPointNameReach = 1000;
 
+// The first text of a crossing window reaching kPointNameReach round p, or "" when there is none.
+std::string NameTextNear(IDocument& doc, TAcadPoint p);
+
 // Asks for points with `prompt` until a host call fails (Enter or Escape end the picking; the
 // failure is not passed on). Each point is appended to `points` named by its 1-based sequence
 // number, or by the first text of a crossing window reaching kPointNameReach round it.

@@ -272,22 +272,27 @@ SkyFactors GetTenkuRitu(const std::vector<TLineEnt>& outline, const SkyInput& in
     return f;
 }
 
+double MeasureOutlineArea(host::IApplication& app, const std::string& layer, const std::vector<TLineEnt>& outline,
+                          TAcadPoint placement) {
+    if (outline.size() < 3) return 0;
+    host::EnsureLayer(app, layer);
+    std::vector<double> xy;
+    xy.reserve(outline.size() * 2);
+    for (const TLineEnt& s : outline) {
+        xy.push_back(static_cast<double>(s.st.x + placement.x));
+        xy.push_back(static_cast<double>(s.st.y + placement.y));
+    }
+    auto polyline = app.ActiveDocument()->ModelSpace()->AddLightWeightPolyline(xy);
+    polyline->SetLayer(layer);
+    const double area = polyline->Area();
+    polyline->Delete();
+    return area;
+}
+
 double AreaMethodFactor(host::IApplication* app, const std::string& layer, const std::vector<TLineEnt>& outline,
                         const SkyInput& in, double circle_area) {
-    double area = 0;
-    if (app && outline.size() > 2) {
-        host::EnsureLayer(*app, layer);
-        std::vector<double> xy;
-        xy.reserve(outline.size() * 2);
-        for (const TLineEnt& s : outline) {
-            xy.push_back(static_cast<double>(s.st.x + in.placement.x));
-            xy.push_back(static_cast<double>(s.st.y + in.placement.y));
-        }
-        auto polyline = app->ActiveDocument()->ModelSpace()->AddLightWeightPolyline(xy);
-        polyline->SetLayer(layer);
-        area = RoundDecimals(polyline->Area() / (in.scale * in.scale), 3);
-        polyline->Delete();
-    }
+    const double area =
+        app ? RoundDecimals(MeasureOutlineArea(*app, layer, outline, in.placement) / (in.scale * in.scale), 3) : 0;
     if (circle_area <= 0) return 0;
     return RoundDecimals((circle_area - area) / circle_area * 100, 3);
 }

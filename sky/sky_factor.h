@@ -52,6 +52,11 @@ struct SkyFactors {
 // both triangle methods produced at least one triangle; the factors are meaningless otherwise.
 SkyFactors GetTenkuRitu(const std::vector<TLineEnt>& outline, const SkyInput& in);
 
+// The projected area of a traced outline (map coordinates) measured by the host as a temporary
+// polyline at the placement, in square drawing units; 0 for fewer than three segments.
+double MeasureOutlineArea(host::IApplication& app, const std::string& layer, const std::vector<TLineEnt>& outline,
+                          TAcadPoint placement);
+
 // The AREA method: a temporary polyline through the outline's points (offset by the map's
 // placement) on `layer` in the host's model space, its area, then the polyline deleted. Returns
 // the sky factor in percent rounded to 3 decimals; with no host the projected area counts as 0.

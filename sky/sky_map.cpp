@@ -21,7 +21,8 @@ std::vector<double> PlanCoordinates(const std::vector<TAcadPoint>& points) {
     return xy;
 }
 
-// A text whose alignment point is its insertion point, so the alignment holds where it is put.
+}  // namespace
+
 host::Ref<host::IText> AlignedText(host::IBlock& space, const std::string& text, TAcadPoint at, double height,
                                    int horizontal, int vertical) {
     auto t = space.AddText(text, at, height);
@@ -31,6 +32,8 @@ host::Ref<host::IText> AlignedText(host::IBlock& space, const std::string& text,
     t->SetTextAlignmentPoint(at);
     return t;
 }
+
+namespace {
 
 void DrawFrame(host::IBlock& block, double R, double T, const std::string& layer) {
     block.AddCircle(kOrigin, R)->SetLayer(layer);
@@ -138,15 +141,10 @@ host::Placement PlaceSkyMap(host::IApplication& app, const SkyMap& map, double r
     return host::PlaceBlockInteractively(app, *doc, *block, SkyMapInsertTail(rotation_degrees), hooks);
 }
 
-double DrawTenkuText(host::IApplication& app, double menseki, const SkyMapRequest& request, TAcadPoint placement,
-                     const SkyMapTexts& texts) {
-    const double scale = request.in.scale;
+void DrawSkyResultTexts(host::IApplication& app, const SkyMapRequest& request, TAcadPoint placement,
+                        const SkyMapTexts& texts, double circle, double projected, double factor) {
     const double R = static_cast<double>(request.in.R());
-    const double T = request.text_height * scale;
-    const double circle = (R / scale) * (R / scale) * static_cast<double>(kPi);
-    const double projected = menseki / (scale * scale);
-    const double factor = (circle - projected) / circle * 100;
-
+    const double T = request.text_height * request.in.scale;
     const std::string& layer = request.layers.sky_map;
     host::EnsureLayer(app, layer);  // the layer may have been purged since the map was drawn
     auto space = app.ActiveDocument()->ModelSpace();
@@ -164,7 +162,36 @@ double DrawTenkuText(host::IApplication& app, double menseki, const SkyMapReques
     put("水平円射影面積 " + FormatFixed(circle, 3) + " , " + FormatFixed(projected, 3), {x, y0 - 5.5 * T, 0}, T, 1);
     put("天空率 = " + FormatFixed(factor, 3) + "%", {x, y0 - 7 * T, 0}, T, 1);
     put("測定点 " + texts.point_name, {x, y0 - 8.5 * T, 0}, T, 1);
+}
+
+double DrawTenkuText(host::IApplication& app, double menseki, const SkyMapRequest& request, TAcadPoint placement,
+                     const SkyMapTexts& texts) {
+    const double scale = request.in.scale;
+    const double R = static_cast<double>(request.in.R());
+    const double circle = (R / scale) * (R / scale) * static_cast<double>(kPi);
+    const double projected = menseki / (scale * scale);
+    const double factor = (circle - projected) / circle * 100;
+    DrawSkyResultTexts(app, request, placement, texts, circle, projected, factor);
     return factor;
+}
+
+SkyTrace TraceSkyMapOutline(const SkyMap& map, int typ, double radius_a, double radius_b, OutlineWorkspace& ws) {
+    ws.ChainLines = map.projection.segments;
+    if (ws.ChainLines.size() < 3) return SkyTrace::TooFewSegments;
+    // The small map is traced at the large one's size so both give the same outline.
+    double f = 1;
+    if (typ == 0 && radius_a < radius_b && radius_a > 0) f = radius_b / radius_a;
+    if (typ == 1 && radius_a > radius_b && radius_b > 0) f = radius_a / radius_b;
+    const auto multiply = [&ws](long double k) {
+        for (TLineEnt& s : ws.ChainLines) {
+            s.st.x *= k, s.st.y *= k, s.ed.x *= k, s.ed.y *= k;
+        }
+    };
+    if (f > 1) multiply(f);
+    const bool ok = sky_steps::TraceSkyOutline(ws);
+    ws.RemoveBackAndForthPairs();
+    if (f > 1) multiply(1 / static_cast<long double>(f));
+    return ok ? SkyTrace::Traced : SkyTrace::Failed;
 }
 
 }  // namespace velsorn

@@ -63,4 +63,22 @@ struct SkyMapTexts {
 double DrawTenkuText(host::IApplication& app, double menseki, const SkyMapRequest& request,
                      TAcadPoint placement, const SkyMapTexts& texts);
 
+// The result texts below the map placed at `placement`: method, interval, latitude, plane, the
+// circle and projected areas (mm² on paper), the sky factor and the point's name.
+void DrawSkyResultTexts(host::IApplication& app, const SkyMapRequest& request, TAcadPoint placement,
+                        const SkyMapTexts& texts, double circle, double projected, double factor);
+
+// A text whose alignment point is its insertion point, so the alignment holds where it is put.
+// Width factor 0.8; horizontal 0 left, 1 centre, 2 right; vertical 1 bottom, 2 middle.
+host::Ref<host::IText> AlignedText(host::IBlock& space, const std::string& text, TAcadPoint at, double height,
+                                   int horizontal, int vertical);
+
+// How tracing the placed map's outline ended.
+enum class SkyTrace { TooFewSegments, Failed, Traced };
+inline constexpr const char* kSkyTraceFailedMessage = "天空率の計算に失敗しました. ";
+
+// Traces the outline of map.projection's segments into ws.ChainLines at the working scale f (the
+// smaller map traced at the size of the larger one, radius_a / radius_b being both types' radii).
+SkyTrace TraceSkyMapOutline(const SkyMap& map, int typ, double radius_a, double radius_b, OutlineWorkspace& ws);
+
 }  // namespace velsorn
