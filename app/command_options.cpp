@@ -8,7 +8,7 @@ namespace velsorn {
 
 bool IsFlag(const std::string& name) {
     return name == "--animate" || name == "--on-wall" || name == "--help" || name == "-h" || name == "--fine" ||
-           name == "--json";
+           name == "--json" || name == "--tables";
 }
 
 std::string ParseOptions(const std::vector<std::string>& args, std::size_t from, Options& o) {

@@ -31,10 +31,6 @@ const char* const kSkyUsage =
     "                           factor (pushed-out triangles), the difference and 適合/不適合\n"
     "  --json                   print JSON instead of the list\n";
 
-struct ListedPoint {
-    std::string x, y, name, plane;
-};
-
 bool IsNumber(const std::string& text) {
     double v = 0;
     return ParseNumber(text, v);
@@ -56,7 +52,7 @@ std::vector<std::string> Fields(const std::string& line) {
 }
 
 // "" or what is wrong with the point text `where` names.
-std::string ReadPoint(const std::vector<std::string>& f, const std::string& where, ListedPoint& p) {
+std::string ReadPoint(const std::vector<std::string>& f, const std::string& where, SkyListedPoint& p) {
     if (f.size() < 2 || f.size() > 4) return where + ": a point needs X,Y[,NAME[,PLANE]]";
     if (!IsNumber(f[0]) || !IsNumber(f[1])) return where + ": X and Y must be numbers";
     if (f.size() == 4 && !f[3].empty() && !IsNumber(f[3])) return where + ": the plane height must be a number";
@@ -67,14 +63,16 @@ std::string ReadPoint(const std::vector<std::string>& f, const std::string& wher
     return "";
 }
 
-std::string ReadPoints(const Options& o, std::vector<ListedPoint>& points) {
+}  // namespace
+
+std::string ReadSkyPoints(const std::string& command, const Options& o, std::vector<SkyListedPoint>& points) {
     const auto list = o.values.find("--points");
     const auto file = o.values.find("--points-file");
-    if ((list == o.values.end()) == (file == o.values.end())) return "sky needs --points or --points-file (one of them)";
+    if ((list == o.values.end()) == (file == o.values.end())) return command + " needs --points or --points-file (one of them)";
     if (list != o.values.end()) {
         int k = 0;
         for (const std::string& item : SplitList(list->second, ';')) {
-            ListedPoint p;
+            SkyListedPoint p;
             const auto f = Fields(item);
             if (f.size() != 2) return "--points: point " + std::to_string(k + 1) + " \"" + item + "\" needs X,Y";
             if (std::string e = ReadPoint(f, "--points: point " + std::to_string(k + 1), p); !e.empty()) return e;
@@ -91,14 +89,16 @@ std::string ReadPoints(const Options& o, std::vector<ListedPoint>& points) {
             const auto f = Fields(t);
             // A first line of column names is no point.
             if (points.empty() && !f.empty() && !IsNumber(f[0]) && n == 1) continue;
-            ListedPoint p;
+            SkyListedPoint p;
             if (std::string e = ReadPoint(f, file->second + ":" + std::to_string(n), p); !e.empty()) return e;
             points.push_back(p);
         }
     }
-    if (points.empty()) return "sky: no measurement points given";
+    if (points.empty()) return command + ": no measurement points given";
     return "";
 }
+
+namespace {
 
 std::string Json(const std::string& s) {
     std::string out = "\"";
@@ -149,8 +149,8 @@ int SkyCommand(const std::vector<std::string>& args, const CommandContext& c) {
         !e.empty())
         return Fail(c, e, 2);
     if (o.positional.size() != 1) return Fail(c, "sky needs one drawing (velsorn sky --help)", 2);
-    std::vector<ListedPoint> points;
-    if (std::string e = ReadPoints(o, points); !e.empty()) return Fail(c, e, 2);
+    std::vector<SkyListedPoint> points;
+    if (std::string e = ReadSkyPoints("sky", o, points); !e.empty()) return Fail(c, e, 2);
     std::string plane = "0";
     if (const auto it = o.values.find("--point-plane"); it != o.values.end()) {
         if (!IsNumber(it->second)) return Fail(c, "--point-plane needs a height in metres", 2);

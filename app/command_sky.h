@@ -4,10 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "app/command_options.h"
 #include "app/commands.h"
 
 namespace velsorn {
 
+// One measurement point as typed: coordinates, name and plane height (metres), texts as given.
+struct SkyListedPoint {
+    std::string x, y, name, plane;
+};
+// The points of --points "X,Y;..." or --points-file F.csv (X,Y[,NAME[,PLANE]] a line); "" or what
+// is wrong, naming the file and line.
+std::string ReadSkyPoints(const std::string& command, const Options& o, std::vector<SkyListedPoint>& points);
+
 int SkyCommand(const std::vector<std::string>& args, const CommandContext& c);
+int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c);
 
 }  // namespace velsorn

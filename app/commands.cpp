@@ -37,6 +37,7 @@ const char* const kUsage =
     "  to-lines DRAWING -o OUT.dxf --pick HANDLE  one curve or thick line as red lines\n"
     "  wall DRAWING -o OUT.dxf --wall HANDLE|X1,Y1,X2,Y2  the wall shadow and wall equal-time diagrams\n"
     "  sky DRAWING --points \"X,Y;...\"  sky factors of measurement points (three methods)\n"
+    "  sky-maps DRAWING -o OUT.dxf --points \"X,Y;...\" --at X,Y  their sky maps in a row, with tables\n"
     "\n"
     "velsorn COMMAND --help tells more.\n";
 
@@ -357,6 +358,7 @@ int RunCommand(const std::vector<std::string>& args, const CommandContext& c) {
     if (command == "to-lines") return ToLinesCommand(args, c);
     if (command == "wall") return WallCommand(args, c);
     if (command == "sky") return SkyCommand(args, c);
+    if (command == "sky-maps") return SkyMapsCommand(args, c);
     *c.err << "velsorn: unknown command \"" << command << "\"\n\n" << kUsage;
     return 2;
 }
