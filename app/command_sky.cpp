@@ -11,6 +11,18 @@
 
 namespace velsorn {
 
+void ListSkyPoints(const std::vector<SkyListedPoint>& points, const std::string& plane, StringGrid& g) {
+    g.SetRowCount(static_cast<int>(points.size()) + 1);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const int r = static_cast<int>(k) + 1;
+        g.SetCell(0, r, std::to_string(r));
+        g.SetCell(1, r, points[k].x);
+        g.SetCell(2, r, points[k].y);
+        g.SetCell(3, r, points[k].name.empty() ? std::to_string(r) : points[k].name);
+        g.SetCell(4, r, points[k].plane.empty() ? plane : points[k].plane);
+    }
+}
+
 namespace {
 
 const char* const kSkyUsage =
@@ -192,16 +204,8 @@ int SkyCommand(const std::vector<std::string>& args, const CommandContext& c) {
         if (f.ConformingEdges.empty()) return Fail(c, "the conforming selection holds no building edges");
     }
 
+    ListSkyPoints(points, plane, f.StringGrid1);
     StringGrid& g = f.StringGrid1;
-    g.SetRowCount(static_cast<int>(points.size()) + 1);
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        const int r = static_cast<int>(k) + 1;
-        g.SetCell(0, r, std::to_string(r));
-        g.SetCell(1, r, points[k].x);
-        g.SetCell(2, r, points[k].y);
-        g.SetCell(3, r, points[k].name.empty() ? std::to_string(r) : points[k].name);
-        g.SetCell(4, r, points[k].plane.empty() ? plane : points[k].plane);
-    }
     f.Button9Click();
     for (const HeadlessUI::Message& m : s.ui.messages) *c.err << "velsorn: " << m.text << '\n';
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/command_options.h"
+#include "app/controls.h"
 #include "app/commands.h"
 
 namespace velsorn {
@@ -16,6 +17,9 @@ struct SkyListedPoint {
 // The points of --points "X,Y;..." or --points-file F.csv (X,Y[,NAME[,PLANE]] a line); "" or what
 // is wrong, naming the file and line.
 std::string ReadSkyPoints(const std::string& command, const Options& o, std::vector<SkyListedPoint>& points);
+// The points as rows of the measurement point list (unnamed ones by their number; `plane` where
+// a point has no plane height of its own).
+void ListSkyPoints(const std::vector<SkyListedPoint>& points, const std::string& plane, StringGrid& g);
 
 int SkyCommand(const std::vector<std::string>& args, const CommandContext& c);
 int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c);

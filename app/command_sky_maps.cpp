@@ -159,16 +159,7 @@ int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c
     f.Button2Click();
     if (f.BuildingEdges.empty()) return Fail(c, "the selection holds no building edges");
 
-    StringGrid& g = f.StringGrid1;
-    g.SetRowCount(static_cast<int>(points.size()) + 1);
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        const int r = static_cast<int>(k) + 1;
-        g.SetCell(0, r, std::to_string(r));
-        g.SetCell(1, r, points[k].x);
-        g.SetCell(2, r, points[k].y);
-        g.SetCell(3, r, points[k].name.empty() ? std::to_string(r) : points[k].name);
-        g.SetCell(4, r, points[k].plane.empty() ? plane : points[k].plane);
-    }
+    ListSkyPoints(points, plane, f.StringGrid1);
     const SiteParameters site = ReadSiteParameters(f.ReadSiteInputs());
     const double radius = typ ? site.radius_b : site.radius_a, text = typ ? site.text_b : site.text_a;
     if (tables) {

@@ -84,6 +84,25 @@ void Settle(TForm1& f, host::IDocument& doc, bool blips) {
     }
 }
 
+// The common start of drawing one map: a building, a host and usable settings (else a message
+// and nothing), the host in front and an undo group opened. Null when the map cannot be drawn.
+std::shared_ptr<host::IApplication> StartSkyMapDrawing(TForm1& f, int typ) {
+    f.Outline.ShowProgress = true;
+    if (f.BuildingEdges.empty()) {
+        f.ui().MessageBox("Form1", kApplicationTitle, kNoBuilding);
+        return nullptr;
+    }
+    if (!host::IsHostRunning(f.Host)) return nullptr;
+    if (const std::string bad = SettingsProblem(f, typ); !bad.empty()) {
+        f.ui().MessageBox("Form1", kApplicationTitle, bad);
+        return nullptr;
+    }
+    auto app = host::ConnectToHost(f.Host);
+    host::BringHostToFront(*app);
+    app->ActiveDocument()->StartUndoMark();
+    return app;
+}
+
 }  // namespace
 
 std::string TForm1::MakeTenkuzu(int typ, bool InsertFlag) {
@@ -138,20 +157,9 @@ void TForm1::Button8Click(const std::string& sender) {
     GB_TenMeiA = Edit16.text;
     GB_TenMeiB = Edit14.text;
     const int typ = sender == "Button11" ? 1 : 0;
-    Outline.ShowProgress = true;
-    if (BuildingEdges.empty()) {
-        ui().MessageBox("Form1", kApplicationTitle, kNoBuilding);
-        return;
-    }
-    if (!host::IsHostRunning(Host)) return;
-    if (const std::string bad = SettingsProblem(*this, typ); !bad.empty()) {
-        ui().MessageBox("Form1", kApplicationTitle, bad);
-        return;
-    }
-    auto app = host::ConnectToHost(Host);
-    host::BringHostToFront(*app);
+    const auto app = StartSkyMapDrawing(*this, typ);
+    if (!app) return;
     auto doc = app->ActiveDocument();
-    doc->StartUndoMark();
     bool blips = true;
     try {
         doc->SetVariable("BLIPMODE", 1);
@@ -190,20 +198,9 @@ void TForm1::Button8Click(const std::string& sender) {
 
 void TForm1::Button13Click(const std::string& sender) {
     const int typ = sender == "Button14" ? 1 : 0;
-    Outline.ShowProgress = true;
-    if (BuildingEdges.empty()) {
-        ui().MessageBox("Form1", kApplicationTitle, kNoBuilding);
-        return;
-    }
-    if (!host::IsHostRunning(Host)) return;
-    if (const std::string bad = SettingsProblem(*this, typ); !bad.empty()) {
-        ui().MessageBox("Form1", kApplicationTitle, bad);
-        return;
-    }
-    auto app = host::ConnectToHost(Host);
-    host::BringHostToFront(*app);
+    const auto app = StartSkyMapDrawing(*this, typ);
+    if (!app) return;
     auto doc = app->ActiveDocument();
-    doc->StartUndoMark();
     StringGrid& g = StringGrid1;
     try {
         if (g.row <= 0) {
