@@ -2,7 +2,7 @@
 // 8:00 to 16:00 (seventeen moments), through the pipeline of each moment phase by phase. Each size
 // runs once in a child process, so that its peak memory is its own.
 //
-//   bench_city --benchmark_filter='BM_CityBlockHourly/(50|200|500|1000)$'
+//   bench_city --benchmark_filter='BM_CityBlockHourly(AllSegments)?/(50|200|500|1000)/'
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -19,7 +19,9 @@
 namespace velsorn {
 namespace {
 
-void BM_CityBlockHourly(benchmark::State& state) {
+// `cover` false runs the moments from every segment, without dropping those deep inside another
+// edge's shadow sweep: the form before that step, for the comparison in one run.
+void CityBlockHourly(benchmark::State& state, bool cover) {
     const int buildings = static_cast<int>(state.range(0));
     const std::vector<TLineEnt> edges = city_block::Edges(buildings);
     // The command's defaults: 36 degrees north, winter solstice, plane at 4 m, north up.
@@ -31,7 +33,7 @@ void BM_CityBlockHourly(benchmark::State& state) {
         const bench::ChildResult child = bench::RunInChild([&](int fd) {
             bench::ShadowPhases p;
             OutlineWorkspace ws;
-            for (int k = 0; k < 17; ++k) bench::RunMomentPhases(ws, edges, sun, 8.0 + 0.5 * k, h, p);
+            for (int k = 0; k < 17; ++k) bench::RunMomentPhases(ws, edges, sun, 8.0 + 0.5 * k, h, p, cover);
             char line[512];
             const int n = std::snprintf(line, sizeof line, "%.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %zu %d",
                                         p.cast, p.merge, p.split, p.duplicates, p.trace, p.inner, p.dangling,
@@ -58,7 +60,11 @@ void BM_CityBlockHourly(benchmark::State& state) {
         if (p.failed) state.SetLabel(std::to_string(p.failed) + " failed traces");
     }
 }
+void BM_CityBlockHourly(benchmark::State& state) { CityBlockHourly(state, true); }
+void BM_CityBlockHourlyAllSegments(benchmark::State& state) { CityBlockHourly(state, false); }
 BENCHMARK(BM_CityBlockHourly)->Arg(50)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_CityBlockHourlyAllSegments)->Arg(50)->Arg(200)->Arg(500)->Arg(1000)->Iterations(1)->UseManualTime()
     ->Unit(benchmark::kSecond);
 
 }  // namespace

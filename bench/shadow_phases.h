@@ -38,14 +38,16 @@ void Timed(double& total, F&& run) {
 }
 
 inline void RunMomentPhases(OutlineWorkspace& ws, const std::vector<TLineEnt>& edges, const SunValues& sun,
-                            double hour, long double h, ShadowPhases& p) {
+                            double hour, long double h, ShadowPhases& p, bool cover = true) {
     std::atomic<bool> active{true};
     Timed(p.cast, [&] { BuildShadowSegments(ws, edges, sun, hour, h, active, SilentFeedback()); });
+    if (!cover) ws.CoveringQuads.clear();
     p.segments += static_cast<double>(ws.ChainLines.size());
     Timed(p.merge, [&] {
         ws.MergeOverlappingSegments(false);
         ws.ComputeChainSpan();
         ws.ChainSpan *= 1000;
+        ws.DropCoveredSegments();
     });
     Timed(p.split, [&] {
         ws.SplitLines.clear();

@@ -18,10 +18,18 @@ namespace velsorn {
 //
 // The operations are indexed (grids and hashes of end points) but give exactly the segments, the
 // order and the bits of the plain quadratic loops in outline_reference.h.
+// A convex quadrilateral whose four sides are all among the ChainLines: its inside is enclosed
+// by whatever outline encloses those sides (the sweep of one edge's shadow is one).
+struct CoverQuad {
+    TAcadPoint p[4];
+};
+
 class OutlineWorkspace {
 public:
     // Input of merging, spanning and splitting; output of tracing (consecutive segments).
     std::vector<TLineEnt> ChainLines;
+    // Regions known to lie inside the outlines of ChainLines; see DropCoveredSegments.
+    std::vector<CoverQuad> CoveringQuads;
     // The split segments: input of tracing and of the inner and dangling clean-up.
     std::vector<TLineEnt> SplitLines;
     // Scratch point list; SplitAtIntersections leaves the points of the last segment it split.
@@ -50,6 +58,11 @@ public:
     void RemoveDuplicateSegments();
     // Drops the SplitLines segments with an end inside or on the outline in ChainLines.
     void RemoveInnerSegments();
+    // Drops the ChainLines segments lying inside one of CoveringQuads by a clear margin: such a
+    // segment can neither be part of an outline nor cut one, nor touch a segment that is, so the
+    // outlines traced afterwards are the same to the bit, from far fewer pieces where buildings
+    // stand in each other's shadow. Call it after ComputeChainSpan, before SplitAtIntersections.
+    void DropCoveredSegments();
     // Joins a ChainLines segment into the first later collinear one that has an end on it.
     void MergeOverlappingSegments(bool sameLevel);
     // Counter-clockwise angle in [0, 2pi) at vertex from the direction to `from` to the

@@ -11,6 +11,8 @@ ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEn
                                  std::atomic<bool>& DrawingActive, Feedback& feedback) {
     ws.ChainLines.clear();
     ws.ChainLines.reserve(BuildingEdges.size() * 4);
+    ws.CoveringQuads.clear();
+    ws.CoveringQuads.reserve(BuildingEdges.size());
     for (const TLineEnt& e : BuildingEdges) {
         TLineEnt plan;
         plan.st = {e.st.x, e.st.y, 0};
@@ -39,6 +41,8 @@ ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEn
         seg.st = s2;
         seg.ed = {e.ed.x, e.ed.y, 0};
         ws.ChainLines.push_back(seg);
+        // The edge's plan, its shadow and the two connectors close the area the edge sweeps.
+        ws.CoveringQuads.push_back({{{e.st.x, e.st.y, 0}, {e.ed.x, e.ed.y, 0}, s2, s1}});
     }
     return m;
 }
@@ -49,6 +53,7 @@ void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& D
         ws.MergeOverlappingSegments(false);
         ws.ComputeChainSpan();
         ws.ChainSpan *= 1000;
+        ws.DropCoveredSegments();
         ws.SplitLines.clear();
         ws.SplitAtIntersections();
         ws.RemoveDuplicateSegments();
