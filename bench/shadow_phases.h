@@ -44,10 +44,10 @@ inline void RunMomentPhases(OutlineWorkspace& ws, const std::vector<TLineEnt>& e
     if (!cover) ws.CoveringQuads.clear();
     p.segments += static_cast<double>(ws.ChainLines.size());
     Timed(p.merge, [&] {
+        ws.DropCoveredSegments();
         ws.MergeOverlappingSegments(false);
         ws.ComputeChainSpan();
         ws.ChainSpan *= 1000;
-        ws.DropCoveredSegments();
     });
     Timed(p.split, [&] {
         ws.SplitLines.clear();

@@ -60,8 +60,9 @@ public:
     void RemoveInnerSegments();
     // Drops the ChainLines segments lying inside one of CoveringQuads by a clear margin: such a
     // segment can neither be part of an outline nor cut one, nor touch a segment that is, so the
-    // outlines traced afterwards are the same to the bit, from far fewer pieces where buildings
-    // stand in each other's shadow. Call it after ComputeChainSpan, before SplitAtIntersections.
+    // outlines traced afterwards have the same vertices (to about 1e-15 mm: a split point may be
+    // computed from the other of two crossings at one place), from far fewer pieces where
+    // buildings stand in each other's shadow. Call it first, before MergeOverlappingSegments.
     void DropCoveredSegments();
     // Joins a ChainLines segment into the first later collinear one that has an end on it.
     void MergeOverlappingSegments(bool sameLevel);

@@ -50,10 +50,10 @@ ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEn
 void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive,
                          Feedback& feedback, const std::function<void()>& action) {
     if (DrawingActive) {
+        ws.DropCoveredSegments();
         ws.MergeOverlappingSegments(false);
         ws.ComputeChainSpan();
         ws.ChainSpan *= 1000;
-        ws.DropCoveredSegments();
         ws.SplitLines.clear();
         ws.SplitAtIntersections();
         ws.RemoveDuplicateSegments();
