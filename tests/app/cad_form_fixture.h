@@ -10,6 +10,7 @@
 #include "cad/dxf_io.h"
 #include "cad/embedded_cad.h"
 #include "cad/scripted_interaction.h"
+#include "tests/samples_dir.h"
 
 namespace velsorn::testing {
 
@@ -31,10 +32,7 @@ protected:
         return f;
     }
 
-    static std::filesystem::path Samples() {
-        const char* dir = std::getenv("VELSORN_SAMPLES");
-        return dir ? std::filesystem::path(dir) : std::filesystem::path("/work/shared/samples");
-    }
+    static std::filesystem::path Samples() { return SamplesDir(); }
     void OpenSample(const std::string& file) {
         cad::Drawing d;
         cad::LoadDxf(Samples() / file, d);

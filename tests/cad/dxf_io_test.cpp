@@ -14,16 +14,14 @@
 
 #include "cad/document.h"  // DxfTypeName
 #include "cad/dxf_io.h"
+#include "tests/samples_dir.h"
 
 namespace velsorn::cad {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Samples() {
-    const char* dir = std::getenv("VELSORN_SAMPLES");
-    return dir ? fs::path(dir) : fs::path("/work/shared/samples");
-}
+fs::path Samples() { return SamplesDir(); }
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

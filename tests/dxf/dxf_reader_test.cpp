@@ -12,6 +12,8 @@
 #include <sstream>
 #include <utility>
 
+#include "tests/samples_dir.h"
+
 namespace velsorn::dxf {
 namespace {
 
@@ -463,9 +465,9 @@ TEST_F(DxfReaderTest, ProgressRunsFromZeroToAtMostFiftyAndBack) {
 
 // Every sample drawing reads without an error and lists what its inventory says, per layer and kind.
 TEST(DxfSamples, ReadWithTheInventoryCounts) {
-    const char* dir = std::getenv("VELSORN_SAMPLES");
-    ASSERT_NE(dir, nullptr);
-    std::ifstream in(std::string(dir) + "/CONTENTS.json");
+    const std::string dir = SamplesDir().string();
+    ASSERT_FALSE(dir.empty()) << "sample drawings not found";
+    std::ifstream in(dir + "/CONTENTS.json");
     ASSERT_TRUE(in);
     std::stringstream json;
     json << in.rdbuf();

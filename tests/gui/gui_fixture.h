@@ -16,15 +16,13 @@
 #include <vector>
 
 #include "gui/gui_session.h"
+#include "tests/samples_dir.h"
 
 namespace velsorn::gui::testing {
 
 namespace fs = std::filesystem;
 
-inline fs::path Samples() {
-    const char* dir = std::getenv("VELSORN_SAMPLES");
-    return dir ? fs::path(dir) : fs::path("/work/shared/samples");
-}
+inline fs::path Samples() { return SamplesDir(); }
 
 class GuiWindows : public ::testing::Test {
 protected:

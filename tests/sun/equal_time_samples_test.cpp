@@ -16,16 +16,14 @@
 #include "host/acquisition.h"
 #include "region_check.h"
 #include "sun/equal_time_diagram.h"
+#include "tests/samples_dir.h"
 
 namespace velsorn {
 namespace {
 
 using testing::CountSnapshot;
 
-std::filesystem::path Samples() {
-    const char* dir = std::getenv("VELSORN_SAMPLES");
-    return dir ? std::filesystem::path(dir) : std::filesystem::path();
-}
+std::filesystem::path Samples() { return SamplesDir(); }
 
 // The building on `layer` of a sample, read as the acquisition reads a selection.
 std::vector<TLineEnt> SampleBuilding(const std::string& file, const std::string& layer) {

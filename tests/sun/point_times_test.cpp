@@ -12,6 +12,7 @@
 #include "host/acquisition.h"
 #include "sun/point_times.h"
 #include "sun/shadow.h"
+#include "tests/samples_dir.h"
 
 namespace velsorn {
 namespace {
@@ -228,8 +229,7 @@ TEST(BuildingPlan, LevelsWingsAndOpenChains) {
 
 // The building of a sample drawing: what is on its building layer, read as the acquisition reads it.
 std::vector<TLineEnt> SampleBuilding(const std::string& file) {
-    const char* dir = std::getenv("VELSORN_SAMPLES");
-    const std::filesystem::path samples = dir ? dir : "/work/shared/samples";
+    const std::filesystem::path samples = SamplesDir();
     cad::Drawing d;
     cad::LoadDxf(samples / file, d);
     const std::string layer = file == "sjis_r2000.dxf" ? "建物外形" : "BUILDING";
