@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "core/run_feedback.h"
+#include "core/feedback.h"
 #include "sun/shadow.h"
 
 namespace velsorn {
