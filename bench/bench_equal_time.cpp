@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/building_model.h"
+#include "core/angles.h"
 #include "sun/equal_time_diagram.h"
 
 namespace velsorn {
@@ -90,7 +91,7 @@ std::vector<TLineEnt> GeneratedBuilding() {
         prism({{k * 4000.0, 0}, {k * 4000.0 + 3800, 0}, {k * 4000.0 + 3800, 9000 + k * 600.0}, {k * 4000.0, 9000 + k * 600.0}},
               6000 + k * 1500.0);
     std::vector<std::pair<double, double>> round;
-    for (int i = 0; i < 36; ++i) round.push_back({16000 + 5000 * std::cos(i * M_PI / 18), 20000 + 5000 * std::sin(i * M_PI / 18)});
+    for (int i = 0; i < 36; ++i) round.push_back({16000 + 5000 * std::cos(i * kPiDouble / 18), 20000 + 5000 * std::sin(i * kPiDouble / 18)});
     prism(round, 30000);
     return e;
 }

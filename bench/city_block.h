@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/building_model.h"
+#include "core/angles.h"
 #include "core/records.h"
 
 namespace velsorn::city_block {
@@ -44,7 +45,7 @@ inline std::vector<TAcadPoint> Plan(int shape, double x, double y, double w, dou
         default: {  // octagon
             std::vector<TAcadPoint> ring;
             for (int k = 0; k < 8; ++k) {
-                const double a = (k + 0.5) * 3.14159265358979323846 / 4;
+                const double a = (k + 0.5) * kPiDouble / 4;
                 ring.push_back(at(0.5 + 0.5 * std::cos(a), 0.5 + 0.5 * std::sin(a)));
             }
             return ring;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "core/angles.h"
 
 namespace velsorn::outline_inputs {
 
@@ -21,7 +22,7 @@ inline std::vector<TAcadPoint> Polygon(long double cx, long double cy, long doub
                                        long double turn = 0) {
     std::vector<TAcadPoint> ring;
     for (int k = 0; k < sides; ++k) {
-        const long double a = turn + 2 * 3.14159265358979323846L * k / sides;
+        const long double a = turn + 2 * kPi * k / sides;
         ring.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a), 0});
     }
     return ring;
@@ -129,7 +130,7 @@ inline std::vector<TLineEnt> RandomSegments(std::size_t n, long double extent, l
     std::vector<TLineEnt> out;
     while (out.size() < n) {
         const long double x = extent * unit(rng), y = extent * unit(rng);
-        const long double a = 6.283185307179586L * unit(rng), len = maxLength * unit(rng);
+        const long double a = static_cast<long double>(kTwoPi) * unit(rng), len = maxLength * unit(rng);
         TLineEnt l;
         l.st = {coordinate(x), coordinate(y), 0};
         l.ed = {coordinate(x + len * std::cos(a)), coordinate(y + len * std::sin(a)), 0};

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/angles.h"
 #include "core/point.h"
 
 namespace velsorn::cad {
@@ -34,7 +35,7 @@ struct EllipseGeom {
     TAcadPoint center;
     TAcadPoint major_axis;  // end of the major axis relative to the centre
     double ratio = 1;
-    double start_param = 0, end_param = 6.283185307179586;  // radians
+    double start_param = 0, end_param = kTwoPi;  // radians
     friend bool operator==(const EllipseGeom&, const EllipseGeom&) = default;
 };
 struct PolyVertex {

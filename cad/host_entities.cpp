@@ -122,6 +122,8 @@ public:
     double Thickness() const override { return Get().thickness; }
     double StartAngle() const override { return Geom<ArcGeom>().start_deg * kDegree; }
     double EndAngle() const override { return Geom<ArcGeom>().end_deg * kDegree; }
+    double StartDegrees() const override { return Geom<ArcGeom>().start_deg; }
+    double EndDegrees() const override { return Geom<ArcGeom>().end_deg; }
 };
 
 class EllipseRef : public EntityRef<host::IEllipse> {

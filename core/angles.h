@@ -9,6 +9,8 @@ inline constexpr double kPiDouble = 3.141592653589793;
 inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr double kDegree = 0.017453292519943295;           // radians in one degree
 inline constexpr double kDegreesPerRadian = 57.29577951308232;    // degrees in one radian
+inline constexpr long double kDegreeLong = kPi / 180;             // radians in one degree
+inline constexpr long double kDegreesPerRadianLong = 57.29577951308232L;
 
 constexpr double DegreesToRadians(double degrees) { return degrees * kDegree; }
 constexpr double RadiansToDegrees(double radians) { return radians * kDegreesPerRadian; }

@@ -6,13 +6,12 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/angles.h"
 #include "core/geometry.h"
 #include "core/tolerances.h"
 
 namespace velsorn {
 namespace {
-
-constexpr long double kDeg = kPi / 180;
 
 TLineEnt Edge(TAcadPoint st, TAcadPoint ed, TAcadPoint normal) {
     TLineEnt e;
@@ -111,20 +110,20 @@ void PolylinesToEdges(EntityLists& lists, std::vector<TLineEnt>& chain) {
 
 void ArcsToEdges(const std::vector<TArcEnt>& arcs, double step_deg, std::vector<TLineEnt>& chain) {
     for (const TArcEnt& arc : arcs) {
-        const long double a = arc.stdeg * kDeg;
-        long double c = arc.eddeg * kDeg;
+        const long double a = arc.stdeg * kDegreeLong;
+        long double c = arc.eddeg * kDegreeLong;
         if (a > c) c += 2 * kPi;
-        const long long n = static_cast<long long>((c - a) / (step_deg * kDeg));
+        const long long n = static_cast<long long>((c - a) / (step_deg * kDegreeLong));
         const std::size_t first = chain.size();
-        TAcadPoint start = PolarPoint(arc.center, static_cast<double>(arc.stdeg * kDeg), arc.hankei);
+        TAcadPoint start = PolarPoint(arc.center, static_cast<double>(arc.stdeg * kDegreeLong), arc.hankei);
         for (long long k = 1; k <= n; ++k) {
             const TAcadPoint end =
-                PolarPoint(arc.center, static_cast<double>((arc.stdeg + k * step_deg) * kDeg), arc.hankei);
+                PolarPoint(arc.center, static_cast<double>((arc.stdeg + k * step_deg) * kDegreeLong), arc.hankei);
             chain.push_back(Edge(start, end, arc.code210));
             start = end;
         }
         chain.push_back(
-            Edge(start, PolarPoint(arc.center, static_cast<double>(arc.eddeg * kDeg), arc.hankei), arc.code210));
+            Edge(start, PolarPoint(arc.center, static_cast<double>(arc.eddeg * kDegreeLong), arc.hankei), arc.code210));
         if (arc.atumi == 0) continue;
         const long double t = arc.atumi;
         const std::size_t last = chain.size();
@@ -138,7 +137,7 @@ void ArcsToEdges(const std::vector<TArcEnt>& arcs, double step_deg, std::vector<
 
 void CirclesToEdges(const std::vector<TCircleEnt>& circles, bool extrude, double step_deg,
                     std::vector<TLineEnt>& chain) {
-    const long double step = step_deg * kDeg;
+    const long double step = step_deg * kDegreeLong;
     const int n = static_cast<int>(2 * kPi / step - 0.5L);
     const TAcadPoint none{0, 0, 0};
     for (const TCircleEnt& circle : circles) {
@@ -165,7 +164,7 @@ void CirclesToEdges(const std::vector<TCircleEnt>& circles, bool extrude, double
 
 void EllipsesToEdges(const std::vector<TEllipseEnt>& ellipses, double step_deg,
                      std::vector<TLineEnt>& chain) {
-    const long double step = step_deg * kDeg;
+    const long double step = step_deg * kDegreeLong;
     for (const TEllipseEnt& el : ellipses) {
         const TAcadPoint e = el.endpoint;
         const long double L = std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
@@ -176,8 +175,8 @@ void EllipsesToEdges(const std::vector<TEllipseEnt>& ellipses, double step_deg,
         const auto point = [&](long double th) {
             return TransformByAxes({L * std::cos(th), -L * el.henpei * std::sin(th), 0}, el.center, u, w, n);
         };
-        const long double th0 = el.kaisi * kDeg;
-        long double th1 = el.owari * kDeg;
+        const long double th0 = el.kaisi * kDegreeLong;
+        long double th1 = el.owari * kDegreeLong;
         if (th1 <= th0) th1 += 2 * kPi;
         TAcadPoint prev = point(th0);
         long double th = th0;

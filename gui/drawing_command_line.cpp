@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/angles.h"
 #include "gui/drawing_canvas.h"
 #include "gui/drawing_window.h"
 #include "gui/qt_text.h"
@@ -106,7 +107,7 @@ void DrawingWindow::Submit(const std::string& typed) {
             }
             if (request_.kind == Request::Angle) {
                 if (const auto degrees = ParseNumber(typed)) {
-                    request_.angle = *degrees * M_PI / 180.0;
+                    request_.angle = *degrees * kPiDouble / 180.0;
                     Answer();
                     return;
                 }

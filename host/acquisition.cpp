@@ -2,13 +2,15 @@
 // vertices behind each other, tied to their polyline by its handle.
 #include "host/acquisition.h"
 
+#include "core/angles.h"
+
 namespace velsorn::host {
 
 namespace {
 
-// Degrees from radians the way the stored angle fields take them.
+// Degrees from the radians of an ellipse's parameters, the way the stored angle fields take them.
 double ToDegrees(double radians) {
-    return static_cast<double>(static_cast<long double>(radians) * 57.29577951308232L);
+    return static_cast<double>(static_cast<long double>(radians) * kDegreesPerRadianLong);
 }
 
 void ReadPolyline(IPolyline& pl, const std::string& handle, int stride, bool three_d,
@@ -68,8 +70,8 @@ int ReadSelectedEntities(ISelectionSet& set, EntityLists& lists) {
             r.hankei = e.Radius();
             r.atumi = e.Thickness();
             r.code210 = e.Normal();
-            r.stdeg = ToDegrees(e.StartAngle());
-            r.eddeg = ToDegrees(e.EndAngle());
+            r.stdeg = e.StartDegrees();
+            r.eddeg = e.EndDegrees();
             lists.arcs.push_back(r);
         } else if (name == "AcDbEllipse") {
             auto& e = As<IEllipse>(*entity);

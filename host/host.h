@@ -91,6 +91,10 @@ public:
     virtual double Thickness() const = 0;
     virtual double StartAngle() const = 0;  // radians
     virtual double EndAngle() const = 0;
+    // The same angles in degrees as the drawing holds them: readers that keep degrees take these,
+    // so an arc's angles never pass through radians and back (which changes their last digit).
+    virtual double StartDegrees() const = 0;
+    virtual double EndDegrees() const = 0;
 };
 
 class IEllipse : public virtual IEntity {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/angles.h"
 #include "core/point.h"
 #include "core/records.h"
 #include "host/host.h"
@@ -72,7 +73,7 @@ double RoundDecimals(double value, int decimals);
 // Pieces of the measurement, shared with the reference form in the tests.
 namespace sky_steps {
 
-inline constexpr long double kCornerLimit = 178.2L * 3.14159265358979323846264338327950288L / 180;
+inline constexpr long double kCornerLimit = 178.2L * kPi / 180;
 // Angle at a vertex between the directions to `a` and `b`, folded to [0, pi].
 long double VertexAngle(TAcadPoint vertex, TAcadPoint a, TAcadPoint b);
 // What each vertex of the closed chain (the end of segment i) is: on the rim, a corner (angle

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "cad/entity_geometry.h"
+#include "core/angles.h"
 #include "cad/transform.h"
 #include "host/host_error.h"
 
 namespace velsorn::cad {
 namespace {
 
-const double kPi = std::acos(-1.0);
+constexpr double kPi = kPiDouble;
 
 PolylineGeom Poly(std::initializer_list<std::array<double, 3>> xyb, bool closed) {
     PolylineGeom g;

@@ -1,5 +1,6 @@
 // The building model: edge counts and positions of each converter.
 #include "core/building_model.h"
+#include "core/angles.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST(BuildingModel, BulgeHalfCircleBecomesTenDegreeChords) {
     ASSERT_LE(chain.size(), 19u);  // a zero-length closing chord may follow an exact division
     for (std::size_t i = 0; i < 18; ++i) {
         const long double len = std::hypot(chain[i].ed.x - chain[i].st.x, chain[i].ed.y - chain[i].st.y);
-        EXPECT_NEAR(double(len), 2 * 5000 * std::sin(5 * M_PI / 180), 1e-6);
+        EXPECT_NEAR(double(len), 2 * 5000 * std::sin(5 * kPiDouble / 180), 1e-6);
         EXPECT_LE(double(chain[i].st.y), 1e-6);  // the lower half: from 180 to 360 degrees
     }
 }
@@ -94,8 +95,8 @@ TEST(BuildingModel, ArcAcrossZeroDegrees) {
     std::vector<TLineEnt> chain;
     ArcsToEdges({arc}, 10, chain);
     ASSERT_EQ(chain.size(), 3u);  // 350-360, 360-370 and a zero-length end chord
-    EXPECT_NEAR(double(chain[1].ed.x), 1000 * std::cos(10 * M_PI / 180), 1e-9);
-    EXPECT_NEAR(double(chain[1].ed.y), 1000 * std::sin(10 * M_PI / 180), 1e-9);
+    EXPECT_NEAR(double(chain[1].ed.x), 1000 * std::cos(10 * kPiDouble / 180), 1e-9);
+    EXPECT_NEAR(double(chain[1].ed.y), 1000 * std::sin(10 * kPiDouble / 180), 1e-9);
 }
 
 TEST(BuildingModel, CircleHasThirtyFiveChordsAndNoVertexAtZero) {
@@ -106,9 +107,9 @@ TEST(BuildingModel, CircleHasThirtyFiveChordsAndNoVertexAtZero) {
     CirclesToEdges({c}, false, 10, chain);
     ASSERT_EQ(chain.size(), 35u);
     for (const TLineEnt& e : chain) EXPECT_FALSE(std::fabs(e.st.y) < 1e-6 && e.st.x > 0);
-    EXPECT_NEAR(double(chain[0].st.x), 1000 * std::cos(10 * M_PI / 180), 1e-9);
+    EXPECT_NEAR(double(chain[0].st.x), 1000 * std::cos(10 * kPiDouble / 180), 1e-9);
     // The closing chord spans from 350 to 10 degrees.
-    EXPECT_NEAR(double(chain.back().st.y), 1000 * std::sin(350 * M_PI / 180), 1e-9);
+    EXPECT_NEAR(double(chain.back().st.y), 1000 * std::sin(350 * kPiDouble / 180), 1e-9);
     EXPECT_EQ(chain.back().ed, chain.front().st);
 }
 

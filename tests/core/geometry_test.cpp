@@ -34,7 +34,7 @@ TEST(Angle2D, QuadrantsAndDegenerateCases) {
 TEST(PolarPoint, ZeroAngleIsExactAndOthersUseTrigonometry) {
     const TAcadPoint a = PolarPoint(P(1, 2, 3), 0, 10);
     EXPECT_EQ(a, P(11, 2, 3));
-    const TAcadPoint b = PolarPoint(P(1, 2, 3), 3.141592653589793, 10);
+    const TAcadPoint b = PolarPoint(P(1, 2, 3), kPiDouble, 10);
     EXPECT_NEAR(double(b.x), -9, 1e-12);
     EXPECT_NEAR(double(b.y), 2, 1e-12);
     EXPECT_EQ(b.z, 3);

@@ -50,7 +50,7 @@ TEST(OutlineIndexedAgainstPlain, FarApartCollinearSegments) {
     std::size_t pieces = 0, input = 0;
     for (int set = 0; set < 200; ++set) {
         std::vector<TLineEnt> segments;
-        const long double a = 6.283185307179586L * unit(rng), c = std::cos(a), s = std::sin(a);
+        const long double a = static_cast<long double>(kTwoPi) * unit(rng), c = std::cos(a), s = std::sin(a);
         long double t = -40000 * unit(rng);
         for (int k = 0; k < 12; ++k) {
             TLineEnt l;

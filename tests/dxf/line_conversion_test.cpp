@@ -10,7 +10,7 @@
 namespace velsorn::dxf {
 namespace {
 
-double Deg(double d) { return d * M_PI / 180; }
+double Deg(double d) { return d * kPiDouble / 180; }
 
 TEST(LineConversion, CirclesAndArcs) {
     DxfLists lists;

@@ -22,6 +22,7 @@
 
 #include "cad/dxf_io.h"
 #include "cad/scripted_interaction.h"
+#include "core/angles.h"
 #include "cad/selection.h"
 #include "gui/gui_session.h"
 #include "host/host_error.h"
@@ -151,7 +152,7 @@ TEST_F(GuiWindows, DrawingWindowAnswersPointsAnglesSelectionsAndEscape) {
         QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 100));
         QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 40));
     });
-    EXPECT_NEAR(w.GetAngle("角度: ", std::nullopt), M_PI / 2, 1e-9);
+    EXPECT_NEAR(w.GetAngle("角度: ", std::nullopt), kPiDouble / 2, 1e-9);
 
     // Typed input: a point as X,Y and an angle in degrees.
     Later([&] { w.Submit("12.5,-3"); });

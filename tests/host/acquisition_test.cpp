@@ -3,7 +3,11 @@
 
 #include <cmath>
 
+#include "cad/dxf_io.h"
 #include "cad/embedded_cad.h"
+#include "core/angles.h"
+#include "core/building_model.h"
+#include "core/geometry.h"
 #include "host/acquisition.h"
 
 namespace velsorn {
@@ -39,6 +43,27 @@ TEST_F(AcquisitionTest, ArcsAloneCountNothingButAreRead) {
     EXPECT_NEAR(lists.arcs[1].stdeg, 180, 1e-12);
     EXPECT_EQ(lists.arcs[1].center.z, 500);
     EXPECT_EQ(lists.arcs[0].hankei, 1000);
+}
+
+// A drawing's arc angles reach the building model as the drawing holds them, and its chords start
+// and end where those angles put them: 1.2 and 100.3 degrees come back from radians a digit off.
+TEST_F(AcquisitionTest, ArcAnglesArriveAsTheDrawingHoldsThem) {
+    cad::Drawing d;
+    cad::ParseDxf("0\nSECTION\n2\nENTITIES\n0\nARC\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1000\n"
+                  "50\n1.2\n51\n100.3\n0\nENDSEC\n0\nEOF\n",
+                  "arc.dxf", d);
+    app->OpenDrawing(std::move(d), "arc.dxf");
+    doc = app->ActiveDocument();
+    ReadAll();
+    ASSERT_EQ(lists.arcs.size(), 1u);
+    EXPECT_EQ(lists.arcs[0].stdeg, 1.2);
+    EXPECT_EQ(lists.arcs[0].eddeg, 100.3);
+
+    std::vector<TLineEnt> chain;
+    ArcsToEdges(lists.arcs, 10, chain);
+    ASSERT_FALSE(chain.empty());
+    EXPECT_EQ(chain.front().st, PolarPoint({0, 0, 0}, static_cast<double>(1.2 * kDegreeLong), 1000));
+    EXPECT_EQ(chain.back().ed, PolarPoint({0, 0, 0}, static_cast<double>(100.3 * kDegreeLong), 1000));
 }
 
 TEST_F(AcquisitionTest, ClosedPolylineWithElevationGivesOneHeaderAndItsVertices) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "core/angles.h"
 #include "sky/sky_projection.h"
 
 namespace velsorn::testing {
@@ -42,7 +43,7 @@ inline double FaceShare(double p, double s1, double s2, double h) {
 }
 
 // Exact sky factor (percent) from the hidden shares of the visible faces.
-inline double ExactFactor(double hidden) { return 100 * (1 - hidden / (2 * 3.14159265358979323846)); }
+inline double ExactFactor(double hidden) { return 100 * (1 - hidden / (2 * kPiDouble)); }
 
 // Hidden share of a box over [x1, x2] x [y1, y2] with x1, y1 > 0, seen from the origin: the rays
 // meet the west face or the south face first, and the top's nearest edge is the silhouette.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/angles.h"
 #include "cad/embedded_cad.h"
 #include "sun/boundary_lines.h"
 #include "sun/boundary_offset.h"
@@ -73,7 +74,7 @@ std::vector<Pt> Flatten(const std::vector<OffsetVertex>& loop) {
         const double h = r * std::cos(sweep / 2);  // centre lies left of the chord
         const double cx = mx - uy * h, cy = my + ux * h;
         const double a0 = std::atan2(double(a.y) - cy, double(a.x) - cx);
-        const int n = std::max(2, int(sweep / (2 * M_PI) * 64) + 1);
+        const int n = std::max(2, int(sweep / (2 * kPiDouble) * 64) + 1);
         for (int k = 1; k < n; ++k)
             out.push_back({cx + r * std::cos(a0 + sweep * k / n), cy + r * std::sin(a0 + sweep * k / n)});
     }
@@ -124,7 +125,7 @@ TEST(BoundaryOffset, RectangleIsFourSidesAndFourQuarterArcs) {
         for (std::size_t i = 0; i < 8; ++i) {
             EXPECT_NEAR(double(v[i].at.x), expected[i].first, 1e-6) << i;
             EXPECT_NEAR(double(v[i].at.y), expected[i].second, 1e-6) << i;
-            EXPECT_NEAR(v[i].bulge, i % 2 == 0 ? std::tan(M_PI / 8) : 0.0, 1e-12) << i;
+            EXPECT_NEAR(v[i].bulge, i % 2 == 0 ? std::tan(kPiDouble / 8) : 0.0, 1e-12) << i;
         }
     }
 }

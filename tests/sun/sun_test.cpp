@@ -1,5 +1,6 @@
 // Sun position at 36 degrees north, the 8-16 window, shadow directions and the time texts.
 #include "sun/sun.h"
+#include "core/angles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace velsorn {
 namespace {
 
 // The checks below compare in double.
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = kPiDouble;
 
 SunValues PreparedAt36(int season, double north = 90.0) {
     SiteConditions site;
