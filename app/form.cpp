@@ -68,6 +68,7 @@ void TForm1::BuildControls() {
         SetPosition(u, position);
     };
     const auto label = [this](Label& l, const std::string& name, int page) { Add(l, name, page); };
+    const SiteInputs defaults;
 
     Add(PageControl1, "PageControl1", -1);
     PageControl1.pages = {{"TabSheet1", " 時刻"},   {"TabSheet2", "等時間"},  {"TabSheet3", "特定点"},
@@ -81,16 +82,16 @@ void TForm1::BuildControls() {
     ComboBox1.hint = "主要都市の緯度を採用";
     ComboBox1.items = BuiltInCities();
     ComboBox1.drop_down_count = 16;
-    edit(Edit3, "Edit3", 0, "36", "緯度", "度");
-    edit(Edit5, "Edit5", 0, "0", "", "分");
-    edit(Edit23, "Edit23", 0, "0");
-    edit(Edit12, "Edit12", 0, "90.0", "真北");
+    edit(Edit3, "Edit3", 0, defaults.Edit3, "緯度", "度");
+    edit(Edit5, "Edit5", 0, defaults.Edit5, "", "分");
+    edit(Edit23, "Edit23", 0, defaults.Edit23);
+    edit(Edit12, "Edit12", 0, defaults.Edit12, "真北");
     button(SpeedButton1, "SpeedButton1", 0, "...", "２点指示で真北を設定");
     radio(RadioGroup1, "RadioGroup1", 0, "", {"冬至", "秋春", "夏至"}, 0, 3);
-    edit(Edit2, "Edit2", 0, "8.0", "時刻");
-    edit(Edit7, "Edit7", 0, "16.0", "～", "時");
-    edit(Edit11, "Edit11", 0, "1.0", "間隔", "時間");
-    edit(Edit4, "Edit4", 0, "4.0", "測定面の高さ", "ﾒｰﾄﾙ");
+    edit(Edit2, "Edit2", 0, defaults.Edit2, "時刻");
+    edit(Edit7, "Edit7", 0, defaults.Edit7, "～", "時");
+    edit(Edit11, "Edit11", 0, defaults.Edit11, "間隔", "時間");
+    edit(Edit4, "Edit4", 0, defaults.Edit4, "測定面の高さ", "ﾒｰﾄﾙ");
     Add(Image2, "Image2", 0);
     Image2.width = Image2.height = 148;
     Image2.group = "Panel1";
@@ -139,7 +140,7 @@ void TForm1::BuildControls() {
     button(Button21, "Button21", 2, "特定点連続指示", "特定点を連続で指示");
     button(Button22, "Button22", 2, "特定点一括取得", "複数の特定点のマーク（円、番号）を一括で選択");
     edit(Edit41, "Edit41", 2, "1", "番号修正");
-    edit(Edit6, "Edit6", 2, "0.0", "測定面の高さ", "ﾒｰﾄﾙ");
+    edit(Edit6, "Edit6", 2, defaults.Edit6, "測定面の高さ", "ﾒｰﾄﾙ");
     radio(RadioGroup3, "RadioGroup3", 2, "", kEvalSteps, 1, 1);
     Add(StringGrid2, "StringGrid2", 2);
     StringGrid2.hint = "右クリックで順位反転";
@@ -151,9 +152,9 @@ void TForm1::BuildControls() {
     Button4.enabled = Button4.visible = false;
 
     // Tab "天空１"
-    edit(Edit19, "Edit19", 3, "200", "図面の尺度");
+    edit(Edit19, "Edit19", 3, defaults.Edit19, "図面の尺度");
     button(SpeedButton8, "SpeedButton8", 3, "...", "DIMSCALEを取得");
-    edit(Edit17, "Edit17", 3, "0", "測定面高さ", "ﾒｰﾄﾙ");
+    edit(Edit17, "Edit17", 3, defaults.Edit17, "測定面高さ", "ﾒｰﾄﾙ");
     radio(RadioGroup2, "RadioGroup2", 3, "求積対象", {"AREA", "計画建物", "適合建物"}, 0, 3);
     check(CheckBox10, "CheckBox10", 3, "天空図回転", true, "方位に合わせて天空図を回転");
     check(CheckBox3, "CheckBox3", 3, "求積表", true);
@@ -161,11 +162,11 @@ void TForm1::BuildControls() {
     edit(Edit16, "Edit16", 3, "1", "測定点No.");
     Edit16.read_only = true;
     spinner(UpDown2, "UpDown2", 3, 1, 9999, 1, &Edit16);
-    edit(Edit15, "Edit15", 3, "25", "半径", "(図寸)");
-    edit(Edit13, "Edit13", 3, "0", "目盛", "（度）");
-    edit(Edit20, "Edit20", 3, "3.0", "文字");
-    edit(Edit18, "Edit18", 3, "0", "ﾊｯﾁ");
-    edit(Edit8, "Edit8", 3, "75", "一括作図のXピッチ");
+    edit(Edit15, "Edit15", 3, defaults.Edit15, "半径", "(図寸)");
+    edit(Edit13, "Edit13", 3, defaults.Edit13, "目盛", "（度）");
+    edit(Edit20, "Edit20", 3, defaults.Edit20, "文字");
+    edit(Edit18, "Edit18", 3, defaults.Edit18, "ﾊｯﾁ");
+    edit(Edit8, "Edit8", 3, defaults.Edit8, "一括作図のXピッチ");
     for (Control* c : std::initializer_list<Control*>{&CheckBox3, &CheckBox5, &Edit16, &UpDown2, &Edit15,
                                                       &Edit13, &Edit20, &Edit18, &Edit8})
         c->group = "type A ";
@@ -173,11 +174,11 @@ void TForm1::BuildControls() {
     check(CheckBox7, "CheckBox7", 3, "位置表", true);
     edit(Edit14, "Edit14", 3, "1", "測定点No.");
     spinner(UpDown6, "UpDown6", 3, 1, 9999, 1, &Edit14);
-    edit(Edit21, "Edit21", 3, "100", "半径", "(図寸)");
-    edit(Edit24, "Edit24", 3, "10", "目盛", "（度）");
-    edit(Edit22, "Edit22", 3, "10.0", "文字");
-    edit(Edit25, "Edit25", 3, "2", "ﾊｯﾁ");
-    edit(Edit40, "Edit40", 3, "300", "一括作図のXピッチ");
+    edit(Edit21, "Edit21", 3, defaults.Edit21, "半径", "(図寸)");
+    edit(Edit24, "Edit24", 3, defaults.Edit24, "目盛", "（度）");
+    edit(Edit22, "Edit22", 3, defaults.Edit22, "文字");
+    edit(Edit25, "Edit25", 3, defaults.Edit25, "ﾊｯﾁ");
+    edit(Edit40, "Edit40", 3, defaults.Edit40, "一括作図のXピッチ");
     for (Control* c : std::initializer_list<Control*>{&CheckBox6, &CheckBox7, &Edit14, &UpDown6, &Edit21,
                                                       &Edit24, &Edit22, &Edit25, &Edit40})
         c->group = "type B ";
@@ -216,10 +217,9 @@ void TForm1::BuildControls() {
         {&Edit27, "時刻"}, {&Edit28, "等時間"}, {&Edit29, "壁面"},    {&Edit30, "(枠)"},
         {&Edit31, "(等時)"}, {&Edit32, "特定点"}, {&Edit33, "天空図"}, {&Edit34, "(目盛)"},
         {&Edit35, "(ﾊｯﾁ)"}, {&Edit36, "(三斜)"}, {&Edit37, "(位置)"}};
-    const SiteInputs defaults;
     for (std::size_t i = 0; i < std::size(layers); ++i)
         edit(*layers[i].first, "Edit" + std::to_string(27 + i), 5, defaults.layers[i], layers[i].second);
-    edit(Edit38, "Edit38", 5, "300.0", "文字高さ", "(実寸)");
+    edit(Edit38, "Edit38", 5, defaults.Edit38, "文字高さ", "(実寸)");
     Edit38.group = "共通";
     check(CheckBox8, "CheckBox8", 5, "ｽﾑｰｼﾞﾝｸﾞ係数", true);
     CheckBox8.group = "等時間・壁面等時間";
@@ -427,17 +427,8 @@ void TForm1::SetPosition(UpDown& updown, int position) {
 
 SiteInputs TForm1::ReadSiteInputs() const {
     SiteInputs in;
-    in.Edit3 = Edit3.text;
-    in.Edit5 = Edit5.text;
-    in.Edit23 = Edit23.text;
-    in.Edit12 = Edit12.text;
+    for (const SiteField& f : kSiteFields) in.*f.text = std::get<Edit*>(by_name_.at(f.control))->text;
     in.season = RadioGroup1.index;
-    in.Edit2 = Edit2.text;
-    in.Edit7 = Edit7.text;
-    in.Edit11 = Edit11.text;
-    in.Edit4 = Edit4.text;
-    in.Edit6 = Edit6.text;
-    in.Edit38 = Edit38.text;
     const Edit* layers[] = {&Edit27, &Edit28, &Edit29, &Edit30, &Edit31, &Edit32,
                             &Edit33, &Edit34, &Edit35, &Edit36, &Edit37};
     for (std::size_t i = 0; i < in.layers.size(); ++i) in.layers[i] = layers[i]->text;
@@ -449,21 +440,9 @@ SiteInputs TForm1::ReadSiteInputs() const {
     in.smoothing = CheckBox8.checked;
     in.smoothing_factor = UpDown5.position;
     in.on_wall = CheckBox4.checked;
-    in.Edit17 = Edit17.text;
     in.sky_target = RadioGroup2.index;
-    in.Edit19 = Edit19.text;
-    in.Edit15 = Edit15.text;
-    in.Edit13 = Edit13.text;
-    in.Edit20 = Edit20.text;
-    in.Edit18 = Edit18.text;
-    in.Edit8 = Edit8.text;
     in.table_area_a = CheckBox3.checked;
     in.table_position_a = CheckBox5.checked;
-    in.Edit21 = Edit21.text;
-    in.Edit24 = Edit24.text;
-    in.Edit22 = Edit22.text;
-    in.Edit25 = Edit25.text;
-    in.Edit40 = Edit40.text;
     in.table_area_b = CheckBox6.checked;
     in.table_position_b = CheckBox7.checked;
     in.next_row = CheckBox9.checked;

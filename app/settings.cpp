@@ -13,6 +13,7 @@
 #include "app/city_list.h"
 #include "app/form.h"
 #include "app/ini_file.h"
+#include "app/site_inputs.h"
 #include "core/replace_file.h"
 
 namespace velsorn {
@@ -123,17 +124,18 @@ struct Writer {
 // The keys after "Form", in the file's order, with their first-start defaults.
 template <class Io, class Form>
 void Exchange(Io& io, Form& f) {
-    io.Text("Common", "ido1", f.Edit3, "36");
-    io.Text("Common", "ido2", f.Edit5, "0");
-    io.Text("Common", "ido3", f.Edit23, "0");
-    io.Text("Common", "makita", f.Edit12, "90.0");
-    io.Text("Common", "takasa", f.Edit4, "4.0");
-    io.Text("Tokutei", "takasa", f.Edit6, "0.0");
-    io.Text("Common", "takasa2", f.Edit38, "300.0");
+    static const SiteInputs first;
+    io.Text("Common", "ido1", f.Edit3, first.Edit3.c_str());
+    io.Text("Common", "ido2", f.Edit5, first.Edit5.c_str());
+    io.Text("Common", "ido3", f.Edit23, first.Edit23.c_str());
+    io.Text("Common", "makita", f.Edit12, first.Edit12.c_str());
+    io.Text("Common", "takasa", f.Edit4, first.Edit4.c_str());
+    io.Text("Tokutei", "takasa", f.Edit6, first.Edit6.c_str());
+    io.Text("Common", "takasa2", f.Edit38, first.Edit38.c_str());
     io.Index("Common", "kisetsu", f.RadioGroup1, 0);
-    io.Text("Jikoku", "kaishi", f.Edit2, "8.0");
-    io.Text("Jikoku", "owari", f.Edit7, "16.0");
-    io.Text("Jikoku", "kankaku", f.Edit11, "1.0");
+    io.Text("Jikoku", "kaishi", f.Edit2, first.Edit2.c_str());
+    io.Text("Jikoku", "owari", f.Edit7, first.Edit7.c_str());
+    io.Text("Jikoku", "kankaku", f.Edit11, first.Edit11.c_str());
     for (std::size_t i = 0; i < f.CheckListBox1.items.size(); ++i)
         io.Item("Touji", "chk" + std::to_string(i), f.CheckListBox1, i, true);
     io.Index("Touji", "kankaku", f.RadioGroup3, 1);
@@ -143,35 +145,35 @@ void Exchange(Io& io, Form& f) {
     io.Flag("Touji", "tyokuchk", f.CheckBox8, true);
     io.WrittenOnly("Nini", "kankaku", f.RadioGroup3);
     io.Flag("Hekimen", "senjou", f.CheckBox4, true);
-    io.Text("Tenku", "Takasa", f.Edit17, "0");
+    io.Text("Tenku", "Takasa", f.Edit17, first.Edit17.c_str());
     io.Index("Tenku", "Menseki", f.RadioGroup2, 0);
-    io.Text("Tenku", "Hankei", f.Edit15, "25");
+    io.Text("Tenku", "Hankei", f.Edit15, first.Edit15.c_str());
     io.Flag("Tenku", "Kyuseki", f.CheckBox3, true);
-    io.Text("Tenku", "Syakudo", f.Edit19, "200");
-    io.Text("Tenku", "Moji", f.Edit20, "3.0");
+    io.Text("Tenku", "Syakudo", f.Edit19, first.Edit19.c_str());
+    io.Text("Tenku", "Moji", f.Edit20, first.Edit20.c_str());
     io.Flag("Tenku", "tateiti", f.CheckBox5, true);
-    io.Text("Tenku", "HankeiB", f.Edit21, "100");
+    io.Text("Tenku", "HankeiB", f.Edit21, first.Edit21.c_str());
     io.Flag("Tenku", "KyusekiB", f.CheckBox6, true);
-    io.Text("Tenku", "MojiB", f.Edit22, "10.0");
+    io.Text("Tenku", "MojiB", f.Edit22, first.Edit22.c_str());
     io.Flag("Tenku", "tateitiB", f.CheckBox7, true);
     io.Flag("Tenku", "NextRow", f.CheckBox9, false);
-    io.Text("Tenku", "MemoriB", f.Edit24, "10");
-    io.Text("Tenku", "HatchB", f.Edit25, "2");
-    io.Text("Tenku", "Memori", f.Edit13, "0");
-    io.Text("Tenku", "Hatch", f.Edit18, "0");
-    io.Text("Layer", "Jikoku", f.Edit27, "SORN_JIKOKU");
-    io.Text("Layer", "Touji", f.Edit28, "SORN_TOUJI");
-    io.Text("Layer", "Hekimen", f.Edit29, "SORN_HEKIMEN");
-    io.Text("Layer", "Hwaku", f.Edit30, "SORN_HWAKU");
-    io.Text("Layer", "Htouji", f.Edit31, "SORN_HTOJI");
-    io.Text("Layer", "Nini", f.Edit32, "SORN_NINI");
-    io.Text("Layer", "Tenku", f.Edit33, "SORN_TENKU");
-    io.Text("Layer", "Tmemori", f.Edit34, "SORN_TMEMORI");
-    io.Text("Layer", "Thatch", f.Edit35, "SORN_THATCH");
-    io.Text("Layer", "Tsansya", f.Edit36, "SORN_TSANSYA");
-    io.Text("Layer", "Ttateiti", f.Edit37, "SORN_TTATEITI");
-    io.Text("Tenku", "IkkatsuA", f.Edit8, "75");
-    io.Text("Tenku", "IkkatsuB", f.Edit40, "300");
+    io.Text("Tenku", "MemoriB", f.Edit24, first.Edit24.c_str());
+    io.Text("Tenku", "HatchB", f.Edit25, first.Edit25.c_str());
+    io.Text("Tenku", "Memori", f.Edit13, first.Edit13.c_str());
+    io.Text("Tenku", "Hatch", f.Edit18, first.Edit18.c_str());
+    io.Text("Layer", "Jikoku", f.Edit27, first.layers[0].c_str());
+    io.Text("Layer", "Touji", f.Edit28, first.layers[1].c_str());
+    io.Text("Layer", "Hekimen", f.Edit29, first.layers[2].c_str());
+    io.Text("Layer", "Hwaku", f.Edit30, first.layers[3].c_str());
+    io.Text("Layer", "Htouji", f.Edit31, first.layers[4].c_str());
+    io.Text("Layer", "Nini", f.Edit32, first.layers[5].c_str());
+    io.Text("Layer", "Tenku", f.Edit33, first.layers[6].c_str());
+    io.Text("Layer", "Tmemori", f.Edit34, first.layers[7].c_str());
+    io.Text("Layer", "Thatch", f.Edit35, first.layers[8].c_str());
+    io.Text("Layer", "Tsansya", f.Edit36, first.layers[9].c_str());
+    io.Text("Layer", "Ttateiti", f.Edit37, first.layers[10].c_str());
+    io.Text("Tenku", "IkkatsuA", f.Edit8, first.Edit8.c_str());
+    io.Text("Tenku", "IkkatsuB", f.Edit40, first.Edit40.c_str());
     io.Flag("Tenku", "Kaiten", f.CheckBox10, true);
 }
 

@@ -1,27 +1,47 @@
 // Reading the window's calculation settings into numbers and into the computations' conditions.
 #include "app/site_inputs.h"
 
-#include <map>
-
 namespace velsorn {
-namespace {
 
-// What the user sees as the name of each numeric field, from the labels beside it.
-const std::map<std::string, std::string>& FieldLabels() {
-    static const std::map<std::string, std::string> labels = {
-        {"Edit3", "緯度（度）"},      {"Edit5", "緯度（分）"},     {"Edit23", "緯度（秒）"},
-        {"Edit12", "真北"},           {"Edit2", "開始時刻"},       {"Edit7", "終了時刻"},
-        {"Edit11", "間隔"},           {"Edit4", "測定面の高さ"},   {"Edit6", "特定点の測定面の高さ"},
-        {"Edit38", "文字高さ"},       {"Edit17", "天空率の測定面高さ"}, {"Edit19", "図面の尺度"},
-        {"Edit15", "半径（A）"},      {"Edit13", "目盛（A）"},     {"Edit20", "文字（A）"},
-        {"Edit18", "ﾊｯﾁ（A）"},       {"Edit8", "一括作図のXピッチ（A）"},
-        {"Edit21", "半径（B）"},      {"Edit24", "目盛（B）"},     {"Edit22", "文字（B）"},
-        {"Edit25", "ﾊｯﾁ（B）"},       {"Edit40", "一括作図のXピッチ（B）"},
-    };
-    return labels;
+// Labels are what the user sees beside each field.
+constinit const std::array<SiteField, 22> kSiteFields = {{
+    {"Edit3", "緯度（度）", "36", ParseNumber, &SiteInputs::Edit3, &SiteParameters::lat_deg},
+    {"Edit5", "緯度（分）", "0", ParseNumber, &SiteInputs::Edit5, &SiteParameters::lat_min},
+    {"Edit23", "緯度（秒）", "0", ParseNumber, &SiteInputs::Edit23, &SiteParameters::lat_sec},
+    {"Edit12", "真北", "90.0", ParseNumber, &SiteInputs::Edit12, &SiteParameters::north},
+    {"Edit2", "開始時刻", "8.0", ParseNumber, &SiteInputs::Edit2, &SiteParameters::start_hour},
+    {"Edit7", "終了時刻", "16.0", ParseNumber, &SiteInputs::Edit7, &SiteParameters::end_hour},
+    {"Edit11", "間隔", "1.0", ParseNumber, &SiteInputs::Edit11, &SiteParameters::interval},
+    {"Edit4", "測定面の高さ", "4.0", ParseNumber, &SiteInputs::Edit4, &SiteParameters::plane_m},
+    {"Edit6", "特定点の測定面の高さ", "0.0", ParseNumber, &SiteInputs::Edit6, &SiteParameters::point_plane_m},
+    {"Edit38", "文字高さ", "300.0", ParseNumber, &SiteInputs::Edit38, &SiteParameters::text_height},
+    {"Edit17", "天空率の測定面高さ", "0", ParseNumber, &SiteInputs::Edit17, &SiteParameters::sky_plane_m},
+    {"Edit19", "図面の尺度", "200", ParseNumber, &SiteInputs::Edit19, &SiteParameters::scale},
+    {"Edit15", "半径（A）", "25", ParseNumber, &SiteInputs::Edit15, &SiteParameters::radius_a},
+    {"Edit13", "目盛（A）", "0", ParseNumber, &SiteInputs::Edit13, &SiteParameters::mark_step_a},
+    {"Edit20", "文字（A）", "3.0", ParseNumber, &SiteInputs::Edit20, &SiteParameters::text_a},
+    {"Edit18", "ﾊｯﾁ（A）", "0", ParseNumber, &SiteInputs::Edit18, &SiteParameters::hatch_a},
+    {"Edit8", "一括作図のXピッチ（A）", "75", ParseNumber, &SiteInputs::Edit8, &SiteParameters::pitch_a},
+    {"Edit21", "半径（B）", "100", ParseNumber, &SiteInputs::Edit21, &SiteParameters::radius_b},
+    {"Edit24", "目盛（B）", "10", ParseNumber, &SiteInputs::Edit24, &SiteParameters::mark_step_b},
+    {"Edit22", "文字（B）", "10.0", ParseNumber, &SiteInputs::Edit22, &SiteParameters::text_b},
+    {"Edit25", "ﾊｯﾁ（B）", "2", ParseNumber, &SiteInputs::Edit25, &SiteParameters::hatch_b},
+    {"Edit40", "一括作図のXピッチ（B）", "300", ParseNumber, &SiteInputs::Edit40, &SiteParameters::pitch_b},
+}};
+
+const SiteField* FindSiteField(const std::string& control) {
+    for (const SiteField& f : kSiteFields)
+        if (control == f.control) return &f;
+    return nullptr;
 }
 
-}  // namespace
+SiteInputs::SiteInputs() {
+    for (const SiteField& f : kSiteFields) this->*f.text = f.initial;
+}
+
+SiteParameters::SiteParameters() {
+    for (const SiteField& f : kSiteFields) f.parse(f.initial, this->*f.value);
+}
 
 std::string SiteParameters::FirstInvalid(const std::vector<std::string>& controls) const {
     for (const auto& bad : invalid)
@@ -32,31 +52,8 @@ std::string SiteParameters::FirstInvalid(const std::vector<std::string>& control
 
 SiteParameters ReadSiteParameters(const SiteInputs& in) {
     SiteParameters p;
-    const auto num = [&p](const char* control, const std::string& text, double& field) {
-        if (!ParseNumber(text, field)) p.invalid.push_back(control);
-    };
-    num("Edit3", in.Edit3, p.lat_deg);
-    num("Edit5", in.Edit5, p.lat_min);
-    num("Edit23", in.Edit23, p.lat_sec);
-    num("Edit12", in.Edit12, p.north);
-    num("Edit2", in.Edit2, p.start_hour);
-    num("Edit7", in.Edit7, p.end_hour);
-    num("Edit11", in.Edit11, p.interval);
-    num("Edit4", in.Edit4, p.plane_m);
-    num("Edit6", in.Edit6, p.point_plane_m);
-    num("Edit38", in.Edit38, p.text_height);
-    num("Edit17", in.Edit17, p.sky_plane_m);
-    num("Edit19", in.Edit19, p.scale);
-    num("Edit15", in.Edit15, p.radius_a);
-    num("Edit13", in.Edit13, p.mark_step_a);
-    num("Edit20", in.Edit20, p.text_a);
-    num("Edit18", in.Edit18, p.hatch_a);
-    num("Edit8", in.Edit8, p.pitch_a);
-    num("Edit21", in.Edit21, p.radius_b);
-    num("Edit24", in.Edit24, p.mark_step_b);
-    num("Edit22", in.Edit22, p.text_b);
-    num("Edit25", in.Edit25, p.hatch_b);
-    num("Edit40", in.Edit40, p.pitch_b);
+    for (const SiteField& f : kSiteFields)
+        if (!f.parse(in.*f.text, p.*f.value)) p.invalid.push_back(f.control);
     // Beyond a pole there is no place: a typed 999 must not become some other latitude.
     if (p.FirstInvalid({"Edit3", "Edit5", "Edit23"}).empty()) {
         const double latitude = p.lat_deg + p.lat_min / 60 + p.lat_sec / 3600;
@@ -82,21 +79,11 @@ SiteParameters ReadSiteParameters(const SiteInputs& in) {
 }
 
 std::string InvalidFieldMessage(const std::string& control, const SiteInputs& in) {
-    const std::map<std::string, const std::string*> texts = {
-        {"Edit3", &in.Edit3},   {"Edit5", &in.Edit5},   {"Edit23", &in.Edit23},
-        {"Edit12", &in.Edit12}, {"Edit2", &in.Edit2},   {"Edit7", &in.Edit7},
-        {"Edit11", &in.Edit11}, {"Edit4", &in.Edit4},   {"Edit6", &in.Edit6},
-        {"Edit38", &in.Edit38}, {"Edit17", &in.Edit17}, {"Edit19", &in.Edit19},
-        {"Edit15", &in.Edit15}, {"Edit13", &in.Edit13}, {"Edit20", &in.Edit20},
-        {"Edit18", &in.Edit18}, {"Edit8", &in.Edit8},   {"Edit21", &in.Edit21},
-        {"Edit24", &in.Edit24}, {"Edit22", &in.Edit22}, {"Edit25", &in.Edit25},
-        {"Edit40", &in.Edit40}};
-    const auto label = FieldLabels().find(control);
-    const auto text = texts.find(control);
-    const std::string name = label != FieldLabels().end() ? label->second : control;
-    const std::string value = text != texts.end() ? *text->second : "";
+    const SiteField* field = FindSiteField(control);
+    const std::string name = field ? field->label : control;
+    const std::string value = field ? in.*field->text : "";
     double number = 0;
-    if ((control == "Edit3" || control == "Edit5" || control == "Edit23") && ParseNumber(value, number))
+    if ((control == "Edit3" || control == "Edit5" || control == "Edit23") && field->parse(value, number))
         return kLatitudeRangeMessage;
     return "「" + name + "」の値 \"" + value + "\" は数値ではありません．";
 }

@@ -12,15 +12,17 @@
 
 namespace velsorn {
 
-// Raw states of the controls that hold calculation settings; defaults are those of a first start.
+// Raw states of the controls that hold calculation settings; defaults are those of a first start
+// (the numeric fields' texts come from kSiteFields).
 struct SiteInputs {
-    std::string Edit3 = "36", Edit5 = "0", Edit23 = "0";  // latitude degrees, minutes, seconds
-    std::string Edit12 = "90.0";                          // true north
-    int season = 0;                                       // RadioGroup1
-    std::string Edit2 = "8.0", Edit7 = "16.0", Edit11 = "1.0";  // start, end, interval
-    std::string Edit4 = "4.0";                            // plane height, m
-    std::string Edit6 = "0.0";                            // specific-point plane height, m
-    std::string Edit38 = "300.0";                         // text height of shadow diagrams
+    SiteInputs();
+    std::string Edit3, Edit5, Edit23;  // latitude degrees, minutes, seconds
+    std::string Edit12;                // true north
+    int season = 0;                    // RadioGroup1
+    std::string Edit2, Edit7, Edit11;  // start, end, interval
+    std::string Edit4;                 // plane height, m
+    std::string Edit6;                 // specific-point plane height, m
+    std::string Edit38;                // text height of shadow diagrams
     std::array<std::string, 11> layers = {"SORN_JIKOKU", "SORN_TOUJI",  "SORN_HEKIMEN",
                                           "SORN_HWAKU",  "SORN_HTOJI",  "SORN_NINI",
                                           "SORN_TENKU",  "SORN_TMEMORI", "SORN_THATCH",
@@ -31,39 +33,41 @@ struct SiteInputs {
     bool smoothing = true;                                 // CheckBox8
     int smoothing_factor = 4;                              // UpDown5
     bool on_wall = true;                                   // CheckBox4
-    std::string Edit17 = "0";                              // sky plane height, m
+    std::string Edit17;                                    // sky plane height, m
     int sky_target = 0;                                    // RadioGroup2
-    std::string Edit19 = "200";                            // scale denominator
+    std::string Edit19;                                    // scale denominator
     // Sky map type A: radius, scale step, text height, hatch, pitch.
-    std::string Edit15 = "25", Edit13 = "0", Edit20 = "3.0", Edit18 = "0", Edit8 = "75";
+    std::string Edit15, Edit13, Edit20, Edit18, Edit8;
     bool table_area_a = true, table_position_a = true;  // CheckBox3, CheckBox5
     // Sky map type B.
-    std::string Edit21 = "100", Edit24 = "10", Edit22 = "10.0", Edit25 = "2", Edit40 = "300";
+    std::string Edit21, Edit24, Edit22, Edit25, Edit40;
     bool table_area_b = true, table_position_b = true;  // CheckBox6, CheckBox7
     bool next_row = false;                               // CheckBox9
     bool rotate_map = true;                              // CheckBox10
 };
 
+// The settings as numbers; the numeric fields start at the numbers of their first-start texts.
 struct SiteParameters {
-    double lat_deg = 36, lat_min = 0, lat_sec = 0;
-    double north = 90;
+    SiteParameters();
+    double lat_deg, lat_min, lat_sec;
+    double north;
     int season = 0;
-    double start_hour = 8, end_hour = 16, interval = 1;
-    double plane_m = 4;
-    double point_plane_m = 0;
-    double text_height = 300;
+    double start_hour, end_hour, interval;
+    double plane_m;
+    double point_plane_m;
+    double text_height;
     std::array<std::string, 11> layers;
     std::array<bool, 14> durations{};
     int step_specific = 1, step_equal = 1, step_wall = 1;
     bool smoothing = true;
     int smoothing_factor = 4;
     bool on_wall = true;
-    double sky_plane_m = 0;
+    double sky_plane_m;
     int sky_target = 0;
-    double scale = 200;
-    double radius_a = 25, mark_step_a = 0, text_a = 3, hatch_a = 0, pitch_a = 75;
+    double scale;
+    double radius_a, mark_step_a, text_a, hatch_a, pitch_a;
     bool table_area_a = true, table_position_a = true;
-    double radius_b = 100, mark_step_b = 10, text_b = 10, hatch_b = 2, pitch_b = 300;
+    double radius_b, mark_step_b, text_b, hatch_b, pitch_b;
     bool table_area_b = true, table_position_b = true;
     bool next_row = false, rotate_map = true;
 
@@ -73,6 +77,23 @@ struct SiteParameters {
     // The first of the given controls that did not parse, or "" when all did.
     std::string FirstInvalid(const std::vector<std::string>& controls) const;
 };
+
+// One numeric field of the window: the control holding it, the name the user sees in messages,
+// its text at first start, how its text is read, and where its text and its number are kept.
+struct SiteField {
+    const char* control;
+    const char* label;
+    const char* initial;
+    bool (*parse)(const std::string& text, double& out);
+    std::string SiteInputs::*text;
+    double SiteParameters::*value;
+};
+
+// Every numeric field, in the window's control order (the order in which `invalid` lists them).
+extern const std::array<SiteField, 22> kSiteFields;
+
+// The field held by the named control, or nullptr.
+const SiteField* FindSiteField(const std::string& control);
 
 // Reads every numeric text in the C locale; a text that is not a whole number keeps the field's
 // default and is listed in `invalid`, so each computation can refuse to start naming it.

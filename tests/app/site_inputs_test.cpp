@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app_fixture.h"
+
 namespace velsorn {
 namespace {
 
@@ -98,6 +100,26 @@ TEST(SiteInputs, InvalidFieldsOfOneComputation) {
     EXPECT_EQ(InvalidFieldsMessage(p, in, kSunFields), "");
     in.Edit2 = "8..0";
     EXPECT_NE(InvalidFieldsMessage(ReadSiteParameters(in), in, kSunFields).find("8..0"), std::string::npos);
+}
+
+// Each field of the table is an edit of the window showing the field's first-start text; a word
+// typed there is refused under that field's label alone, and a number reaches that field's value.
+class SiteFieldTable : public testing::AppFolder {};
+
+TEST_F(SiteFieldTable, EachFieldIsReadFromItsOwnEdit) {
+    TForm1& form = Start();
+    for (const SiteField& f : kSiteFields) {
+        SCOPED_TRACE(f.control);
+        Edit* edit = std::get<Edit*>(form.Find(f.control));
+        EXPECT_EQ(edit->text, f.initial);
+        edit->text = "seven";
+        SiteInputs in = form.ReadSiteInputs();
+        EXPECT_EQ(ReadSiteParameters(in).invalid, std::vector<std::string>{f.control});
+        EXPECT_NE(InvalidFieldMessage(f.control, in).find(f.label), std::string::npos);
+        edit->text = "7.25";
+        EXPECT_EQ(ReadSiteParameters(form.ReadSiteInputs()).*f.value, 7.25);
+        edit->text = f.initial;
+    }
 }
 
 }  // namespace
