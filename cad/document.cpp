@@ -163,11 +163,19 @@ Handle CadDocument::AddEntity(Handle owner, Entity entity) {
 }
 
 Handle CadDocument::AddEntityAsIs(Handle owner, Entity entity) {
+    // A current index takes the new entity in, so that adding entities one by one and setting
+    // each one's layer does not rebuild it every time (a row of sky maps adds tens of thousands).
+    const bool current = indexed_changes_ == changes_ && indexed_count_ == EntityCount();
     WillChange();
     std::vector<Entity>* list = Container(owner);
     if (!list) throw host::HostError("ブロックが削除されています.");
     entity.handle = drawing_.NewHandle();
     list->push_back(std::move(entity));
+    if (current) {
+        index_[list->back().handle] = EntitySlot{owner, list->size() - 1};
+        indexed_changes_ = changes_;
+        ++indexed_count_;
+    }
     return list->back().handle;
 }
 
