@@ -130,6 +130,8 @@ public:
     // Before a handler that draws with the held building into the active drawing: when that
     // drawing is not the building's own, asks once per drawing; false when the user says no.
     bool MayUseBuildingHere(const std::string& handler);
+    // A drawing saved under another name keeps its building.
+    void DrawingRenamed(const std::string& from, const std::string& to);
 
     // The window's side of a long computation: message boxes, progress bar, labels, pump.
     velsorn::Feedback& Feedback() { return feedback_; }
@@ -174,6 +176,8 @@ public:
     const std::vector<std::pair<std::string, ControlRef>>& Controls() const { return controls_; }
     // Runs a handler by its name ("RadioGroup2Click", "ComboBox1Change"); false when none is known.
     bool RunHandler(const std::string& handler);
+    // Whether a handler of that name exists: a button without one has nothing to do yet.
+    bool HasHandler(const std::string& handler) const { return handlers_.count(handler) > 0; }
     // Lets later parts of the program add handlers by name.
     void RegisterHandler(const std::string& handler, std::function<void()> run);
     // Sets a spinner's position within its range; the associated edit follows.

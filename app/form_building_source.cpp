@@ -58,4 +58,11 @@ bool TForm1::MayUseBuildingHere(const std::string& handler) {
     return true;
 }
 
+void TForm1::DrawingRenamed(const std::string& from, const std::string& to) {
+    if (BuildingDrawing == from) BuildingDrawing = to;
+    for (std::string& name : BuildingDrawingsAgreed)
+        if (name == from) name = to;
+    BuildingLabel.caption = BuildingSourceText();
+}
+
 }  // namespace velsorn

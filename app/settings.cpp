@@ -47,9 +47,11 @@ fs::path UserFilePath(const AppPaths& paths, const std::string& file_name) {
     const fs::path folder = paths.executable.parent_path();
     const fs::path beside = folder / file_name;
     std::error_code ec;
+    // A file already beside the program was put there for it; otherwise the program's folder (a
+    // build tree, an installed bin folder) is no place for what a user changes.
     if (fs::exists(beside, ec)) return beside;
     const fs::path user = UserConfigFolder(paths.env);
-    if (user.empty() || ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0) return beside;
+    if (user.empty()) return beside;
     return user / file_name;
 }
 

@@ -27,8 +27,8 @@ struct AppPaths {
 // The per-user folder: $XDG_CONFIG_HOME/velsorn, else ~/.config/velsorn; empty when neither is set.
 std::filesystem::path UserConfigFolder(const UserEnvironment& env);
 
-// Where a file that the program also writes lives: beside the executable when it exists there or
-// that folder is writable, otherwise in the per-user folder.
+// Where a file that the program also writes lives: beside the executable when it exists there,
+// otherwise in the per-user folder (beside the executable when there is no per-user folder).
 std::filesystem::path UserFilePath(const AppPaths& paths, const std::string& file_name);
 // Where a file that the program only reads is found: beside the executable, else in the per-user
 // folder; empty when it is in neither.

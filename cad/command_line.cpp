@@ -199,6 +199,7 @@ private:
         if (upper == "LINE") return Line();
         if (upper == "PLINE") return Pline();
         if (upper == "UNDO") return UndoCommand();
+        if (upper == "REDO") return RedoCommand();
         if (upper == "ID") return IdPoint();
         if (upper == "SETVAR") return SetVar();
         if (upper == "LAYERPMODE") return LayerPMode();
@@ -555,6 +556,11 @@ private:
                 return;
             }
         }
+    }
+
+    void RedoCommand() {
+        RunningCommand running(doc_, "REDO");
+        if (!doc_.Redo()) doc_.Print("やり直す操作はありません.\n");
     }
 
     void IdPoint() {

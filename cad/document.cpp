@@ -75,6 +75,7 @@ void CadDocument::WillChange() {
     ++changes_;
     if (group_depth_ > 0 || loose_step_open_) return;
     loose_step_open_ = true;
+    redo_.clear();
     undo_.push_back(drawing_);
     if (undo_.size() > max_undo_steps) undo_.erase(undo_.begin());
 }
@@ -82,20 +83,37 @@ void CadDocument::WillChange() {
 void CadDocument::StartUndoGroup() {
     if (group_depth_++ > 0) return;
     loose_step_open_ = false;
+    group_start_changes_ = changes_;
     undo_.push_back(drawing_);
     if (undo_.size() > max_undo_steps) undo_.erase(undo_.begin());
 }
 
 void CadDocument::EndUndoGroup() {
-    if (group_depth_ > 0 && --group_depth_ == 0) loose_step_open_ = false;
+    if (group_depth_ > 0 && --group_depth_ == 0) {
+        loose_step_open_ = false;
+        // An undo would otherwise spend itself on a step that changed nothing.
+        if (changes_ == group_start_changes_ && !undo_.empty()) undo_.pop_back();
+        else redo_.clear();
+    }
 }
 
 bool CadDocument::Undo() {
     group_depth_ = 0;
     loose_step_open_ = false;
     if (undo_.empty()) return false;
+    redo_.push_back(std::move(drawing_));
     drawing_ = std::move(undo_.back());
     undo_.pop_back();
+    ++changes_;
+    return true;
+}
+
+bool CadDocument::Redo() {
+    if (group_depth_ > 0 || redo_.empty()) return false;
+    loose_step_open_ = false;
+    undo_.push_back(std::move(drawing_));
+    drawing_ = std::move(redo_.back());
+    redo_.pop_back();
     ++changes_;
     return true;
 }

@@ -30,6 +30,8 @@ public:
     Drawing& drawing() { return drawing_; }
     const Drawing& drawing() const { return drawing_; }
     const std::string& name() const { return name_; }
+    // Saved under another file name, the drawing takes that name.
+    void set_name(std::string name) { name_ = std::move(name); }
 
     // Without an interaction every request of the user answers as Escape does.
     host::Interaction& interaction();
@@ -48,7 +50,10 @@ public:
     bool group_open() const { return group_depth_ > 0; }
     // Gives back the drawing as it was before the last step (an open group is closed and undone).
     bool Undo();
+    // Gives back what the last undo took away; any new change forgets what could be redone.
+    bool Redo();
     std::size_t undo_steps() const { return undo_.size(); }
+    std::size_t redo_steps() const { return redo_.size(); }
     std::size_t max_undo_steps = 100;
     // Counts every change and every undo, inside a step too: a window compares it with the value
     // it kept when the drawing was opened or saved to know whether there is anything to save.
@@ -108,7 +113,9 @@ private:
     std::string name_;
     std::shared_ptr<host::Interaction> interaction_;
     std::vector<Drawing> undo_;  // the drawing before each step
+    std::vector<Drawing> redo_;  // the drawing before each undo, latest last
     int group_depth_ = 0;
+    std::uint64_t group_start_changes_ = 0;  // a group that changed nothing leaves no step
     bool loose_step_open_ = false;
     std::uint64_t changes_ = 0;
 };

@@ -155,4 +155,12 @@ struct Drawing {
     friend bool operator==(const Drawing&, const Drawing&) = default;
 };
 
+// Equal but for the handle seed: what a file would hold differs only in handles of entities that
+// were drawn and erased again (an animation, a temporary marker).
+inline bool SameContent(const Drawing& a, const Drawing& b) {
+    return a.model_space == b.model_space && a.layers == b.layers && a.linetypes == b.linetypes &&
+           a.text_styles == b.text_styles && a.blocks == b.blocks && a.header == b.header &&
+           a.code_page == b.code_page;
+}
+
 }  // namespace velsorn::cad

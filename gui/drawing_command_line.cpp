@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 
 #include "core/angles.h"
@@ -78,16 +79,21 @@ void DrawingWindow::Submit(const std::string& typed) {
             Answer();
             return;
         case Request::Selection:
-            if (!request_.handles.empty()) {
-                host::ScreenSelection s;
-                s.mode = host::ScreenSelection::Mode::Handles;
-                s.names = request_.handles;
-                request_.selection.push_back(s);
+            if (typed.empty()) {
+                if (!request_.handles.empty()) {
+                    host::ScreenSelection s;
+                    s.mode = host::ScreenSelection::Mode::Handles;
+                    s.names = request_.handles;
+                    request_.selection.push_back(s);
+                }
+                Answer();
+                return;
             }
-            Answer();
-            return;
+            return TypedSelection(typed);
         case Request::Entity:
             if (typed.empty()) return Cancel();
+            // A point picks what lies there; anything else is taken as the entity's handle.
+            if (const auto p = ParsePoint(typed)) return ClickAt(*p);
             request_.pick = host::EntityPick{typed, {}, 0};
             Answer();
             return;
@@ -112,10 +118,58 @@ void DrawingWindow::Submit(const std::string& typed) {
                     return;
                 }
             }
-            Log("点は X,Y または X,Y,Z で入力してください");
+            Log(request_.kind == Request::Angle ? "角度 (度) または点 X,Y を入力してください"
+                                                : "点は X,Y または X,Y,Z で入力してください");
             return;
         }
     }
+}
+
+void DrawingWindow::TypedSelection(const std::string& typed) {
+    std::string word = typed.substr(0, typed.find(' '));
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string rest = word.size() < typed.size() ? typed.substr(word.size() + 1) : "";
+    using Mode = host::ScreenSelection::Mode;
+    if (word == "ALL" || word == "AL") {
+        host::ScreenSelection all;
+        all.mode = Mode::All;
+        AddSelection(all);
+        return;
+    }
+    if (word == "WINDOW" || word == "W" || word == "CROSSING" || word == "C") {
+        const Mode mode = word[0] == 'W' ? Mode::Window : Mode::Crossing;
+        // Two corners typed after the word, or shown by the next two clicks.
+        const auto split = rest.find(' ');
+        const auto a = split == std::string::npos ? std::nullopt : ParsePoint(rest.substr(0, split));
+        const auto b = split == std::string::npos ? std::nullopt : ParsePoint(rest.substr(split + 1));
+        if (a && b) {
+            host::ScreenSelection box;
+            box.mode = mode;
+            box.corner1 = *a;
+            box.corner2 = *b;
+            AddSelection(box);
+            return;
+        }
+        request_.box_mode = mode;
+        request_.box_first.reset();
+        Log("最初のコーナーを指示:");
+        return;
+    }
+    if (const auto p = ParsePoint(typed)) return ClickAt(*p);
+    Log("点, ALL, WINDOW (W), CROSSING (C) を入力するか, Enter で選択を終了してください");
+}
+
+bool DrawingWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The command line would keep Ctrl+Z and Ctrl+Y for its own text: they belong to the drawing.
+    if (watched == input_ && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void DrawingWindow::keyPressEvent(QKeyEvent* event) {
@@ -124,10 +178,14 @@ void DrawingWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        Submit(input_->text().toStdString());
+        // The command line's own Enter has answered already; this one comes up from it unused.
+        if (focusWidget() == input_) return;
+        const std::string typed = input_->text().toStdString();
         input_->clear();
+        Submit(typed);
         return;
     }
+
     // Typing anywhere in the window goes to the command line.
     if (!event->text().isEmpty() && event->text()[0].isPrint()) {
         input_->setFocus();

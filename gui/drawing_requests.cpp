@@ -108,6 +108,21 @@ void DrawingWindow::ClickAt(TAcadPoint world) {
             return;
         case Request::Entity:
         case Request::Selection: {
+            if (request_.kind == Request::Selection && request_.box_mode) {
+                if (!request_.box_first) {
+                    request_.box_first = world;
+                    Log("もう一方のコーナーを指示:");
+                    return;
+                }
+                host::ScreenSelection box;
+                box.mode = *request_.box_mode;
+                box.corner1 = *request_.box_first;
+                box.corner2 = world;
+                request_.box_mode.reset();
+                request_.box_first.reset();
+                AddSelection(box);
+                return;
+            }
             const cad::Drawing* d = drawing();
             const double tolerance = kPickBoxPixels / std::max(canvas_->view.scale, 1e-12);
             const auto handle = d ? cad::EntityAtPoint(*d, world, tolerance) : std::nullopt;
@@ -135,6 +150,10 @@ void DrawingWindow::WindowAt(TAcadPoint from, TAcadPoint to) {
     s.mode = to.x >= from.x ? host::ScreenSelection::Mode::Window : host::ScreenSelection::Mode::Crossing;
     s.corner1 = from;
     s.corner2 = to;
+    AddSelection(s);
+}
+
+void DrawingWindow::AddSelection(const host::ScreenSelection& s) {
     const cad::Drawing* d = drawing();
     const std::size_t found = d ? cad::ResolveScreenSelection(*d, s, {}).size() : 0;
     request_.selection.push_back(s);

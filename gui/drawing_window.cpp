@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cctype>
 
 #include "cad/dxf_io.h"
 #include "gui/drawing_canvas.h"
@@ -25,6 +26,33 @@
 #include "gui/window_interaction.h"
 
 namespace velsorn::gui {
+namespace {
+
+// Qt's own file dialog, so that it speaks the program's language and adds the extension.
+std::optional<std::filesystem::path> AskFile(QWidget* parent, const QString& title, bool save) {
+    QFileDialog dialog(parent, title, {}, QStringLiteral("DXF (*.dxf *.DXF)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("dxf"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("場所:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類:"));
+    dialog.setLabelText(QFileDialog::Accept, save ? QStringLiteral("保存") : QStringLiteral("開く"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return std::filesystem::path(dialog.selectedFiles().first().toStdString());
+}
+
+// A name typed without the drawing's extension gets it.
+std::filesystem::path WithDxfExtension(std::filesystem::path file) {
+    std::string ext = file.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".dxf") file += ".dxf";
+    return file;
+}
+
+}  // namespace
 
 DrawingWindow::DrawingWindow(std::shared_ptr<cad::CadApplication> cad, QWidget* parent)
     : QMainWindow(parent), cad_(std::move(cad)), interaction_(std::make_shared<WindowInteraction>(this)) {
@@ -52,6 +80,7 @@ DrawingWindow::DrawingWindow(std::shared_ptr<cad::CadApplication> cad, QWidget* 
     h->addWidget(input_, 1);
     layout->addWidget(line);
     setCentralWidget(central);
+    input_->installEventFilter(this);
     status_note_ = new QLabel;
     statusBar()->addPermanentWidget(status_note_);
     QObject::connect(input_, &QLineEdit::returnPressed, this, [this] {
@@ -77,18 +106,8 @@ DrawingWindow::DrawingWindow(std::shared_ptr<cad::CadApplication> cad, QWidget* 
             default: return UnsavedAnswer::Cancel;
         }
     };
-    ask_open_path = [this]() -> std::optional<std::filesystem::path> {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("DXFを開く"), {},
-                                                          QStringLiteral("DXF (*.dxf *.DXF)"));
-        if (path.isEmpty()) return std::nullopt;
-        return std::filesystem::path(path.toStdString());
-    };
-    ask_save_path = [this]() -> std::optional<std::filesystem::path> {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("DXFに名前を付けて保存"), {},
-                                                          QStringLiteral("DXF (*.dxf)"));
-        if (path.isEmpty()) return std::nullopt;
-        return std::filesystem::path(path.toStdString());
-    };
+    ask_open_path = [this] { return AskFile(this, QStringLiteral("DXFを開く"), false); };
+    ask_save_path = [this] { return AskFile(this, QStringLiteral("DXFに名前を付けて保存"), true); };
     show_error = [this](const std::string& error) { QMessageBox::warning(this, windowTitle(), Q(error)); };
     BuildMenus();
     resize(720, 560);
@@ -108,6 +127,8 @@ void DrawingWindow::BuildMenus() {
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     QAction* open = file->addAction(QStringLiteral("DXFを開く..."), this, [this] { OpenWithDialog(); });
     open->setShortcut(QKeySequence::Open);
+    QAction* save_here = file->addAction(QStringLiteral("保存"), this, [this] { Save(); });
+    save_here->setShortcut(QKeySequence::Save);
     QAction* save = file->addAction(QStringLiteral("DXFに名前を付けて保存..."), this, [this] { SaveWithDialog(); });
     save->setShortcut(QKeySequence::SaveAs);
     QAction* picture = file->addAction(QStringLiteral("画像を書き出す..."), this, [this] {
@@ -117,18 +138,39 @@ void DrawingWindow::BuildMenus() {
             if (const std::string error = ExportFile(path.toStdString()); !error.empty()) show_error(error);
         }
     });
-    QAction* undo = view->addAction(QStringLiteral("元に戻す"), this, [this] {
-        if (request_.kind != Request::None) return;  // not while a command waits for its user
-        if (auto doc = cad_->document(); doc && doc->Undo()) Log("元に戻しました");
-        DocumentChanged();
-    });
+    QAction* undo = view->addAction(QStringLiteral("元に戻す"), this, [this] { UndoStep(); });
     undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = view->addAction(QStringLiteral("やり直し"), this, [this] { RedoStep(); });
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
     QAction* fit = view->addAction(QStringLiteral("全体表示"), this, [this] { Fit(); });
     fit->setShortcut(QKeySequence(Qt::Key_F5));
     open->setIconText(QStringLiteral("開く"));
-    save->setIconText(QStringLiteral("保存"));
+    save_here->setIconText(QStringLiteral("保存"));
+    save->setIconText(QStringLiteral("名前を付けて保存"));
     picture->setIconText(QStringLiteral("画像"));
-    for (QAction* a : {open, save, picture, undo, fit}) bar->addAction(a);
+    for (QAction* a : {open, save_here, save, picture, undo, redo, fit}) bar->addAction(a);
+}
+
+void DrawingWindow::UndoStep() {
+    if (request_.kind != Request::None) {
+        Log("コマンドが入力を待っています。Esc で取り消してから元に戻してください");
+        return;
+    }
+    const auto doc = cad_->document();
+    if (!doc) return;
+    Log(doc->Undo() ? "元に戻しました" : "元に戻す操作はありません");
+    DocumentChanged();
+}
+
+void DrawingWindow::RedoStep() {
+    if (request_.kind != Request::None) {
+        Log("コマンドが入力を待っています。Esc で取り消してからやり直してください");
+        return;
+    }
+    const auto doc = cad_->document();
+    if (!doc) return;
+    Log(doc->Redo() ? "やり直しました" : "やり直す操作はありません");
+    DocumentChanged();
 }
 
 const cad::Drawing* DrawingWindow::drawing() const {
@@ -184,9 +226,16 @@ std::string DrawingWindow::SaveFile(const std::filesystem::path& file) {
     } catch (const cad::DxfFileError& e) {
         return e.what();
     }
+    const auto doc = cad_->document();
+    const std::string name = file.filename().string();
+    if (doc && doc->name() != name) {
+        const std::string old = doc->name();
+        doc->set_name(name);
+        if (drawing_renamed) drawing_renamed(old, name);
+    }
     MarkSaved(file);
     Log("保存しました: " + file.string());
-    setWindowModified(Modified());
+    DocumentChanged();
     return "";
 }
 
@@ -195,26 +244,46 @@ void DrawingWindow::MarkSaved(const std::filesystem::path& file) {
     saved_doc_ = doc;
     saved_changes_ = doc ? doc->changes() : 0;
     saved_file_ = file;
+    saved_drawing_ = doc ? doc->drawing() : cad::Drawing{};
+    modified_doc_ = nullptr;
 }
 
 bool DrawingWindow::Modified() const {
     const auto doc = cad_->document();
     if (!doc) return false;
     // A drawing this window never opened nor saved (the empty one at start) counts from nothing.
-    return doc->changes() != (doc == saved_doc_.lock() ? saved_changes_ : 0);
+    const bool known = doc == saved_doc_.lock();
+    if (doc->changes() == (known ? saved_changes_ : 0)) return false;
+    if (modified_doc_ != doc.get() || modified_changes_ != doc->changes()) {
+        static const cad::Drawing empty = cad::EmptyDrawing();
+        modified_doc_ = doc.get();
+        modified_changes_ = doc->changes();
+        modified_ = !cad::SameContent(doc->drawing(), known ? saved_drawing_ : empty);
+    }
+    return modified_;
 }
 
 bool DrawingWindow::MayDiscardDrawing() {
     if (!Modified()) return true;
+    const auto doc = cad_->document();
+    if (doc == discarded_doc_.lock() && doc->changes() == discarded_changes_) return true;
     switch (ask_unsaved()) {
         case UnsavedAnswer::Discard:
+            // Both windows close the program: the second one must not ask again.
+            discarded_doc_ = doc;
+            discarded_changes_ = doc->changes();
             return true;
         case UnsavedAnswer::Cancel:
             return false;
         case UnsavedAnswer::Save:
             break;
     }
+    return Save();
+}
+
+bool DrawingWindow::Save() {
     const auto doc = cad_->document();
+    if (!doc) return false;
     if (saved_file_ && doc == saved_doc_.lock()) {
         const std::string error = SaveFile(*saved_file_);
         if (error.empty()) return true;
@@ -236,9 +305,9 @@ void DrawingWindow::OpenWithDialog() {
 }
 
 bool DrawingWindow::SaveWithDialog() {
-    const auto file = ask_save_path();
-    if (!file) return false;
-    const std::string error = SaveFile(*file);
+    const auto asked = ask_save_path();
+    if (!asked) return false;
+    const std::string error = SaveFile(WithDxfExtension(*asked));
     if (!error.empty()) show_error(error);
     return error.empty();
 }

@@ -49,12 +49,16 @@ public:
     // The menu's open and save-as: ask for the file, then open or save it (errors are shown).
     void OpenWithDialog();
     bool SaveWithDialog();
+    // Ctrl+S: to the drawing's own file, or through the dialog when it has none yet.
+    bool Save();
     // The questions to the user, Qt dialogs unless replaced (tests answer them themselves).
     enum class UnsavedAnswer { Save, Discard, Cancel };
     std::function<UnsavedAnswer()> ask_unsaved;
     std::function<std::optional<std::filesystem::path>()> ask_open_path;
     std::function<std::optional<std::filesystem::path>()> ask_save_path;
     std::function<void(const std::string& error)> show_error;
+    // Told when a save under another file name renames the drawing.
+    std::function<void(const std::string& from, const std::string& to)> drawing_renamed;
 
     // The permanent note in the status bar (where the held building comes from).
     void SetStatusNote(const std::string& text);
@@ -82,10 +86,14 @@ public:
     void WindowAt(TAcadPoint from, TAcadPoint to);  // a drag: left to right Window, else Crossing
     void Submit(const std::string& typed);      // Enter on the command line (typed may be empty)
     void Cancel();                              // Escape
+    // The drawing's undo and redo (menu, Ctrl+Z, Ctrl+Y); refused while a command waits.
+    void UndoStep();
+    void RedoStep();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Pending {
@@ -97,12 +105,17 @@ private:
         host::EntityPick pick;
         std::vector<host::ScreenSelection> selection;
         std::vector<std::string> handles;  // entities clicked during a selection
+        // After a typed WINDOW or CROSSING: the next two clicks are the box's corners.
+        std::optional<host::ScreenSelection::Mode> box_mode;
+        std::optional<TAcadPoint> box_first;
         std::string text, typed;
     };
     friend class DrawingCanvas;
 
     Pending Wait(Request kind, std::string_view prompt, const std::optional<TAcadPoint>& base);
     void Answer();
+    void AddSelection(const host::ScreenSelection& s);
+    void TypedSelection(const std::string& typed);
     void MarkSaved(const std::filesystem::path& file);
     const cad::Drawing* drawing() const;
     void BuildMenus();
@@ -121,6 +134,14 @@ private:
     std::weak_ptr<const cad::CadDocument> saved_doc_;
     std::uint64_t saved_changes_ = 0;
     std::optional<std::filesystem::path> saved_file_;
+    cad::Drawing saved_drawing_;  // the content then, so that a change undone by hand is no change
+    // The drawing as it was when the user chose not to save it: not asked again unless it changes.
+    std::weak_ptr<const cad::CadDocument> discarded_doc_;
+    std::uint64_t discarded_changes_ = 0;
+    // Modified() compares contents once per change count.
+    mutable const cad::CadDocument* modified_doc_ = nullptr;
+    mutable std::uint64_t modified_changes_ = 0;
+    mutable bool modified_ = false;
 };
 
 }  // namespace velsorn::gui

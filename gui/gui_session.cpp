@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -50,9 +53,19 @@ GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::pat
     main_window = std::make_unique<MainWindow>(form, ui);
     main_window->after_handler = [this] {
         drawing_window->SetStatusNote(form.BuildingSourceText());
+    drawing_window->drawing_renamed = [this](const std::string& from, const std::string& to) {
+        form.DrawingRenamed(from, to);
+        main_window->Refresh();
+        drawing_window->SetStatusNote(form.BuildingSourceText());
+    };
         drawing_window->DocumentChanged();
     };
     drawing_window->SetStatusNote(form.BuildingSourceText());
+    drawing_window->drawing_renamed = [this](const std::string& from, const std::string& to) {
+        form.DrawingRenamed(from, to);
+        main_window->Refresh();
+        drawing_window->SetStatusNote(form.BuildingSourceText());
+    };
     // Closing the main window ends the program, so it too must not lose the drawing.
     main_window->may_close = [this] { return drawing_window->MayDiscardDrawing(); };
     ui.after_events = [this] {
@@ -99,12 +112,23 @@ std::string GuiSession::Close() {
 }
 
 int RunGui(int argc, char** argv, const std::vector<std::string>& args, const AppPaths& paths) {
-    if (args.size() > 1) {
-        std::cerr << "usage: velsorn gui [DRAWING.dxf]\n";
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << "usage: velsorn gui [DRAWING.dxf]\n"
+                     "Opens the main window and the drawing window, with DRAWING.dxf when given.\n"
+                     "Settings are kept in " << SettingsFilePath(paths).string() << "\n";
+        return 0;
+    }
+    if (args.size() > 1 || (!args.empty() && args[0].rfind("-", 0) == 0)) {
+        std::cerr << "usage: velsorn gui [DRAWING.dxf]   (velsorn gui --help tells more)\n";
         return 2;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    // The program speaks Japanese, so Qt's own dialogs (files, messages) do too where Qt has it.
+    QTranslator qt_texts;
+    if (qt_texts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qt_texts);
     GuiSession session(paths);
     if (!args.empty()) {
         const std::string error = session.drawing_window->OpenFile(args[0]);

@@ -230,9 +230,9 @@ void MainWindow::Refresh() {
     for (Binding& b : bindings_) {
         const bool was_blocked = b.widget->blockSignals(true);
         if (b.refresh) b.refresh();
-        b.widget->setEnabled(b.control->enabled);
+        b.widget->setEnabled(b.control->enabled && !b.unbuilt);
         if (b.field && b.field->isHidden() == b.control->visible) b.field->setVisible(b.control->visible);
-        b.widget->setToolTip(Q(b.control->hint));
+        b.widget->setToolTip(b.unbuilt ? QStringLiteral("未実装") : Q(b.control->hint));
         b.widget->blockSignals(was_blocked);
     }
     const bool was_blocked = tabs_->blockSignals(true);

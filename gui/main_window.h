@@ -64,6 +64,7 @@ private:
         QWidget* field = nullptr;   // what is shown or hidden (the control with its texts)
         const Control* control = nullptr;
         std::function<void()> refresh;
+        bool unbuilt = false;  // a button whose diagram does not exist yet: disabled, "未実装"
     };
 
     void Build();

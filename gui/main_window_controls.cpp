@@ -139,6 +139,7 @@ void MainWindow::AddButton(const std::string& name, Button* button) {
         });
     }
     Binding b{name, w, nullptr, button, {}};
+    b.unbuilt = !form_.HasHandler(name + "Click");
     b.refresh = [this, button, w] {
         if (button->caption.empty()) {
             w->setText(QString());

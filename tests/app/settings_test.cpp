@@ -56,7 +56,7 @@ TEST_F(SettingsTest, SettingsWrittenAtExitComeBackAtTheNextStart) {
     ChangeEverySetting(first);
     const std::string before = Snapshot(first);
     ASSERT_EQ(first.FormDestroy(), "");
-    ASSERT_TRUE(std::filesystem::exists(root / "bin" / "velsorn.ini"));
+    ASSERT_TRUE(std::filesystem::exists(root / "config" / "velsorn" / "velsorn.ini"));
 
     TForm1& second = Start();
     EXPECT_EQ(Snapshot(second), before);
@@ -232,10 +232,18 @@ TEST_F(SettingsTest, FileThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(SettingsTest, FilePlaceFollowsTheProgramFolderThenTheUserFolder) {
-    // A writable program folder holds the file.
+    // A writable program folder (a build tree) is not where a new file goes.
+    EXPECT_EQ(SettingsFilePath(paths), root / "config" / "velsorn" / "velsorn.ini");
+    // A file already beside the program is the program's own.
+    WriteFile(root / "bin" / "velsorn.ini", "");
     EXPECT_EQ(SettingsFilePath(paths), root / "bin" / "velsorn.ini");
+    std::filesystem::remove(root / "bin" / "velsorn.ini");
+    // Without any per-user folder the program's folder is the only place.
+    AppPaths homeless = paths;
+    homeless.env.xdg_config_home = homeless.env.home = "";
+    EXPECT_EQ(SettingsFilePath(homeless), root / "bin" / "velsorn.ini");
 
-    // A program folder that cannot take files sends it to $XDG_CONFIG_HOME/velsorn.
+    // Elsewhere too the file goes to $XDG_CONFIG_HOME/velsorn.
     AppPaths elsewhere = paths;
     elsewhere.executable = root / "missing" / "folder" / "velsorn";
     EXPECT_EQ(SettingsFilePath(elsewhere), root / "config" / "velsorn" / "velsorn.ini");

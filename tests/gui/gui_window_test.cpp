@@ -3,6 +3,7 @@
 // mouse and keyboard, and both windows paint something.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
@@ -201,6 +202,28 @@ TEST_F(GuiWindows, TrueNorthPickedInTheDrawingWindowFillsTheField) {
     EXPECT_EQ(session->form.State, WindowState::Normal);
 }
 
+TEST_F(GuiWindows, ButtonsWithoutAHandlerAreDisabledAndSaySo) {
+    // Every button with nothing behind it is greyed with the hint; none with a handler is.
+    int unbuilt = 0;
+    for (const auto& [name, ref] : session->form.Controls()) {
+        const auto* button = std::get_if<Button*>(&ref);
+        if (!button) continue;
+        QWidget* w = session->main_window->WidgetOf(name);
+        ASSERT_NE(w, nullptr) << name;
+        if (session->form.HasHandler(name + "Click")) {
+            EXPECT_EQ(w->isEnabled(), (*button)->enabled) << name;
+            EXPECT_NE(w->toolTip(), "未実装") << name;
+        } else {
+            ++unbuilt;
+            (*button)->enabled = true;  // even when the model would enable it
+            session->main_window->Refresh();
+            EXPECT_FALSE(w->isEnabled()) << name;
+            EXPECT_EQ(w->toolTip(), "未実装") << name;
+        }
+    }
+    RecordProperty("unbuilt_buttons", unbuilt);
+}
+
 TEST_F(GuiWindows, ClosingWritesTheSettingsFile) {
     session->form.Edit4.text = "7.5";
     EXPECT_EQ(session->Close(), "");
@@ -334,6 +357,60 @@ TEST_F(UnsavedDrawing, OpeningAnotherFileAsksFirst) {
     EXPECT_NE(session->cad->document(), before);
     EXPECT_FALSE(w.Modified());
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(UnsavedDrawing, DiscardingOnCloseIsAskedOnceForBothWindows) {
+    Draw();
+    answer = Answer::Discard;
+    EXPECT_TRUE(session->main_window->close());
+    EXPECT_TRUE(session->drawing_window->close());
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(UnsavedDrawing, SaveAsAddsTheExtensionAndTheDrawingFollowsItsNewFile) {
+    DrawingWindow& w = *session->drawing_window;
+    const std::size_t original = Entities(copy);
+    Draw();
+    save_as = folder / "plan";
+    ASSERT_TRUE(w.SaveWithDialog());
+    const fs::path plan = folder / "plan.dxf";
+    ASSERT_TRUE(fs::exists(plan));
+    EXPECT_EQ(session->cad->document()->name(), "plan.dxf");
+    EXPECT_TRUE(w.windowTitle().contains("plan.dxf"));
+
+    // 保存 on close and Ctrl+S write the new file, never the one the drawing was opened from.
+    Draw();
+    QAction* save = nullptr;
+    for (QAction* a : w.findChildren<QAction*>())
+        if (a->shortcut() == QKeySequence(QKeySequence::Save)) save = a;
+    ASSERT_NE(save, nullptr) << "保存 has Ctrl+S";
+    save->trigger();
+    EXPECT_EQ(Entities(plan), original + 2);
+    EXPECT_FALSE(w.Modified());
+    Draw();
+    answer = Answer::Save;
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(asked_path, 1);
+    EXPECT_EQ(Entities(plan), original + 3);
+    EXPECT_EQ(Entities(copy), original);
+}
+
+TEST_F(UnsavedDrawing, CancelledPickAndAcquisitionLeaveTheDrawingUnmodified) {
+    DrawingWindow& w = *session->drawing_window;
+    // A true-north pick cancelled with Escape.
+    Later([&] { QTest::keyClick(w.canvas(), Qt::Key_Escape); });
+    qobject_cast<QAbstractButton*>(session->main_window->WidgetOf("SpeedButton1"))->click();
+    EXPECT_FALSE(w.Modified());
+    auto user = std::make_shared<cad::ScriptedInteraction>();
+    session->cad->SetInteraction(user);
+    user->AnswerSelectLayers({"BUILDING"});
+    Widget<QPushButton>("Button2")->click();
+    session->cad->SetInteraction(w.interaction());
+    ASSERT_FALSE(session->form.BuildingEdges.empty());
+    EXPECT_FALSE(w.Modified());
+    // A real change is one.
+    Widget<QPushButton>("Button3")->click();
+    EXPECT_TRUE(w.Modified());
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+// Typed input on the drawing window's command line, through real key events: answers at every
+// kind of prompt, unknown commands told, and undo and redo from the keyboard.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QAbstractButton>
+#include <QAction>
+#include <QTest>
+
+#include "cad/selection.h"
+#include "host/host_error.h"
+#include "tests/gui/gui_fixture.h"
+
+namespace velsorn::gui {
+namespace {
+
+using namespace velsorn::gui::testing;
+
+class CommandLine : public GuiWindows {
+protected:
+    void SetUp() override {
+        GuiWindows::SetUp();
+        session->Show();
+        QApplication::processEvents();
+    }
+    // Typed as a user types: the keys go to the canvas (which has the focus while the CAD waits)
+    // and move on to the command line; Enter there answers.
+    void Type(const QString& text) {
+        DrawingWindow& w = *session->drawing_window;
+        QTest::keyClicks(w.canvas(), text);
+        QTest::keyClick(w.input(), Qt::Key_Return);
+    }
+    std::size_t Entities() const { return session->cad->document()->drawing().model_space.size(); }
+    bool Logged(const QString& text) const {
+        return session->drawing_window->log()->toPlainText().contains(text);
+    }
+};
+
+TEST_F(CommandLine, NumberTypedAtTheTrueNorthPromptIsTheAngle) {
+    Later([&] { Type("80"); });
+    Widget<QAbstractButton>("SpeedButton1")->click();
+    EXPECT_EQ(session->form.Edit12.text.substr(0, 5), "80.00");
+    EXPECT_EQ(session->drawing_window->waiting(), DrawingWindow::Request::None);
+
+    // A word that is no answer says so and keeps waiting; a point then answers.
+    Later([&] {
+        Type("north");
+        EXPECT_TRUE(Logged("角度 (度) または点 X,Y"));
+        EXPECT_EQ(session->drawing_window->waiting(), DrawingWindow::Request::Angle);
+        Type("0,0");
+        Type("-10,0");
+    });
+    Widget<QAbstractButton>("SpeedButton1")->click();
+    EXPECT_EQ(session->form.Edit12.text.substr(0, 3), "180");
+}
+
+TEST_F(CommandLine, SelectionPromptTakesAllWindowCrossingAndPoints) {
+    DrawingWindow& w = *session->drawing_window;
+    const cad::Drawing& d = session->cad->document()->drawing();
+    using Mode = host::ScreenSelection::Mode;
+
+    Later([&] {
+        Type("all");
+        Type("");
+    });
+    auto chosen = w.SelectObjects("オブジェクトを選択: ");
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].mode, Mode::All);
+    EXPECT_EQ(cad::ResolveScreenSelection(d, chosen[0], {}).size(), d.model_space.size());
+
+    // Typed boxes, with their corners typed or clicked.
+    Later([&] {
+        Type("c -1e6,-1e6 1e6,1e6");
+        Type("W");
+        QTest::mouseClick(w.canvas(), Qt::LeftButton, {}, QPoint(1, 1));
+        QTest::mouseClick(w.canvas(), Qt::LeftButton, {}, QPoint(w.canvas()->width() - 2, w.canvas()->height() - 2));
+        Type("");
+    });
+    chosen = w.SelectObjects("オブジェクトを選択: ");
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0].mode, Mode::Crossing);
+    EXPECT_EQ(cad::ResolveScreenSelection(d, chosen[0], {}).size(), d.model_space.size());
+    EXPECT_EQ(chosen[1].mode, Mode::Window);
+    EXPECT_EQ(cad::ResolveScreenSelection(d, chosen[1], {}).size(), d.model_space.size());
+
+    Later([&] {
+        Type("everything");
+        EXPECT_TRUE(Logged("ALL, WINDOW (W), CROSSING (C)"));
+        QTest::keyClick(w.canvas(), Qt::Key_Escape);
+    });
+    EXPECT_THROW(w.SelectObjects("オブジェクトを選択: "), host::HostError);
+}
+
+TEST_F(CommandLine, UnknownCommandIsToldAndUndoRedoWorkFromTheKeyboard) {
+    DrawingWindow& w = *session->drawing_window;
+    Type("nosuchcommand");
+    EXPECT_TRUE(Logged("未知のコマンド"));
+    EXPECT_EQ(w.waiting(), DrawingWindow::Request::None);
+
+    // A step of the drawing, then the menu's undo and redo (Ctrl+Z, Ctrl+Y).
+    const std::size_t before = Entities();
+    session->cad->document()->AddEntity(cad::kModelSpace, cad::Entity{});
+    session->cad->document()->EndStep();
+    QAction* undo = nullptr;
+    QAction* redo = nullptr;
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (a->shortcut() == QKeySequence(QKeySequence::Undo)) undo = a;
+        if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y))) redo = a;
+    }
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    undo->trigger();
+    EXPECT_EQ(Entities(), before);
+    redo->trigger();
+    EXPECT_EQ(Entities(), before + 1);
+    redo->trigger();
+    EXPECT_TRUE(Logged("やり直す操作はありません"));
+}
+
+}  // namespace
+}  // namespace velsorn::gui
