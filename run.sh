@@ -30,6 +30,37 @@ build() {
   cmake --build build -j "$(nproc)"
 }
 
+# libFuzzer harnesses of tests/fuzz under the address and undefined-behaviour sanitizers, each for
+# SECONDS (60) in turn, seeded with the sample drawings, the settings files and the e2e scripts;
+# finds are kept in build-fuzz/corpus and crashes as build-fuzz/crash-* files.
+fuzz() {
+  local seconds="${1:-60}"
+  local clang=/usr/bin/clang++-14
+  [ -x "$clang" ] || clang="$(command -v clang++ || true)"
+  [ -n "$clang" ] || { echo "fuzzing needs clang++ (Debian: clang)" >&2; exit 2; }
+  local flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELSORN_FUZZ=ON \
+    -DCMAKE_CXX_COMPILER="$clang" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+  local targets=(cad_dxf exchange_reader settings script)
+  cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+  local samples="${VELSORN_SAMPLES:-../shared/samples}"
+  [ -d "$samples" ] || samples=/work/shared/samples
+  local seeds=build-fuzz/seeds
+  mkdir -p "$seeds"/{cad_dxf,exchange_reader,settings,script}
+  cp "$samples"/*.dxf "$seeds/cad_dxf/" 2>/dev/null || true
+  cp "$samples"/*.dxf "$seeds/exchange_reader/" 2>/dev/null || true
+  cp tests/e2e/*.vscript "$seeds/script/"
+  printf '[Form]\nLeft=10\nTop=20\n[Common]\nido1=35\nido2=41\nkisetsu=1\n[Layer]\nJikoku=SORN_JIKOKU\n' \
+    >"$seeds/settings/velsorn.ini"
+  printf '東京都,35°41′\n大阪府,34°41′\n' >"$seeds/settings/cities.txt"
+  for t in "${targets[@]}"; do
+    mkdir -p "build-fuzz/corpus/$t"
+    echo "== fuzz_$t for ${seconds}s"
+    (cd build-fuzz && "./tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+      -print_final_stats=1 "corpus/$t" "seeds/$t" 2>&1 | tee "fuzz_$t.log" | grep -E "^(Done|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)" || true)
+  done
+}
+
 case "${1:-}" in
   deps) deps ;;
   build) build ;;
@@ -53,8 +84,12 @@ case "${1:-}" in
       "$b" --benchmark_counters_tabular=true
     done
     ;;
+  fuzz)
+    shift
+    fuzz "$@"
+    ;;
   *)
-    echo "usage: $0 deps|build|test|demo [OUTDIR]|bench" >&2
+    echo "usage: $0 deps|build|test|demo [OUTDIR]|bench|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac
