@@ -2,6 +2,7 @@
 #include "cad/linetype_file.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,7 +44,7 @@ bool ParsePattern(const std::string& line, std::vector<double>& out) {
         const char* e = b + item.size();
         if (!item.empty() && *b == '+') ++b;
         auto [end, ec] = std::from_chars(b, e, v);
-        if (ec != std::errc() || end != e) return false;  // shapes and texts are not supported
+        if (ec != std::errc() || end != e || !std::isfinite(v)) return false;  // shapes and texts are not supported
         out.push_back(v);
     }
     return true;

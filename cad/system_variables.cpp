@@ -2,6 +2,7 @@
 #include "cad/system_variables.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -268,8 +269,12 @@ bool ParseRealInput(const std::string& text, double& out) {
     const char* b = text.data();
     const char* e = b + text.size();
     if (b != e && *b == '+') ++b;
-    auto [end, ec] = std::from_chars(b, e, out);
-    return ec == std::errc() && end == e && b != e;
+    double v = 0;
+    auto [end, ec] = std::from_chars(b, e, v);
+    // from_chars takes "inf" and "nan"; neither is a value a variable or a point can hold.
+    if (ec != std::errc() || end != e || b == e || !std::isfinite(v)) return false;
+    out = v;
+    return true;
 }
 
 bool ParsePointInput(const std::string& text, TAcadPoint& out) {

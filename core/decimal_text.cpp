@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 #include <string>
 
@@ -22,6 +23,8 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr long double kLargestDouble = std::numeric_limits<double>::max();
 
 // Powers of ten that extended precision holds exactly (5^27 < 2^64).
 constexpr int kMaxExactPow10 = 27;
@@ -42,7 +45,8 @@ bool SlowParse(std::string_view s, long double& out) {
     char* end = nullptr;
     errno = 0;
     long double v = strtold_l(copy.c_str(), &end, cLocale);
-    if (end != copy.c_str() + copy.size() || !std::isfinite(v)) return false;
+    // Beyond double's range a value would be written back as infinity by every 64-bit reader.
+    if (end != copy.c_str() + copy.size() || !std::isfinite(v) || std::fabs(v) > kLargestDouble) return false;
     out = v;
     return true;
 }

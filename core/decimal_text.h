@@ -11,7 +11,8 @@ namespace velsorn {
 bool ParseDecimalInt(std::string_view text, std::int32_t& out);
 
 // Decimal real with blanks around it allowed, rounded once to extended precision (as strtold
-// rounds). False when it is no finite decimal number: "inf" and "nan" are refused.
+// rounds). False when it is no finite decimal number: "inf", "nan" and values beyond the range of a
+// double ("1e400") are refused.
 bool ParseDecimalReal(std::string_view text, long double& out);
 
 }  // namespace velsorn

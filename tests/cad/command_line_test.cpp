@@ -9,6 +9,7 @@
 #include "cad/dxf_io.h"
 #include "cad/embedded_cad.h"
 #include "cad/scripted_interaction.h"
+#include "cad/system_variables.h"
 
 namespace velsorn::cad {
 namespace {
@@ -150,6 +151,29 @@ TEST_F(CommandLine, PointPickedWithIdOrNot) {
     app->CloseDrawing();
     EXPECT_EQ(PickPointByCommandLine(channel.get(), p, [](int) {}), kCommandFailed);
     EXPECT_EQ(ReadSystemVariable(channel.get(), "OSMODE"), "");
+}
+
+}  // namespace
+}  // namespace velsorn::cad
+
+namespace velsorn::cad {
+namespace {
+
+// Typed values become coordinates and variables of the drawing: words that strtod takes for
+// numbers must not.
+TEST(TypedInput, NonFiniteAndOverflowingNumbersAreRefused) {
+    for (const char* text : {"nan", "inf", "-inf", "infinity", "1e400", "-1e309"}) {
+        SCOPED_TRACE(text);
+        double v = 7;
+        EXPECT_FALSE(ParseRealInput(text, v));
+        EXPECT_EQ(v, 7);
+        TAcadPoint p;
+        EXPECT_FALSE(ParsePointInput(std::string("1,") + text, p));
+        EXPECT_THROW(ParseVariableInput("TEXTSIZE", text), host::HostError);
+    }
+    double v = 0;
+    EXPECT_TRUE(ParseRealInput("+2.5", v));
+    EXPECT_EQ(v, 2.5);
 }
 
 }  // namespace

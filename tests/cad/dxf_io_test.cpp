@@ -499,6 +499,10 @@ TEST(DxfLoad, BadFilesNameTheFileAndLineAndLeaveTheDrawingAlone) {
         {"infinite", std::string(kGoodHead) + "  0\nLINE\n  8\n0\n 10\ninf\n  0\nENDSEC\n  0\nEOF\n", 10, "is not a number"},
         {"nan", std::string(kGoodHead) + "  0\nCIRCLE\n 40\nnan\n  0\nENDSEC\n  0\nEOF\n", 8, "is not a number"},
         {"int overflow", std::string(kGoodHead) + "  0\nLINE\n 62\n3e10\n  0\nENDSEC\n  0\nEOF\n", 8, "is not a number"},
+        {"int nan", std::string(kGoodHead) + "  0\nLINE\n 62\nnan\n  0\nENDSEC\n  0\nEOF\n", 8, "is not a number"},
+        {"beyond double", std::string(kGoodHead) + "  0\nLINE\n 39\n1e400\n  0\nENDSEC\n  0\nEOF\n", 8, "is not a number"},
+        {"beyond double, negative", std::string(kGoodHead) + "  0\nLINE\n 10\n-1e309\n  0\nENDSEC\n  0\nEOF\n", 8,
+         "is not a number"},
         {"binary", std::string("AutoCAD Binary DXF\r\n\x1a", 21), 1, "binary"},
     };
     TempDir dir;

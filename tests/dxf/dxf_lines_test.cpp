@@ -66,7 +66,8 @@ TEST(DxfNumbers, RealsRoundLikeStrtold) {
         ASSERT_TRUE(ParseDxfReal(text, v));
         EXPECT_EQ(v, std::strtold(text, nullptr));
     }
-    for (const char* text : {"", " ", "abc", "1.2.3", "1e", "e5", "-", ".", "nan", "inf", "0x1p3", "1,5", "1e99999"}) {
+    for (const char* text : {"", " ", "abc", "1.2.3", "1e", "e5", "-", ".", "nan", "inf", "0x1p3", "1,5", "1e99999",
+                             "1e400", "-1e309", "1.8e308"}) {
         SCOPED_TRACE(text);
         long double v;
         EXPECT_FALSE(ParseDxfReal(text, v));
