@@ -16,6 +16,7 @@ int RunTool(const std::string& command, const Options& o, const CommandContext& 
             const std::function<int(Session&, std::size_t added)>& report) {
     Session s(*c.out, c.paths);
     s.export_picture = c.export_picture;
+    s.note = NotesTo(c);
     if (std::string e = queue(s); !e.empty()) return Fail(c, e, 2);
     int status = 0;
     if (std::string e = OpenDrawingFor(command, o, s, status); !e.empty()) return Fail(c, e, status);

@@ -158,6 +158,7 @@ int PointsCommand(const std::vector<std::string>& args, const CommandContext& c)
     Session s(chatter, c.paths, settings == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings->second));
     s.save_settings = false;
     s.export_picture = c.export_picture;
+    s.note = NotesTo(c);
     auto allowed = kSiteOptionNames;
     for (const char* name : {"--points", "--points-file", "--names", "--step", "--fine", "--point-plane", "--json", "--place"})
         allowed.push_back(name);

@@ -173,6 +173,7 @@ int SkyCommand(const std::vector<std::string>& args, const CommandContext& c) {
     std::ostringstream log;
     Session s(log, c.paths);
     s.save_settings = false;
+    s.note = NotesTo(c);
     TForm1& f = s.form;
     if (const auto it = o.values.find("--scale"); it != o.values.end()) {
         double scale = 0;

@@ -94,6 +94,7 @@ int WallCommand(const std::vector<std::string>& args, const CommandContext& c) {
 
     Session s(*c.out, c.paths, settings ? std::filesystem::path(*settings) : std::filesystem::path{});
     s.export_picture = c.export_picture;
+    s.note = NotesTo(c);
     if (std::string e = ApplySiteOptions(o, s.form, allowed); !e.empty()) return Fail(c, e, 2);
     if (const auto* step = get("--wall-step")) {
         const std::map<std::string, int> steps = {{"10", 0}, {"30", 1}, {"60", 2}};

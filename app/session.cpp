@@ -58,22 +58,31 @@ cad::Drawing& Session::drawing() { return cad->document()->drawing(); }
 
 std::string Session::Open(const std::filesystem::path& file) {
     cad::Drawing drawing = cad::EmptyDrawing();
+    cad::DxfLoadReport report;
     try {
-        cad::LoadDxf(file, drawing);
+        report = cad::LoadDxf(file, drawing);
     } catch (const cad::DxfFileError& e) {
         return e.what();
     }
     cad->OpenDrawing(std::move(drawing), file.filename().string());
+    Tell(file, report.warnings);
     return "";
 }
 
 std::string Session::Save(const std::filesystem::path& file) {
+    cad::DxfSaveReport report;
     try {
-        cad::SaveDxf(drawing(), file);
+        report = cad::SaveDxf(drawing(), file);
     } catch (const cad::DxfFileError& e) {
         return e.what();
     }
+    Tell(file, report.warnings);
     return "";
+}
+
+void Session::Tell(const std::filesystem::path& file, const std::vector<std::string>& lines) const {
+    if (!note) return;
+    for (const std::string& line : lines) note(file.string() + ": " + line);
 }
 
 std::string Session::Export(const std::filesystem::path& file) {

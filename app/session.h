@@ -59,11 +59,15 @@ public:
     // The drawing of the embedded CAD (always one is open).
     cad::Drawing& drawing();
     // Loads a DXF file in place of the current drawing; returns "" or the error with file and line.
+    // What the file held that the drawing could not keep as it was goes to `note`, as does
+    // what a save could not write.
     std::string Open(const std::filesystem::path& file);
     std::string Save(const std::filesystem::path& file);
     std::string Export(const std::filesystem::path& file);
 
 private:
+    void Tell(const std::filesystem::path& file, const std::vector<std::string>& lines) const;
+
     bool closed_ = false;
 };
 

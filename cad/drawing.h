@@ -41,6 +41,7 @@ struct EllipseGeom {
 struct PolyVertex {
     TAcadPoint pt;       // for light-weight polylines z is unused (elevation holds it)
     double bulge = 0;
+    double start_width = 0, end_width = 0;  // groups 40 and 41 of the vertex
     friend bool operator==(const PolyVertex&, const PolyVertex&) = default;
 };
 // LWPOLYLINE, 2D POLYLINE and 3D POLYLINE share one record; kind tells them apart.
@@ -48,6 +49,7 @@ struct PolylineGeom {
     std::vector<PolyVertex> vertices;
     bool closed = false;
     double elevation = 0;
+    double constant_width = 0;  // group 43 of a light-weight polyline; 0 when the vertices give widths
     friend bool operator==(const PolylineGeom&, const PolylineGeom&) = default;
 };
 struct TextGeom {
@@ -60,6 +62,7 @@ struct TextGeom {
     int halign = 0;  // group 72
     int valign = 0;  // group 73
     std::string style = "Standard";
+    double oblique_deg = 0;  // group 51: slant of the characters
     friend bool operator==(const TextGeom&, const TextGeom&) = default;
 };
 struct InsertGeom {
@@ -71,6 +74,7 @@ struct InsertGeom {
 };
 struct FaceGeom {
     TAcadPoint corners[4];
+    int invisible_edges = 0;  // group 70: bit k hides the edge from corner k to the next
     friend bool operator==(const FaceGeom&, const FaceGeom&) = default;
 };
 struct PointGeom {
@@ -109,6 +113,7 @@ struct Layer {
     int color = 7;  // negative when the layer is off
     std::string linetype = "CONTINUOUS";
     bool frozen = false;
+    bool locked = false;
     Handle handle = 0;
     friend bool operator==(const Layer&, const Layer&) = default;
 };

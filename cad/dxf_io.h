@@ -36,7 +36,8 @@ struct DxfLoadReport {
     std::map<std::string, int> kept_unmodelled;
     // Entities not loaded at all (paper space, block attributes), by DXF type.
     std::map<std::string, int> skipped;
-    std::vector<std::string> warnings;  // properties lost or mended, one line each
+    // Properties lost or mended, one line each (entities kept unmodelled are no loss and not here).
+    std::vector<std::string> warnings;
 };
 
 struct DxfSaveReport {

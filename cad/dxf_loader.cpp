@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "cad/dxf_io.h"
+#include "cad/names.h"
 #include "core/decimal_text.h"
 #include "core/text_encoding.h"
 
@@ -610,6 +611,7 @@ private:
             }
         }
         l.frozen = flags & 1;
+        l.locked = flags & 4;
         if (l.name.empty()) return report_.warnings.push_back("a layer without a name was left out");
         if (l.color == 0) l.color = 7;
         for (const Layer& o : d_.layers)
@@ -670,11 +672,6 @@ private:
 
     // ---- BLOCKS -------------------------------------------------------------------------------
 
-    static bool IsLayoutBlock(std::string_view name) {
-        std::string up = Upper(name);
-        return up.rfind("*MODEL_SPACE", 0) == 0 || up.rfind("*PAPER_SPACE", 0) == 0;
-    }
-
     void ReadBlocks() {
         while (true) {
             NeedMore();
@@ -698,8 +695,8 @@ private:
             }
             EntityChunks contents;
             std::string up = Upper(b.name);
-            bool model = up == "*MODEL_SPACE";
-            bool paper = up.rfind("*PAPER_SPACE", 0) == 0;
+            const LayoutBlock layout = LayoutBlockOf(b.name);
+            const bool model = layout == LayoutBlock::Model, paper = layout == LayoutBlock::Paper;
             ReadEntityList(contents, "ENDBLK", false, paper);
             ++i_;  // ENDBLK
             TakeGroups();
@@ -846,26 +843,28 @@ private:
             e.kind = EntityKind::Ellipse, e.geom = g;
         } else if (type == "LWPOLYLINE") {
             PolylineGeom g;
-            bool widths = false;
             for (const Pair* p : groups) {
                 switch (p->code) {
                     case 10: g.vertices.push_back({{Coord(*p), 0, 0}, 0}); break;
                     case 20: if (!g.vertices.empty()) g.vertices.back().pt.y = Coord(*p); break;
                     case 42: if (!g.vertices.empty()) g.vertices.back().bulge = Real(*p); break;
+                    case 40: if (!g.vertices.empty()) g.vertices.back().start_width = Real(*p); break;
+                    case 41: if (!g.vertices.empty()) g.vertices.back().end_width = Real(*p); break;
+                    case 43: g.constant_width = Real(*p); break;
                     case 38: g.elevation = Real(*p); break;
                     case 70: g.closed = Int(*p) & 1; break;
-                    case 40: case 41: case 43: widths = widths || Real(*p) != 0; break;
                 }
             }
-            if (widths) ++lostWidths_;
             e.kind = EntityKind::LwPolyline, e.geom = std::move(g);
         } else if (type == "POLYLINE") {
             int flags = 0;
             TAcadPoint origin;
+            double startWidth = 0, endWidth = 0;  // for vertices that give none
             for (const Pair* p : groups) {
                 if (p->code == 70) flags = Int(*p);
                 Point(*p, 10, origin);
-                if ((p->code == 40 || p->code == 41) && Real(*p) != 0) ++lostWidths_;
+                if (p->code == 40) startWidth = Real(*p);
+                if (p->code == 41) endWidth = Real(*p);
             }
             if (flags & (16 | 64)) {
                 e = MakeOther(type, groups, subs);  // polygon and polyface meshes
@@ -877,14 +876,18 @@ private:
                 for (const auto& [subType, sub] : subs) {
                     if (subType != "VERTEX") continue;
                     PolyVertex v;
+                    v.start_width = startWidth, v.end_width = endWidth;
                     int vflags = 0;
                     for (const Pair* p : sub) {
                         Point(*p, 10, v.pt);
                         if (p->code == 42) v.bulge = Real(*p);
+                        if (p->code == 40) v.start_width = Real(*p);
+                        if (p->code == 41) v.end_width = Real(*p);
                         if (p->code == 70) vflags = Int(*p);
                     }
                     if (vflags & 16) continue;  // spline frame point, not on the curve
                     if (!is3d) v.pt.z = 0;
+                    if (is3d) v.start_width = v.end_width = 0;  // a 3D polyline has no width
                     g.vertices.push_back(v);
                 }
                 e.kind = is3d ? EntityKind::Polyline3D : EntityKind::Polyline2D;
@@ -901,6 +904,7 @@ private:
                     case 41: g.width_factor = Real(*p); break;
                     case 72: g.halign = Int(*p); break;
                     case 73: g.valign = Int(*p); break;
+                    case 51: g.oblique_deg = Real(*p); break;
                     case 7: g.style = p->value; break;
                 }
             }
@@ -932,7 +936,7 @@ private:
             for (const Pair* p : groups) {
                 for (int k = 0; k < 4; ++k)
                     if (Point(*p, 10 + k, g.corners[k])) break;
-                if (p->code == 70 && Int(*p) != 0) ++hiddenEdges_;
+                if (p->code == 70) g.invisible_edges = Int(*p) & 15;
             }
             e.kind = EntityKind::Face3D, e.geom = g;
         } else {
@@ -1031,13 +1035,6 @@ private:
         if (report_.skipped.count("ATTRIB"))
             report_.warnings.push_back(std::to_string(report_.skipped["ATTRIB"]) +
                                        " block attribute(s) (ATTRIB) were not loaded; their inserts were");
-        if (lostWidths_)
-            report_.warnings.push_back(std::to_string(lostWidths_) + " polyline(s) lost their line widths");
-        if (hiddenEdges_)
-            report_.warnings.push_back(std::to_string(hiddenEdges_) + " 3DFACE(s) lost their invisible-edge flags");
-        for (const auto& [type, n] : report_.kept_unmodelled)
-            report_.warnings.push_back(std::to_string(n) + " " + type +
-                                       " entit" + (n == 1 ? "y is" : "ies are") + " kept as read but not modelled");
     }
 
     const std::string& file_;
@@ -1056,7 +1053,7 @@ private:
     HandleSet seen_;
     std::unordered_map<std::string, Handle> blockRecords_;
     Handle maxHandle_ = 0, handSeed_ = 0;
-    int duplicateHandles_ = 0, paperSkipped_ = 0, lostWidths_ = 0, hiddenEdges_ = 0;
+    int duplicateHandles_ = 0, paperSkipped_ = 0;
 };
 
 }  // namespace

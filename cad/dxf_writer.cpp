@@ -13,6 +13,7 @@
 
 #include "cad/document.h"  // DxfTypeName
 #include "cad/dxf_io.h"
+#include "cad/names.h"
 #include "core/replace_file.h"
 #include "core/text_encoding.h"
 
@@ -42,11 +43,6 @@ std::string FormatNumber(T v) {
     std::string s(buf, r.ptr);
     if (s.find_first_of(".e") == std::string::npos) s += ".0";
     return s;
-}
-
-bool IsLayoutBlock(std::string_view name) {
-    std::string up = Upper(name);
-    return up.rfind("*MODEL_SPACE", 0) == 0 || up.rfind("*PAPER_SPACE", 0) == 0;
 }
 
 // Group pairs in the form every DXF reader accepts: the code right-aligned in three columns.
@@ -245,7 +241,7 @@ private:
             styleNames_[Upper(s.name)] = s.name;
         }
         for (const Block& b : d_.blocks) {
-            if (b.name.empty() || IsLayoutBlock(b.name) || blockNames_.count(Upper(b.name))) {
+            if (b.name.empty() || LayoutBlockOf(b.name) != LayoutBlock::None || blockNames_.count(Upper(b.name))) {
                 report_.warnings.push_back("block \"" + b.name + "\" was not saved: its name is empty, reserved or repeated");
                 continue;
             }
@@ -267,23 +263,52 @@ private:
             for (const Entity& e : b->entities) scan(e);
     }
 
-    // The drawing's code page, unless a name needs characters it lacks: names cannot carry
-    // \U+XXXX escapes (readers reject them), so such a drawing is saved in Shift-JIS when that has them.
+    // The drawing's code page, unless its names or texts need characters it lacks and Shift-JIS
+    // has them: names cannot carry \U+XXXX escapes (readers reject them), and a Japanese text
+    // written as escapes in a Western code page is unreadable to most other programs.
     void ChooseCodePage() {
         std::string wanted = IconvNameForCodePage(d_.code_page).empty() ? std::string(kDefaultDwgCodePage)
                                                                          : Upper(d_.code_page);
-        auto fits = [&](const std::string& cp) {
+        auto holds = [](const CodePageConverter& conv, const std::string& text) {
+            return IsAscii(text) || text.find("\\U+") != std::string::npos ||
+                   conv.fromUtf8(text).find("\\U+") == std::string::npos;
+        };
+        auto namesFit = [&](const std::string& cp) {
             CodePageConverter conv(cp);
             for (const auto* names : {&layerNames_, &ltNames_, &styleNames_, &blockNames_})
                 for (const auto& [up, name] : *names)
-                    if (name.find("\\U+") == std::string::npos && conv.fromUtf8(name).find("\\U+") != std::string::npos)
-                        return false;
+                    if (!holds(conv, name)) return false;
+            return true;
+        };
+        auto textsFit = [&](const std::string& cp) {
+            CodePageConverter conv(cp);
+            auto fits = [&](const Entity& e) {
+                if (const auto* t = std::get_if<TextGeom>(&e.geom)) return holds(conv, t->text);
+                if (const auto* o = std::get_if<OtherGeom>(&e.geom))
+                    for (const auto& group : o->groups)
+                        if (!holds(conv, group.second)) return false;
+                return true;
+            };
+            for (const Entity& e : d_.model_space)
+                if (!fits(e)) return false;
+            for (const Block* b : blocks_)
+                for (const Entity& e : b->entities)
+                    if (!fits(e)) return false;
             return true;
         };
         codePage_ = wanted;
-        if (!fits(wanted) && wanted != kDefaultDwgCodePage && fits(std::string(kDefaultDwgCodePage))) {
-            codePage_ = std::string(kDefaultDwgCodePage);
+        if (wanted == kDefaultDwgCodePage) {
+            conv_.emplace(codePage_);
+            return;
+        }
+        const std::string fallback(kDefaultDwgCodePage);
+        if (!namesFit(wanted) && namesFit(fallback)) {
+            codePage_ = fallback;
             report_.warnings.push_back("names need characters that code page " + wanted + " lacks; the file was saved as " +
+                                       codePage_);
+        } else if (namesFit(wanted) && !textsFit(wanted) && namesFit(fallback) && textsFit(fallback)) {
+            codePage_ = fallback;
+            report_.warnings.push_back("texts need characters that code page " + wanted + " lacks; the file was saved as " +
                                        codePage_);
         }
         conv_.emplace(codePage_);
@@ -455,7 +480,7 @@ private:
         for (const Layer& l : layers_) {
             RecordHead(o, "LAYER", "AcDbLayerTableRecord", l.handle, layerTable_);
             o.Text(2, l.name);
-            o.Int(70, l.frozen ? 1 : 0);
+            o.Int(70, (l.frozen ? 1 : 0) | (l.locked ? 4 : 0));
             int color = l.color == 0 || std::abs(l.color) > 255 ? 7 : l.color;
             o.Int(62, color);
             o.Text(6, LtName(l.linetype));
@@ -670,6 +695,7 @@ private:
                     o.Text(1, g.text);
                     if (g.rotation_deg != 0) o.Real(50, g.rotation_deg);
                     if (g.width_factor != 1) o.Real(41, g.width_factor);
+                    if (g.oblique_deg != 0) o.Real(51, g.oblique_deg);
                     o.Text(7, StyleName(g.style));
                     if (g.halign != 0) o.Int(72, g.halign);
                     if (g.halign != 0 || g.valign != 0) o.Point(11, g.alignment);
@@ -690,6 +716,7 @@ private:
                     Common(o, "3DFACE", h, owner, e);
                     o.Raw(100, "AcDbFace");
                     for (int k = 0; k < 4; ++k) o.Point(10 + k, g.corners[k]);
+                    if (g.invisible_edges != 0) o.Int(70, g.invisible_edges);
                 }
             },
             e.geom);
@@ -701,11 +728,14 @@ private:
             o.Raw(100, "AcDbPolyline");
             o.Int(90, static_cast<long long>(g.vertices.size()));
             o.Int(70, g.closed ? 1 : 0);
+            if (g.constant_width != 0) o.Real(43, g.constant_width);
             if (g.elevation != 0) o.Real(38, g.elevation);
             Thickness(o, e);
             for (const PolyVertex& v : g.vertices) {
                 o.Coord(10, v.pt.x);
                 o.Coord(20, v.pt.y);
+                if (v.start_width != 0) o.Real(40, v.start_width);
+                if (v.end_width != 0) o.Real(41, v.end_width);
                 if (v.bulge != 0) o.Real(42, v.bulge);
             }
             Normal(o, e);
@@ -724,6 +754,8 @@ private:
             o.Raw(100, "AcDbVertex");
             o.Raw(100, is3d ? "AcDb3dPolylineVertex" : "AcDb2dVertex");
             o.Point(10, {v.pt.x, v.pt.y, is3d ? v.pt.z : static_cast<long double>(g.elevation)});
+            if (!is3d && v.start_width != 0) o.Real(40, v.start_width);
+            if (!is3d && v.end_width != 0) o.Real(41, v.end_width);
             if (!is3d && v.bulge != 0) o.Real(42, v.bulge);
             o.Int(70, is3d ? 32 : 0);
         }

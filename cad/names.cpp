@@ -21,4 +21,12 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+LayoutBlock LayoutBlockOf(std::string_view name) {
+    if (name.empty() || (name[0] != '*' && name[0] != '$')) return LayoutBlock::None;
+    const std::string up = UpperName(name.substr(1));
+    if (up == "MODEL_SPACE") return LayoutBlock::Model;
+    if (up.rfind("PAPER_SPACE", 0) == 0) return LayoutBlock::Paper;
+    return LayoutBlock::None;
+}
+
 }  // namespace velsorn::cad

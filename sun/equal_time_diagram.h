@@ -40,7 +40,8 @@ std::string FormatElapsed(double seconds);
 std::string EqualTimeStartMessage(bool has_building, bool host_running);
 
 // Why the conditions cannot start a run or a preview, or "": hours beyond one day are refused
-// because the sampling loops would never end.
+// because the sampling loops would never end, a start after the end, and a window with an end
+// whose sun is at or below the horizon because its samples would have no shadow to count.
 std::string CheckEqualTimeConditions(const SiteConditions& site);
 
 // Where the run delivers its drawing; one implementation drives the host, tests record.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/app_title.h"
 #include "core/tolerances.h"
 #include "host/output.h"
 #include "sun/shadow.h"
@@ -14,6 +15,13 @@ std::string HourlyLabel(double hour, double azimuth) {
     char deg[64];
     std::snprintf(deg, sizeof deg, "%.2f", static_cast<double>(azimuth * 180 / kPi));
     return FormatTimeHM(hour) + " " + deg + "%%d";
+}
+
+std::string BelowHorizonMessage(const std::vector<double>& hours) {
+    std::string list;
+    for (std::size_t i = 0; i < hours.size() && i < 5; ++i) list += (i ? " " : "") + FormatTimeHM(hours[i]);
+    if (hours.size() > 5) list += " ほか " + std::to_string(hours.size() - 5) + " 時刻";
+    return list + " は太陽が地平線より下にあるため、日影を作成しません．";
 }
 
 std::string CheckHourlyConditions(const SiteConditions& site) {
@@ -37,6 +45,7 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
     auto space = doc->ModelSpace();
     doc->StartUndoMark();
     int drawn = 0;
+    std::vector<double> sunless;  // moments without a shadow, said once at the end
     try {
         host::BringHostToFront(app);
         host::EnsureLinetype(app, host::kHiddenLinetype, host::kLinetypeFile);
@@ -59,6 +68,11 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
                 break;
             }
             feedback.ProcessMessages();
+            if (!SunAboveHorizon(sun, t)) {
+                sunless.push_back(t);
+                t += step;
+                continue;
+            }
             const ShadowMoment m = BuildShadowSegments(ws, edges, sun, t, h, DrawingActive, feedback);
             TraceShadowOutlines(ws, t, DrawingActive, feedback, [&] {
                 std::vector<double> xy;
@@ -88,6 +102,7 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
             t += step;
         }
         feedback.Progress(static_cast<int>((end - run.site.start_hour) / step) + 1);
+        if (!sunless.empty()) feedback.Message(kApplicationTitle, BelowHorizonMessage(sunless));
     } catch (...) {
         doc->EndUndoMark();
         throw;

@@ -35,6 +35,9 @@ std::string CheckHourlyConditions(const SiteConditions& site);
 int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWorkspace& ws, SunValues& sun,
                       std::atomic<bool>& DrawingActive, Feedback& feedback);
 
+// What a run says once about its moments whose sun is at or below the horizon (they draw nothing).
+std::string BelowHorizonMessage(const std::vector<double>& hours);
+
 // The label of one outline: time, blank, azimuth in degrees and the degree code.
 std::string HourlyLabel(double hour, double azimuth);
 

@@ -21,13 +21,26 @@ void PrepareSun(const SiteConditions& site, SunValues& sun) {
     sun.NorthOffset = static_cast<double>(offset);
 }
 
+namespace {
+
+long double SinAltitude(const SunValues& sun, double H) {
+    return std::cos(static_cast<long double>(H)) * sun.CosDeclination * sun.CosLatitude +
+           static_cast<long double>(sun.SinDeclination) * sun.SinLatitude;
+}
+
+}  // namespace
+
+bool SunAboveHorizon(const SunValues& sun, double hour) {
+    if (hour < 8 || hour > 16) return true;  // SunAtHour's fixed sun outside the day's hours
+    return SinAltitude(sun, (hour - 12) * 0.26179938779914946L) > 0;
+}
+
 bool SunAtHour(const SunValues& sun, double hour, double& azimuth, double& factor) {
     azimuth = 0;
     factor = 1.0;
     if (hour < 8 || hour > 16) return false;
     const double H = (hour - 12) * 0.26179938779914946L;
-    const long double sin_alt = std::cos(static_cast<long double>(H)) * sun.CosDeclination * sun.CosLatitude +
-                                static_cast<long double>(sun.SinDeclination) * sun.SinLatitude;
+    const long double sin_alt = SinAltitude(sun, H);
     const long double cos_alt = std::pow(1 - sin_alt * sin_alt, 0.5L);
     const long double sinA = std::sin(static_cast<long double>(H)) / cos_alt * sun.CosDeclination;
     const long double cosA = (sin_alt * sun.SinLatitude - sun.SinDeclination) / (cos_alt * sun.CosLatitude);

@@ -22,6 +22,11 @@ void PrepareSun(const SiteConditions& site, SunValues& sun);
 // False outside 8..16 solar hours, with azimuth 0 and factor 1.0.
 bool SunAtHour(const SunValues& sun, double hour, double& azimuth, double& factor);
 
+// Whether the sun stands above the horizon at the hour (the same altitude SunAtHour uses). At or
+// below it a building casts no shadow that a diagram could show: the shadow length would be
+// infinite or point back toward the sun.
+bool SunAboveHorizon(const SunValues& sun, double hour);
+
 // Plan angle in which shadows fall for a solar azimuth.
 double ShadowDirection(const SunValues& sun, double azimuth);
 

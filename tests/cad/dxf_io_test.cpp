@@ -15,6 +15,7 @@
 #include "cad/document.h"  // DxfTypeName
 #include "cad/dxf_io.h"
 #include "tests/samples_dir.h"
+#include "cad/names.h"
 
 namespace velsorn::cad {
 namespace {
@@ -102,15 +103,19 @@ std::string Describe(const Entity& e) {
                 s += Pt(g.center) + Pt(g.major_axis) + Num(g.ratio) + " " + Num(g.start_param) + " " + Num(g.end_param);
             if constexpr (std::is_same_v<G, PolylineGeom>) {
                 s += std::string(g.closed ? "closed" : "open") + " elev=" + Num(g.elevation);
-                for (const PolyVertex& v : g.vertices) s += " " + Pt(v.pt) + "b" + Num(v.bulge);
+                if (g.constant_width != 0) s += " width=" + Num(g.constant_width);
+                for (const PolyVertex& v : g.vertices) {
+                    s += " " + Pt(v.pt) + "b" + Num(v.bulge);
+                    if (v.start_width != 0 || v.end_width != 0) s += "w" + Num(v.start_width) + "/" + Num(v.end_width);
+                }
             }
             if constexpr (std::is_same_v<G, TextGeom>)
                 s += "[" + g.text + "]" + Pt(g.insertion) + Pt(g.alignment) + Num(g.height) + " " +
-                     Num(g.rotation_deg) + " " + Num(g.width_factor) + " " + Num(g.halign) + Num(g.valign) + g.style;
+                     Num(g.rotation_deg) + " " + Num(g.width_factor) + " " + Num(g.halign) + Num(g.valign) + g.style + " oblique=" + Num(g.oblique_deg);
             if constexpr (std::is_same_v<G, InsertGeom>)
                 s += g.block + Pt(g.insertion) + Pt(g.scale) + Num(g.rotation_deg);
             if constexpr (std::is_same_v<G, FaceGeom>)
-                for (const TAcadPoint& p : g.corners) s += Pt(p);
+                for (const TAcadPoint& p : g.corners) s += Pt(p) + " hidden=" + Num(g.invisible_edges);
             if constexpr (std::is_same_v<G, PointGeom>) s += Pt(g.pt);
             if constexpr (std::is_same_v<G, OtherGeom>) {
                 bool own = false;
@@ -132,7 +137,7 @@ std::vector<std::string> DescribeAll(const Drawing& d) {
         for (const Entity& e : b.entities) out.push_back("  " + Describe(e));
     }
     for (const Layer& l : d.layers)
-        out.push_back("LAYER " + l.name + " " + Num(l.color) + " " + l.linetype + (l.frozen ? " frozen" : "") +
+        out.push_back("LAYER " + l.name + " " + Num(l.color) + " " + l.linetype + (l.frozen ? " frozen" : "") + (l.locked ? " locked" : "") +
                       " #" + Num(l.handle));
     for (const Linetype& l : d.linetypes) {
         std::string s = "LTYPE " + l.name + " [" + l.description + "]";
@@ -142,6 +147,18 @@ std::vector<std::string> DescribeAll(const Drawing& d) {
     for (const TextStyle& t : d.text_styles)
         out.push_back("STYLE " + t.name + " " + t.font + " " + t.bigfont + " " + Num(t.height) + " " +
                       Num(t.width_factor));
+    return out;
+}
+
+// A DXF text with the values of handle groups blanked (owners, references, the handle seed).
+std::string WithoutHandles(const std::string& text) {
+    std::istringstream in(text);
+    std::string out, code, value;
+    while (std::getline(in, code) && std::getline(in, value)) {
+        const int c = std::atoi(code.c_str());
+        const bool handle = c == 5 || c == 105 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399);
+        out += code + "\n" + (handle ? "#" : value) + "\n";
+    }
     return out;
 }
 
@@ -300,6 +317,10 @@ TEST(DxfRoundTrip, EverySampleSurvivesSaveAndLoad) {
         if (dropped == 0) {
             EXPECT_EQ(before, after);
         }
+        // R12 files name their layout blocks "$Model_Space": they are no user blocks to save.
+        for (const Block& b : first.blocks) EXPECT_EQ(LayoutBlockOf(b.name), LayoutBlock::None) << b.name;
+        // A second round changes nothing but the handles the writer hands out afresh.
+        EXPECT_EQ(WithoutHandles(FormatDxf(second)), WithoutHandles(ReadAll(saved.back())));
         EXPECT_EQ(CountByLayerAndType(first), CountByLayerAndType(second));
     }
     EXPECT_EQ(saved.size(), 5u);
@@ -311,7 +332,7 @@ TEST(DxfRoundTrip, EverySampleSurvivesSaveAndLoad) {
 Drawing EveryKind(bool asciiNames = false) {
     const std::string layer = asciiNames ? "BUILDING" : "建物", block = asciiNames ? "MARK" : "印";
     Drawing d;
-    d.layers = {Layer{"0"}, Layer{layer, 3, "DASHED"}, Layer{"OFF", -5, "CONTINUOUS", true}};
+    d.layers = {Layer{"0"}, Layer{layer, 3, "DASHED"}, Layer{"OFF", -5, "CONTINUOUS", true, true}};
     for (Layer& l : d.layers) l.handle = d.NewHandle();
     d.linetypes = {Linetype{"BYBLOCK", "", {}}, Linetype{"BYLAYER", "", {}}, Linetype{"CONTINUOUS", "Solid line", {}},
                    Linetype{"DASHED", "__ __", {10, -5}}};
@@ -333,9 +354,11 @@ Drawing EveryKind(bool asciiNames = false) {
     add(EntityKind::Circle, CircleGeom{{5, 5, 0}, 2.5});
     add(EntityKind::Arc, ArcGeom{{5, 5, 1}, 3, 30, 300});
     add(EntityKind::Ellipse, EllipseGeom{{1, 2, 3}, {4, 0, 0}, 0.5, 0.25, 3.0});
-    PolylineGeom lw{{{{0, 0, 0}, 0}, {{10, 0, 0}, 0.5}, {{10, 10, 0}, -1}}, true, 12.5};
+    PolylineGeom lw{{{{0, 0, 0}, 0}, {{10, 0, 0}, 0.5, 2, 4}, {{10, 10, 0}, -1}}, true, 12.5};
     add(EntityKind::LwPolyline, lw)->thickness = 9000;
-    PolylineGeom p2{{{{0, 0, 0}, 0.25}, {{20, 0, 0}, 0}, {{20, 5, 0}, 0}}, false, 3};
+    PolylineGeom wide{{{{0, 0, 0}, 0}, {{10, 0, 0}, 0}}, false, 0, 50};
+    add(EntityKind::LwPolyline, wide);
+    PolylineGeom p2{{{{0, 0, 0}, 0.25, 1, 0}, {{20, 0, 0}, 0, 0, 3}, {{20, 5, 0}, 0}}, false, 3};
     add(EntityKind::Polyline2D, p2, "OFF");
     PolylineGeom p3{{{{0, 0, 1}, 0}, {{20, 0, 2}, 0}, {{20, 5, 3}, 0}}, true, 0};
     add(EntityKind::Polyline3D, p3);
@@ -348,9 +371,11 @@ Drawing EveryKind(bool asciiNames = false) {
     t.height = 500;
     t.rotation_deg = 90;
     t.width_factor = 0.8;
+    t.oblique_deg = 15;
     t.style = "JP";
+    if (asciiNames) t.text = "Café %%d 𠮷";  // a Western drawing's text keeps its code page
     add(EntityKind::Text, t);
-    add(EntityKind::Face3D, FaceGeom{{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}}});
+    add(EntityKind::Face3D, FaceGeom{{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}}, 5});
     add(EntityKind::Point, PointGeom{{7, 8, 9}});
     Block b;
     b.name = block;
@@ -376,12 +401,10 @@ TEST(DxfRoundTrip, EveryKindAndPropertySurvivesInBothCodePages) {
         files.push_back(file);
         DxfSaveReport report = SaveDxf(d, file);
         EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
-        EXPECT_EQ(report.entities, 12);
+        EXPECT_EQ(report.entities, 13);
 
+        // Either code page lacks the character beyond the BMP: it goes out as an escape.
         std::string bytes = ReadAll(file);
-        bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        // A code page without the characters gets escapes; cp932 lacks only the character beyond it.
-        EXPECT_EQ(ascii, std::string(codePage) == "ANSI_1252");
         EXPECT_NE(bytes.find("\\U+"), std::string::npos);
 
         Drawing back;
@@ -406,6 +429,40 @@ TEST(DxfSave, JapaneseNamesChooseShiftJis) {
     EXPECT_EQ(LoadDxf(dir / "names.dxf", back).encoding, "ANSI_932");
     EXPECT_EQ(DescribeAll(back), DescribeAll(d));
     EXPECT_EZDXF_CLEAN(dir / "names.dxf");
+}
+
+// Japanese text in a Western drawing would be all escapes, which most programs show as such.
+TEST(DxfSave, JapaneseTextChoosesShiftJis) {
+    Drawing d = EveryKind(true);
+    d.code_page = "ANSI_1252";
+    for (Entity& e : d.model_space)
+        if (auto* t = std::get_if<TextGeom>(&e.geom)) t->text = "測定点Ａ";
+    DxfSaveReport report;
+    const std::string text = FormatDxf(d, &report);
+    ASSERT_EQ(report.warnings.size(), 1u);
+    EXPECT_NE(report.warnings[0].find("texts need"), std::string::npos) << report.warnings[0];
+    EXPECT_EQ(text.find("\\U+"), std::string::npos);
+    Drawing back;
+    EXPECT_EQ(ParseDxf(text, "mem.dxf", back).encoding, "ANSI_932");
+    EXPECT_EQ(DescribeAll(back), DescribeAll(d));
+}
+
+// Widths given once in a POLYLINE's head apply to the vertices that give none.
+TEST(DxfLoad, PolylineDefaultWidthsReachTheVertices) {
+    const std::string text = std::string("  0\nSECTION\n  2\nENTITIES\n") +
+                             "  0\nPOLYLINE\n 66\n1\n 40\n2\n 41\n3\n"
+                             "  0\nVERTEX\n 10\n0\n 20\n0\n  0\nVERTEX\n 10\n5\n 20\n0\n 40\n7\n"
+                             "  0\nSEQEND\n  0\nENDSEC\n  0\nEOF\n";
+    Drawing d;
+    DxfLoadReport r = ParseDxf(text, "mem.dxf", d);
+    EXPECT_TRUE(r.warnings.empty());
+    ASSERT_EQ(d.model_space.size(), 1u);
+    const auto& v = std::get<PolylineGeom>(d.model_space[0].geom).vertices;
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].start_width, 2);
+    EXPECT_EQ(v[0].end_width, 3);
+    EXPECT_EQ(v[1].start_width, 7);
+    EXPECT_EQ(v[1].end_width, 3);
 }
 
 TEST(DxfSave, MendsReferencesTheTablesLack) {

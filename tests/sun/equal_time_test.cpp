@@ -560,5 +560,32 @@ TEST_F(RunFixture, TwoHourAreaAgreesWithTheShadowOutlines) {
     EXPECT_NEAR(area / expected, 1.0, 0.02) << area << " vs " << expected;
 }
 
+// A reversed window or one whose ends have no sun would count nothing or count wrongly; the
+// run is refused with the reason, naming the sunless hour.
+TEST(EqualTimeInput, ReversedWindowsAndSunlessEndsAreRefused) {
+    const struct {
+        double latitude_deg, start, end;
+        const char* reason;  // "" when the run may start
+    } cases[] = {
+        {36, 8, 16, ""},
+        {36, 20, 8, "開始時刻が終了時刻より後"},
+        {60, 8, 16, "08:00 は太陽が地平線より下"},
+        {60, 10, 14, ""},
+        {60, 10, 15, "15:00 は太陽が地平線より下"},
+        {90, 11, 13, "11:00 は太陽が地平線より下"},
+        {36, 8, 25, "0:00～24:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.latitude_deg);
+        SiteConditions site;
+        site.latitude = c.latitude_deg * kPi / 180;
+        site.start_hour = c.start;
+        site.end_hour = c.end;
+        const std::string refused = CheckEqualTimeConditions(site);
+        if (*c.reason == 0) EXPECT_EQ(refused, "");
+        else EXPECT_NE(refused.find(c.reason), std::string::npos) << refused;
+    }
+}
+
 }  // namespace
 }  // namespace velsorn

@@ -192,6 +192,7 @@ protected:
         run.AnimeFlag = anime;
         run.wait = [this](int ms) { waited += ms; };
         run.site.declination = SeasonDeclination(0, 0);
+        run.site.latitude = latitude_deg * kPi / 180;
         return DrawHourlyDiagram(app, run, ws, sun, active, fb);
     }
 
@@ -209,6 +210,7 @@ protected:
     std::atomic<bool> active{true};
     RecordingFeedback fb;
     int waited = 0;
+    double latitude_deg = 36;
 };
 
 TEST_F(HourlyDiagram, NineMomentsEveryHourAndHalfHoursDashed) {
@@ -279,6 +281,24 @@ TEST_F(HourlyDiagram, TwoMassesGiveTwoOutlinesAndLabelsPerMoment) {
     EXPECT_EQ(Run(Model(lists), 8, 16, 2.0), 10);
     EXPECT_EQ(Of(cad::EntityKind::LwPolyline).size(), 10u);
     EXPECT_EQ(Of(cad::EntityKind::Text).size(), 10u);
+}
+
+// In a northern winter the sun is down at the ends of the day, at the pole all day: such moments
+// draw nothing (a shadow would point at the sun) and the run says so once.
+TEST_F(HourlyDiagram, MomentsWithoutSunDrawNothingAndAreNamedOnce) {
+    latitude_deg = 60;
+    EXPECT_EQ(Run(TenMetreBox(), 8, 16, 1.0), 5);
+    EXPECT_EQ(Of(cad::EntityKind::Text).size(), 5u);
+    ASSERT_EQ(fb.messages.size(), 1u);
+    EXPECT_NE(fb.messages[0].find("08:00 09:00 15:00 16:00 は太陽が地平線より下"), std::string::npos) << fb.messages[0];
+
+    app.NewDrawing();
+    fb.messages.clear();
+    latitude_deg = 90;
+    EXPECT_EQ(Run(TenMetreBox(), 8, 16, 1.0), 0);
+    EXPECT_TRUE(Of(cad::EntityKind::LwPolyline).empty());
+    ASSERT_EQ(fb.messages.size(), 1u);
+    EXPECT_NE(fb.messages[0].find("12:00 ほか 4 時刻"), std::string::npos) << fb.messages[0];
 }
 
 TEST(HourlyInput, RefusedBeforeDrawing) {
