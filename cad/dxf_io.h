@@ -47,7 +47,8 @@ struct DxfSaveReport {
     // (they point at objects the drawing does not keep, or come from an R12 file), ellipses
     // without a valid axis or ratio, inserts that name no block.
     std::map<std::string, int> dropped;
-    std::vector<std::string> warnings;
+    std::vector<std::string> warnings;  // what was mended or lost, one line each
+    int losses = 0;                     // how many of the warnings tell of something lost
 };
 
 // Reads the file into `drawing`, replacing its contents. Throws DxfFileError when the file cannot

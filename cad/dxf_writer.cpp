@@ -183,9 +183,9 @@ public:
 
         int broken = tables.brokenLines + blocks.brokenLines + entities.brokenLines;
         if (broken)
-            report_.warnings.push_back(std::to_string(broken) + " line break(s) inside texts were written as blanks");
+            Lose(std::to_string(broken) + " line break(s) inside texts were written as blanks");
         for (const auto& [type, n] : report_.dropped)
-            report_.warnings.push_back(std::to_string(n) + " " + type + " entit" + (n == 1 ? "y was" : "ies were") +
+            Lose(std::to_string(n) + " " + type + " entit" + (n == 1 ? "y was" : "ies were") +
                                        " not saved: " +
                                        (type == "ELLIPSE" ? "no valid axis" : "not modelled and not safe to write back"));
         return text;
@@ -193,6 +193,11 @@ public:
 
 private:
     Handle Fresh() { return seed_++; }
+    // A warning about something of the drawing that the file does not keep.
+    void Lose(const std::string& line) {
+        report_.warnings.push_back(line);
+        ++report_.losses;
+    }
     // The object's own handle when it has a usable one, otherwise a new one.
     Handle Keep(Handle h) {
         if (h != 0 && h < seed_ && used_.insert(h).second) return h;
@@ -242,7 +247,7 @@ private:
         }
         for (const Block& b : d_.blocks) {
             if (b.name.empty() || LayoutBlockOf(b.name) != LayoutBlock::None || blockNames_.count(Upper(b.name))) {
-                report_.warnings.push_back("block \"" + b.name + "\" was not saved: its name is empty, reserved or repeated");
+                Lose("block \"" + b.name + "\" was not saved: its name is empty, reserved or repeated");
                 continue;
             }
             blocks_.push_back(&b);

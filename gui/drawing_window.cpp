@@ -109,6 +109,7 @@ DrawingWindow::DrawingWindow(std::shared_ptr<cad::CadApplication> cad, QWidget* 
     ask_open_path = [this] { return AskFile(this, QStringLiteral("DXFを開く"), false); };
     ask_save_path = [this] { return AskFile(this, QStringLiteral("DXFに名前を付けて保存"), true); };
     show_error = [this](const std::string& error) { QMessageBox::warning(this, windowTitle(), Q(error)); };
+    InstallFileReportDialogs(*this);
     BuildMenus();
     resize(720, 560);
     DocumentChanged();
@@ -206,23 +207,36 @@ QString DrawingWindow::StatusNote() const { return status_note_->text(); }
 std::string DrawingWindow::OpenFile(const std::filesystem::path& file) {
     if (request_.kind != Request::None) return "a command is waiting for its input; answer or cancel it first";
     cad::Drawing drawing = cad::EmptyDrawing();
+    cad::DxfLoadReport report;
     try {
-        cad::LoadDxf(file, drawing);
+        report = cad::LoadDxf(file, drawing);
     } catch (const cad::DxfFileError& e) {
         return e.what();
     }
     cad_->OpenDrawing(std::move(drawing), file.filename().string());
     MarkSaved(file);
     Log("開きました: " + file.string());
+    for (const std::string& line : report.warnings) Log(line);
     DocumentChanged();
+    if (!report.warnings.empty() && show_load_report) show_load_report(report.warnings);
     return "";
 }
 
 std::string DrawingWindow::SaveFile(const std::filesystem::path& file) {
     const cad::Drawing* d = drawing();
     if (!d) return "no drawing is open";
+    const auto doc = cad_->document();
+    if (doc != loss_accepted_doc_.lock() && confirm_lossy_save) {
+        cad::DxfSaveReport preview;
+        cad::FormatDxf(*d, &preview);
+        if (preview.losses > 0) {
+            if (!confirm_lossy_save(preview.warnings)) return "保存を取り消しました: " + file.string();
+            loss_accepted_doc_ = doc;
+        }
+    }
+    cad::DxfSaveReport report;
     try {
-        cad::SaveDxf(*d, file);
+        report = cad::SaveDxf(*d, file);
     } catch (const cad::DxfFileError& e) {
         return e.what();
     }
@@ -235,6 +249,7 @@ std::string DrawingWindow::SaveFile(const std::filesystem::path& file) {
     }
     MarkSaved(file);
     Log("保存しました: " + file.string());
+    for (const std::string& line : report.warnings) Log(line);
     DocumentChanged();
     return "";
 }

@@ -59,6 +59,10 @@ public:
     std::function<void(const std::string& error)> show_error;
     // Told when a save under another file name renames the drawing.
     std::function<void(const std::string& from, const std::string& to)> drawing_renamed;
+    // What a file held that the drawing could not keep, shown once after it is opened; and what a
+    // save would lose, asked before the first such save of a drawing (false: do not save).
+    std::function<void(const std::vector<std::string>& lines)> show_load_report;
+    std::function<bool(const std::vector<std::string>& lines)> confirm_lossy_save;
 
     // The permanent note in the status bar (where the held building comes from).
     void SetStatusNote(const std::string& text);
@@ -142,6 +146,11 @@ private:
     mutable const cad::CadDocument* modified_doc_ = nullptr;
     mutable std::uint64_t modified_changes_ = 0;
     mutable bool modified_ = false;
+    // The document whose losses on saving the user has accepted; not asked again.
+    std::weak_ptr<const cad::CadDocument> loss_accepted_doc_;
 };
+
+// Sets the window's load report and lossy-save question to Qt message boxes.
+void InstallFileReportDialogs(DrawingWindow& window);
 
 }  // namespace velsorn::gui

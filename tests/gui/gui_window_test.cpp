@@ -3,6 +3,8 @@
 // mouse and keyboard, and both windows paint something.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -341,6 +343,45 @@ TEST_F(UnsavedDrawing, SaveWritesToTheDrawingsFileOrAsksForOne) {
     EXPECT_FALSE(w.close());
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_TRUE(w.Modified());
+}
+
+// An R12 file with a block attribute (not loaded) and a SOLID (kept, but not safe to write back
+// from R12 data): the report is shown once on opening, and the first lossy save of the drawing
+// asks; a refusal writes nothing.
+TEST_F(UnsavedDrawing, LossesAreShownOnOpeningAndAskedBeforeSaving) {
+    DrawingWindow& w = *session->drawing_window;
+    std::vector<std::vector<std::string>> shown, questions;
+    bool allow = false;
+    w.show_load_report = [&](const std::vector<std::string>& lines) { shown.push_back(lines); };
+    w.confirm_lossy_save = [&](const std::vector<std::string>& lines) {
+        questions.push_back(lines);
+        return allow;
+    };
+    const fs::path r12 = folder / "old.dxf";
+    std::ofstream(r12) << "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+                          "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nB\n 70\n2\n 10\n0\n 20\n0\n"
+                          "  0\nATTDEF\n  2\nTAG\n  0\nENDBLK\n  0\nENDSEC\n"
+                          "  0\nSECTION\n  2\nENTITIES\n"
+                          "  0\nINSERT\n  8\n0\n  2\nB\n 66\n1\n 10\n0\n 20\n0\n"
+                          "  0\nATTRIB\n  8\n0\n  1\nv\n  2\nTAG\n  0\nSEQEND\n"
+                          "  0\nSOLID\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n0\n 12\n0\n 22\n1\n"
+                          "  0\nENDSEC\n  0\nEOF\n";
+    ASSERT_EQ(w.OpenFile(r12), "");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].front().find("ATTRIB"), std::string::npos) << shown[0].front();
+
+    const fs::path out = folder / "kept.dxf";
+    EXPECT_NE(w.SaveFile(out), "");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].back().find("SOLID"), std::string::npos) << questions[0].back();
+    EXPECT_FALSE(fs::exists(out));
+
+    allow = true;
+    EXPECT_EQ(w.SaveFile(out), "");
+    EXPECT_TRUE(fs::exists(out));
+    EXPECT_EQ(w.SaveFile(out), "");
+    EXPECT_EQ(questions.size(), 2u) << "not asked again once the loss was accepted";
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 TEST_F(UnsavedDrawing, OpeningAnotherFileAsksFirst) {
