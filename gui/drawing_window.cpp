@@ -240,7 +240,6 @@ std::string DrawingWindow::SaveFile(const std::filesystem::path& file) {
     } catch (const cad::DxfFileError& e) {
         return e.what();
     }
-    const auto doc = cad_->document();
     const std::string name = file.filename().string();
     if (doc && doc->name() != name) {
         const std::string old = doc->name();
