@@ -10,10 +10,12 @@ PACKAGES=(
   python3-ezdxf
   fonts-noto-cjk
 )
+# Only for ./run.sh fuzz: clang with its sanitizer and libFuzzer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 deps() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -86,6 +88,7 @@ case "${1:-}" in
     ;;
   fuzz)
     shift
+    deps "${FUZZ_PACKAGES[@]}"
     fuzz "$@"
     ;;
   *)
