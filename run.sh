@@ -46,7 +46,7 @@ fuzz() {
   local targets=(cad_dxf exchange_reader settings script)
   cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
   local samples="${VELSORN_SAMPLES:-../shared/samples}"
-  [ -d "$samples" ] || samples=/work/shared/samples
+  [ -d "$samples" ] || samples=../../shared/samples
   local seeds=build-fuzz/seeds
   mkdir -p "$seeds"/{cad_dxf,exchange_reader,settings,script}
   cp "$samples"/*.dxf "$seeds/cad_dxf/" 2>/dev/null || true

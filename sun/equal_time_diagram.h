@@ -84,6 +84,9 @@ struct ToujiHani {
 };
 ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
                        const SiteConditions& site, SunValues& sun, Feedback& feedback, int threads = 0);
+// The box of the cells of an extent pass (480 cells of size s0 from xmin, ymin) whose count
+// reaches T0, widened by 10 cells; inverted when no cell reaches it.
+ToujiHani CountedExtent(const ShadowCounts& counts, double T0, double xmin, double ymin, double s0);
 // The same with the shortest duration d0 (hours) given.
 ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
                        const SiteConditions& site, double d0, SunValues& sun, Feedback& feedback,

@@ -247,24 +247,8 @@ ToujiHani GetKabeToujiHani(EqualTimeGrid& grid, OutlineWorkspace& ws, const std:
         feedback.ProcessMessages();
         return true;  // the extent pass cannot be stopped
     }, threads);
-    const double T0 = 1.0 * 60 / 2.0;
-    int cMin = 479, rMin = 479, cMax = 0, rMax = 0;
-    const ShadowCounts& counts = grid.Counts();
-    for (int r = 0; r < 480; ++r)
-        for (int c = 0; c < 480; ++c)
-            if (counts.At(r, c) >= T0 - 0.00001) {
-                cMin = std::min(cMin, c);
-                cMax = std::max(cMax, c);
-                rMin = std::min(rMin, r);
-                rMax = std::max(rMax, r);
-            }
-    ToujiHani t;
-    t.txmin = xmin + (cMin - 10) * s0;
-    t.txmax = xmin + (cMax + 10) * s0;
-    t.tymin = ymin + (479 - rMax - 10) * s0;
-    t.tymax = ymin + (479 - rMin + 10) * s0;
     feedback.Progress(0);
-    return t;
+    return CountedExtent(grid.Counts(), 1.0 * 60 / 2.0, xmin, ymin, s0);
 }
 
 WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, const WallEqualTimeRun& run,

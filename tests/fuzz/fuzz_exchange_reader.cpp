@@ -4,13 +4,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "dxf/dxf_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = "/tmp/velsorn-fuzz-exchange-" + std::to_string(::getpid()) + ".dxf";
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("velsorn-fuzz-exchange-" + std::to_string(::getpid()) + ".dxf"))
+            .string();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
