@@ -1,6 +1,8 @@
 // The open drawing's state: snapshot undo, entity lookup by handle, the command-line history.
 #include "cad/document.h"
 
+#include <algorithm>
+
 #include "cad/names.h"
 #include "cad/system_variables.h"
 
@@ -259,6 +261,40 @@ std::string EntityClassName(const Entity& e) {
         }
     }
     return "";
+}
+
+bool SameContent(const Drawing& now, const Drawing& before) {
+    if (!(now.model_space == before.model_space && now.text_styles == before.text_styles &&
+          now.blocks == before.blocks && now.header == before.header && now.code_page == before.code_page))
+        return false;
+    const auto used_by_entity = [&](auto member, const std::string& name) {
+        const auto uses = [&](const std::vector<Entity>& list) {
+            for (const Entity& e : list)
+                if (SameName(e.*member, name)) return true;
+            return false;
+        };
+        if (uses(now.model_space)) return true;
+        for (const Block& b : now.blocks)
+            if (uses(b.entities)) return true;
+        return false;
+    };
+    const auto kept = [](const auto& list, const auto& earlier, auto unused) {
+        std::decay_t<decltype(list)> out;
+        for (const auto& item : list) {
+            const bool known = std::any_of(earlier.begin(), earlier.end(),
+                                           [&](const auto& e) { return SameName(e.name, item.name); });
+            if (known || !unused(item)) out.push_back(item);
+        }
+        return out;
+    };
+    const auto layers = kept(now.layers, before.layers,
+                             [&](const Layer& l) { return !used_by_entity(&Entity::layer, l.name); });
+    if (!(layers == before.layers)) return false;
+    const auto linetypes = kept(now.linetypes, before.linetypes, [&](const Linetype& t) {
+        return !used_by_entity(&Entity::linetype, t.name) &&
+               std::none_of(layers.begin(), layers.end(), [&](const Layer& l) { return SameName(l.linetype, t.name); });
+    });
+    return linetypes == before.linetypes;
 }
 
 }  // namespace velsorn::cad

@@ -160,12 +160,9 @@ struct Drawing {
     friend bool operator==(const Drawing&, const Drawing&) = default;
 };
 
-// Equal but for the handle seed: what a file would hold differs only in handles of entities that
-// were drawn and erased again (an animation, a temporary marker).
-inline bool SameContent(const Drawing& a, const Drawing& b) {
-    return a.model_space == b.model_space && a.layers == b.layers && a.linetypes == b.linetypes &&
-           a.text_styles == b.text_styles && a.blocks == b.blocks && a.header == b.header &&
-           a.code_page == b.code_page;
-}
+// Equal but for the handle seed and for layers and linetypes that `now` added and nothing uses:
+// what the user sees differs only in handles of entities that were drawn and erased again (an
+// animation, a temporary marker) and in the empty layer and loaded linetype such a run prepared.
+bool SameContent(const Drawing& now, const Drawing& before);
 
 }  // namespace velsorn::cad

@@ -63,7 +63,7 @@ void DrawingWindow::Log(std::string_view text) {
 void DrawingWindow::Submit(const std::string& typed) {
     switch (request_.kind) {
         case Request::None: {
-            if (typed.empty()) return;
+            if (typed.empty() || RefusedWhileBusy()) return;
             Log("コマンド: " + typed);
             try {
                 // Enter ends the typed command; what it needs next is asked in this window.

@@ -142,7 +142,12 @@ void DrawingWindow::BuildMenus() {
     QAction* undo = view->addAction(QStringLiteral("元に戻す"), this, [this] { UndoStep(); });
     undo->setShortcut(QKeySequence::Undo);
     QAction* redo = view->addAction(QStringLiteral("やり直し"), this, [this] { RedoStep(); });
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
+    // Ctrl+Y everywhere, with the platform's own redo keys; a key listed twice would make Qt
+    // call the shortcut ambiguous and do nothing.
+    QList<QKeySequence> redo_keys{QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::Redo))
+        if (!redo_keys.contains(k)) redo_keys.append(k);
+    redo->setShortcuts(redo_keys);
     QAction* fit = view->addAction(QStringLiteral("全体表示"), this, [this] { Fit(); });
     fit->setShortcut(QKeySequence(Qt::Key_F5));
     open->setIconText(QStringLiteral("開く"));
@@ -152,7 +157,14 @@ void DrawingWindow::BuildMenus() {
     for (QAction* a : {open, save_here, save, picture, undo, redo, fit}) bar->addAction(a);
 }
 
+bool DrawingWindow::RefusedWhileBusy() {
+    if (!busy || !busy() || request_.kind != Request::None) return false;
+    Log("作図の実行中です。終了するか中止してから操作してください");
+    return true;
+}
+
 void DrawingWindow::UndoStep() {
+    if (RefusedWhileBusy()) return;
     if (request_.kind != Request::None) {
         Log("コマンドが入力を待っています。Esc で取り消してから元に戻してください");
         return;
@@ -164,6 +176,7 @@ void DrawingWindow::UndoStep() {
 }
 
 void DrawingWindow::RedoStep() {
+    if (RefusedWhileBusy()) return;
     if (request_.kind != Request::None) {
         Log("コマンドが入力を待っています。Esc で取り消してからやり直してください");
         return;
@@ -308,6 +321,10 @@ bool DrawingWindow::Save() {
 }
 
 void DrawingWindow::OpenWithDialog() {
+    if (busy && busy()) {
+        show_error("作図の実行中です。終了するか中止してから開いてください");
+        return;
+    }
     if (request_.kind != Request::None) {
         show_error("コマンドが入力を待っています。先に応答するか取り消してください");
         return;

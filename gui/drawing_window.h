@@ -90,6 +90,9 @@ public:
     void WindowAt(TAcadPoint from, TAcadPoint to);  // a drag: left to right Window, else Crossing
     void Submit(const std::string& typed);      // Enter on the command line (typed may be empty)
     void Cancel();                              // Escape
+    // True while the main window runs a handler that draws: typed commands, undo and redo wait
+    // until it ends, so they neither change the drawing under the run nor stop it waiting for text.
+    std::function<bool()> busy;
     // The drawing's undo and redo (menu, Ctrl+Z, Ctrl+Y); refused while a command waits.
     void UndoStep();
     void RedoStep();
@@ -121,6 +124,8 @@ private:
     void AddSelection(const host::ScreenSelection& s);
     void TypedSelection(const std::string& typed);
     void MarkSaved(const std::filesystem::path& file);
+    // Tells the user and returns true when a run of the main window is in progress.
+    bool RefusedWhileBusy();
     const cad::Drawing* drawing() const;
     void BuildMenus();
 

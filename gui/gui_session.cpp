@@ -51,13 +51,9 @@ GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::pat
     };
     form.FormCreate();
     main_window = std::make_unique<MainWindow>(form, ui);
+    drawing_window->busy = [this] { return main_window && main_window->Running(); };
     main_window->after_handler = [this] {
         drawing_window->SetStatusNote(form.BuildingSourceText());
-    drawing_window->drawing_renamed = [this](const std::string& from, const std::string& to) {
-        form.DrawingRenamed(from, to);
-        main_window->Refresh();
-        drawing_window->SetStatusNote(form.BuildingSourceText());
-    };
         drawing_window->DocumentChanged();
     };
     drawing_window->SetStatusNote(form.BuildingSourceText());

@@ -188,12 +188,14 @@ QWidget* MainWindow::Container(int page, const std::string& group) {
 }
 
 void MainWindow::Act(const std::function<void()>& action) {
+    ++running_;
     try {
         action();
     } catch (const std::exception& e) {
         // Handlers end their own errors; anything that escapes is shown, not lost.
         ui_.MessageBox("Form1", kApplicationTitle, e.what());
     }
+    --running_;
     Refresh();
     if (after_handler) after_handler();
 }

@@ -44,6 +44,8 @@ public:
     bool Run(const std::string& handler);
     // Runs an action of the model (a handler called directly), shows what escapes it, refreshes.
     void Act(const std::function<void()>& action);
+    // Whether a handler is running now (its run pumps events, so other windows stay alive).
+    bool Running() const { return running_ > 0; }
     // Called after every handler, for the drawing window to repaint.
     std::function<void()> after_handler;
     // Asked before the window closes (the program ends with it); false keeps it open.
@@ -95,6 +97,7 @@ private:
     std::map<std::string, std::size_t> by_name_;
     std::map<QObject*, std::string> edit_names_;
     bool refreshing_ = false;
+    int running_ = 0;
 };
 
 }  // namespace velsorn::gui

@@ -130,6 +130,38 @@ TEST_F(SessionTest, LayersAndLinetypes) {
     EXPECT_THROW(doc->Database()->Layers()->Add("bad*name"), HostError);
 }
 
+// What counts as a change of the drawing for the question before it is closed.
+TEST(SameContentTest, AnEmptyLayerOrUnusedLinetypeAddedIsNoChangeButAnythingUsedOrAlteredIs) {
+    const Drawing saved = EmptyDrawing();
+    Drawing now = saved;
+    now.layers.push_back(Layer{"SORN_JIKOKU"});
+    now.linetypes.push_back(Linetype{"HIDDEN"});
+    now.next_handle += 10;
+    EXPECT_TRUE(SameContent(now, saved));
+
+    Drawing on_layer = now;
+    on_layer.model_space.push_back(Entity{});
+    on_layer.model_space.back().layer = "sorn_jikoku";
+    Drawing saved_with_entity = saved;
+    saved_with_entity.model_space.push_back(Entity{});
+    EXPECT_FALSE(SameContent(on_layer, saved_with_entity)) << "the entity is on the new layer";
+
+    Drawing layer_uses_type = now;
+    layer_uses_type.layers.back().linetype = "HIDDEN";
+    EXPECT_TRUE(SameContent(layer_uses_type, saved)) << "still nothing drawn on the layer";
+    layer_uses_type.model_space.push_back(Entity{});
+    layer_uses_type.model_space.back().layer = "SORN_JIKOKU";
+    saved_with_entity.model_space.back().layer = "SORN_JIKOKU";
+    EXPECT_FALSE(SameContent(layer_uses_type, saved_with_entity));
+
+    Drawing recoloured = saved;
+    recoloured.layers.front().color = 1;
+    EXPECT_FALSE(SameContent(recoloured, saved)) << "a layer the saved drawing had was changed";
+    Drawing removed = saved;
+    removed.layers.push_back(Layer{"EXTRA"});
+    EXPECT_FALSE(SameContent(saved, removed)) << "a layer was removed";
+}
+
 TEST_F(SessionTest, BlocksAddItemCountAndDelete) {
     auto blocks = doc->Database()->Blocks();
     auto b = blocks->Add({1, 2, 0}, "PART");

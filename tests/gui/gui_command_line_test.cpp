@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QTest>
 
+#include "cad/scripted_interaction.h"
 #include "cad/selection.h"
 #include "host/host_error.h"
 #include "tests/gui/gui_fixture.h"
@@ -96,24 +97,61 @@ TEST_F(CommandLine, UnknownCommandIsToldAndUndoRedoWorkFromTheKeyboard) {
     EXPECT_TRUE(Logged("未知のコマンド"));
     EXPECT_EQ(w.waiting(), DrawingWindow::Request::None);
 
-    // A step of the drawing, then the menu's undo and redo (Ctrl+Z, Ctrl+Y).
+    // A step of the drawing, then undo and redo from the keys, as the window receives them.
     const std::size_t before = Entities();
     session->cad->document()->AddEntity(cad::kModelSpace, cad::Entity{});
     session->cad->document()->EndStep();
-    QAction* undo = nullptr;
-    QAction* redo = nullptr;
-    for (QAction* a : w.findChildren<QAction*>()) {
-        if (a->shortcut() == QKeySequence(QKeySequence::Undo)) undo = a;
-        if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y))) redo = a;
-    }
-    ASSERT_NE(undo, nullptr);
-    ASSERT_NE(redo, nullptr);
-    undo->trigger();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.input(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Entities(), before);
-    redo->trigger();
+    QTest::keyClick(w.canvas(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(Entities(), before + 1);
-    redo->trigger();
+    QTest::keyClick(w.input(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_TRUE(Logged("やり直す操作はありません"));
+}
+
+
+TEST_F(CommandLine, TypedUndoAsksItsCountAndEnterAnswers) {
+    DrawingWindow& w = *session->drawing_window;
+    const std::size_t before = Entities();
+    session->cad->document()->AddEntity(cad::kModelSpace, cad::Entity{});
+    session->cad->document()->EndStep();
+    Later([&] {
+        EXPECT_EQ(w.waiting(), DrawingWindow::Request::Text);
+        Type("");
+    });
+    Type("undo");
+    EXPECT_EQ(w.waiting(), DrawingWindow::Request::None);
+    EXPECT_EQ(Entities(), before);
+}
+
+// A run of the main window pumps events while it draws: what is typed meanwhile must neither
+// change the drawing under it nor leave it waiting for text.
+TEST_F(CommandLine, TypedCommandsAndUndoWaitWhileARunDraws) {
+    DrawingWindow& w = *session->drawing_window;
+    auto user = std::make_shared<cad::ScriptedInteraction>();
+    session->cad->SetInteraction(user);
+    user->AnswerSelectLayers({"BUILDING"});
+    Widget<QAbstractButton>("Button2")->click();
+    session->cad->SetInteraction(w.interaction());
+    ASSERT_FALSE(session->form.BuildingEdges.empty());
+
+    int frames = 0;
+    session->form.Wait = [&](int) {
+        if (++frames == 1) {
+            Type("undo");
+            QTest::keyClick(w.canvas(), Qt::Key_Z, Qt::ControlModifier);
+            w.UndoStep();
+        }
+        QApplication::processEvents();
+    };
+    const std::size_t before = Entities();
+    Widget<QAbstractButton>("Button17")->click();
+    EXPECT_GT(frames, 1);
+    EXPECT_TRUE(Logged("作図の実行中です"));
+    EXPECT_EQ(Entities(), before) << "the animation erased its frames, nothing was undone under it";
+    EXPECT_EQ(w.waiting(), DrawingWindow::Request::None);
 }
 
 }  // namespace

@@ -421,11 +421,9 @@ TEST_F(UnsavedDrawing, SaveAsAddsTheExtensionAndTheDrawingFollowsItsNewFile) {
 
     // 保存 on close and Ctrl+S write the new file, never the one the drawing was opened from.
     Draw();
-    QAction* save = nullptr;
-    for (QAction* a : w.findChildren<QAction*>())
-        if (a->shortcut() == QKeySequence(QKeySequence::Save)) save = a;
-    ASSERT_NE(save, nullptr) << "保存 has Ctrl+S";
-    save->trigger();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.canvas(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(Entities(plan), original + 2);
     EXPECT_FALSE(w.Modified());
     Draw();
@@ -448,6 +446,11 @@ TEST_F(UnsavedDrawing, CancelledPickAndAcquisitionLeaveTheDrawingUnmodified) {
     Widget<QPushButton>("Button2")->click();
     session->cad->SetInteraction(w.interaction());
     ASSERT_FALSE(session->form.BuildingEdges.empty());
+    EXPECT_FALSE(w.Modified());
+    // The animation draws frames and erases them again: the drawing ends as it was.
+    session->form.Wait = nullptr;
+    Widget<QPushButton>("Button17")->click();
+    EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_FALSE(w.Modified());
     // A real change is one.
     Widget<QPushButton>("Button3")->click();
