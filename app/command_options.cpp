@@ -45,6 +45,14 @@ std::vector<std::string> SplitList(const std::string& text, char sep) {
     return out;
 }
 
+std::string AcquireBuilding(Session& s) {
+    const std::size_t told = s.ui.messages.size();
+    s.form.Button2Click();
+    if (!s.form.BuildingEdges.empty()) return "";
+    if (s.ui.messages.size() > told) return "no building acquired: " + s.ui.messages.back().text;
+    return "the selection holds no building edges";
+}
+
 // Queues the user's selection of the building for the acquisition.
 std::string QueueSelection(const Options& o, Session& s) {
     const auto it = o.values.find("--select");

@@ -23,6 +23,9 @@ std::string ParseOptions(const std::vector<std::string>& args, std::size_t from,
 std::vector<std::string> SplitList(const std::string& text, char sep);
 // Queues the user's selection (--select all|layer=NAME[,NAME...], default all).
 std::string QueueSelection(const Options& o, Session& s);
+// Acquires the queued selection as the building (the window's acquire button); "" or why no
+// building was acquired, with the acquisition's own message when it gave one.
+std::string AcquireBuilding(Session& s);
 // The site options: their help text, their names (with -o, --picture, --select and --settings),
 // and putting them into the window's controls as the user would type them.
 extern const char* const kSiteOptions;

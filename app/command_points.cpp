@@ -177,8 +177,7 @@ int PointsCommand(const std::vector<std::string>& args, const CommandContext& c)
     if (std::string e = QueueSelection(o, s); !e.empty()) return Fail(c, e, 2);
     if (std::string e = s.Open(o.positional[0]); !e.empty()) return Fail(c, e);
 
-    s.form.Button2Click();
-    if (s.form.BuildingEdges.empty()) return Fail(c, "the selection holds no building edges");
+    if (std::string e = AcquireBuilding(s); !e.empty()) return Fail(c, e);
     for (std::size_t i = 0; i < points.size(); ++i)
         if (points[i].Name.empty()) points[i].Name = std::to_string(i + 1);
     s.form.Outline.TempPoints = points;

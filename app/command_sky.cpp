@@ -197,8 +197,7 @@ int SkyCommand(const std::vector<std::string>& args, const CommandContext& c) {
     }
     if (std::string e = s.Open(o.positional[0]); !e.empty()) return Fail(c, e);
 
-    f.Button2Click();
-    if (f.BuildingEdges.empty()) return Fail(c, "the selection holds no building edges");
+    if (std::string e = AcquireBuilding(s); !e.empty()) return Fail(c, e);
     if (conf != o.values.end()) {
         QueueSelection(conforming, s);
         f.AcquireConformingClick();

@@ -156,8 +156,7 @@ int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c
     if (std::string e = QueueSelection(o, s); !e.empty()) return Fail(c, e, 2);
     if (std::string e = s.Open(o.positional[0]); !e.empty()) return Fail(c, e);
 
-    f.Button2Click();
-    if (f.BuildingEdges.empty()) return Fail(c, "the selection holds no building edges");
+    if (std::string e = AcquireBuilding(s); !e.empty()) return Fail(c, e);
 
     ListSkyPoints(points, plane, f.StringGrid1);
     const SiteParameters site = ReadSiteParameters(f.ReadSiteInputs());

@@ -108,8 +108,7 @@ int WallCommand(const std::vector<std::string>& args, const CommandContext& c) {
     int status = 0;
     if (std::string e = OpenDrawingFor("wall", o, s, status); !e.empty()) return Fail(c, e, status);
 
-    s.form.Button2Click();
-    if (s.form.BuildingEdges.empty()) return Fail(c, "the selection holds no building edges");
+    if (std::string e = AcquireBuilding(s); !e.empty()) return Fail(c, e);
     std::string handle = wall.handle;
     if (wall.has_line) handle = s.cad->ActiveDocument()->ModelSpace()->AddLine(wall.st, wall.ed)->Handle();
     s.interaction->AnswerEntity(handle);

@@ -137,14 +137,18 @@ int RunDiagramCommand(const std::string& command, const Options& o, const Comman
     if (std::string e = QueueSelection(o, s); !e.empty()) return Fail(c, e, 2);
     if (std::string e = s.Open(o.positional[0]); !e.empty()) return Fail(c, e);
 
-    s.form.Button2Click();
-    if (s.form.BuildingEdges.empty()) return Fail(c, "the selection holds no building edges");
+    if (std::string e = AcquireBuilding(s); !e.empty()) return Fail(c, e);
     const std::size_t before = EntityCount(s);
     const std::size_t undo_before = s.cad->document()->undo_steps();
+    const std::size_t told = s.ui.messages.size();
     draw(s);
     const bool animated = o.values.count("--animate") > 0;
-    if (!animated && EntityCount(s) == before) return Fail(c, "nothing was drawn");
-    if (animated && s.cad->document()->undo_steps() == undo_before) return Fail(c, "nothing was drawn");
+    const bool drawn = animated ? s.cad->document()->undo_steps() != undo_before : EntityCount(s) != before;
+    if (!drawn) {
+        // The run's own message says why: a refused window, a sunless hour, a stop.
+        if (s.ui.messages.size() > told) return Fail(c, "nothing was drawn: " + s.ui.messages.back().text);
+        return Fail(c, "nothing was drawn");
+    }
 
     if (std::string e = s.Save(out_it->second); !e.empty()) return Fail(c, e);
     *c.out << "wrote " << out_it->second << '\n';

@@ -1,6 +1,9 @@
 // Building acquisition: the user selects the building in the CAD program, its entities become
 // the building model, the preview shows it and the diagram buttons open; plus the re-use menu.
+#include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/form.h"
 #include "app/main_window_steps.h"
@@ -24,6 +27,21 @@ void EnableDiagramButtons(TForm1& f) {
     for (Button* b : {&f.Button3, &f.Button17, &f.Button8, &f.Button9, &f.Button11, &f.Button4, &f.Button5,
                       &f.Button6})
         b->enabled = true;
+}
+
+// Beyond this distance from the origin (drawing units, a million kilometres in millimetres) a
+// building's own size is lost in the rounding of its coordinates and the shadow arithmetic
+// overflows: its diagrams would come out empty or broken without a word.
+constexpr double kMaxBuildingCoordinate = 1e12;
+
+std::string FarCoordinateMessage(const std::vector<TLineEnt>& edges) {
+    for (const TLineEnt& e : edges)
+        for (const TAcadPoint& p : {e.st, e.ed})
+            for (const long double v : {p.x, p.y, p.z})
+                if (!(std::fabs(v) <= kMaxBuildingCoordinate))
+                    return "建物の座標が大きすぎます（絶対値が 1e12 を超える点があります）．"
+                           "建物を原点の近くに移動してから取得して下さい．";
+    return "";
 }
 
 }  // namespace
@@ -59,6 +77,13 @@ void TForm1::Button2Click() {
             host::ReadSelectedEntities(*set, lists);
             Outline.ChainLines = lists.lines;
             BuildBuildingModel(lists, Outline.ChainLines);
+            if (const std::string far = FarCoordinateMessage(Outline.ChainLines); !far.empty()) {
+                Outline.ChainLines.clear();
+                ui().MessageBox("Form1", kApplicationTitle, far);
+                set->Delete();
+                set = nullptr;
+                return;
+            }
             BuildingEdges = Outline.ChainLines;
             Acquired = std::move(lists);
             BuildingDrawing = doc->Name();

@@ -53,6 +53,8 @@ void TForm1::Button5Click() {
     // The hour loop of a zero or negative interval would never end: refused before the pick.
     std::string refused = InvalidFieldsMessage(site, inputs, kHourlyFields);
     if (refused.empty()) refused = CheckHourlyConditions(run.site);
+    // The run ends with the wall's equal-time lines, which count over the whole window.
+    if (refused.empty()) refused = SunlessWindowMessage(run.site);
     if (!refused.empty()) {
         ui().MessageBox("Form1", kApplicationTitle, refused);
         return;

@@ -80,13 +80,8 @@ std::string CheckEqualTimeConditions(const SiteConditions& site) {
         return "時刻は 0:00～24:00 の範囲で指定して下さい．";
     if (site.start_hour > site.end_hour) return "開始時刻が終了時刻より後になっています．";
     // A sample without sun would count as shadow nowhere or everywhere, and either way the
-    // durations would be wrong; the sun is lowest at whichever end lies farther from noon.
-    SunValues sun;
-    PrepareSun(site, sun);
-    for (const double hour : {site.start_hour, site.end_hour})
-        if (!SunAboveHorizon(sun, hour))
-            return FormatTimeHM(hour) + " は太陽が地平線より下にあります．時刻範囲を変えて下さい．";
-    return "";
+    // durations would be wrong.
+    return SunlessWindowMessage(site);
 }
 
 std::string EqualTimeStartMessage(bool has_building, bool host_running) {

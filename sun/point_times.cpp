@@ -86,7 +86,8 @@ std::string CheckPointTimesConditions(const SiteConditions& site) {
     if (site.start_hour > site.end_hour) return "開始時刻が終了時刻より後になっています．";
     // Outside the window the sun is not evaluated, and a sample there would get a made-up shadow.
     if (site.start_hour < 8 || site.end_hour > 16) return "時刻は 8:00～16:00 の範囲で指定して下さい．";
-    return "";
+    // A point counted in shadow while the sun is down would add hours that no building causes.
+    return SunlessWindowMessage(site);
 }
 
 }  // namespace velsorn

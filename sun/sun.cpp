@@ -35,6 +35,15 @@ bool SunAboveHorizon(const SunValues& sun, double hour) {
     return SinAltitude(sun, (hour - 12) * 0.26179938779914946L) > 0;
 }
 
+std::string SunlessWindowMessage(const SiteConditions& site) {
+    SunValues sun;
+    PrepareSun(site, sun);
+    for (const double hour : {site.start_hour, site.end_hour})
+        if (!SunAboveHorizon(sun, hour))
+            return FormatTimeHM(hour) + " は太陽が地平線より下にあります．時刻範囲を変えて下さい．";
+    return "";
+}
+
 bool SunAtHour(const SunValues& sun, double hour, double& azimuth, double& factor) {
     azimuth = 0;
     factor = 1.0;

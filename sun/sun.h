@@ -27,6 +27,11 @@ bool SunAtHour(const SunValues& sun, double hour, double& azimuth, double& facto
 // infinite or point back toward the sun.
 bool SunAboveHorizon(const SunValues& sun, double hour);
 
+// Why a run that counts shadow over the window from start to end cannot start because the sun
+// is at or below the horizon at one end, or "". The sun is lowest at the end farther from noon,
+// so both ends lit means every moment between them is lit.
+std::string SunlessWindowMessage(const SiteConditions& site);
+
 // Plan angle in which shadows fall for a solar azimuth.
 double ShadowDirection(const SunValues& sun, double azimuth);
 

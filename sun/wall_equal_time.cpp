@@ -12,6 +12,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/app_title.h"
 #include "core/geometry.h"
 #include "core/tolerances.h"
 #include "host/output.h"
@@ -270,6 +271,10 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
     const long double Lw = WallLength(w), Hw = WallHeight(w);
     const double H = site.text_height;
     PrepareSun(site, sun);
+    if (const std::string sunless = SunlessWindowMessage(site); !sunless.empty()) {
+        feedback.Message(kApplicationTitle, sunless);
+        return res;
+    }
 
     const ToujiHani ext = GetKabeToujiHani(grid, ws, edges, w, sun, site.start_hour, site.end_hour, feedback,
                                            run.threads);

@@ -240,6 +240,7 @@ WallHourlyResult DrawKabeLine(host::IApplication& app, host::IBlock& block, cons
             break;
         }
         ws.ChainLines.clear();
+        if (!SunAboveHorizon(sun, t)) continue;  // no sun, no shadow line on the wall
         if (!MakeKabeLine(ws, edges, w, sun, t, true)) continue;
         for (;;) {
             ws.RemoveInnerSegments();

@@ -106,6 +106,23 @@ TEST_F(WallForm, NonPositiveIntervalIsRefusedBeforeThePick) {
     }
 }
 
+// Far north in winter the sun is down at 8:00: the wall's equal-time lines would count shadow
+// where none is cast, so the run is refused before the pick, naming the hour.
+TEST_F(WallForm, SunlessWindowIsRefusedBeforeThePick) {
+    TForm1& f = StartWithBoxAndWall();
+    f.Edit3.text = "60";
+    f.Edit2.text = "8.0";
+    f.Edit7.text = "16.0";
+    user->AnswerEntity(wall_handle);
+    f.Button5Click();
+    EXPECT_EQ(user->pending(), 1u) << "nothing was asked";
+    ASSERT_FALSE(LastUi().messages.empty());
+    EXPECT_NE(LastUi().messages.back().text.find("08:00 は太陽が地平線より下"), std::string::npos)
+        << LastUi().messages.back().text;
+    EXPECT_FALSE(AnyBlockNamed("SORN_"));
+    EXPECT_TRUE(OnLayer("SORN_HEKIMEN").empty());
+}
+
 TEST_F(WallForm, CancelledPickClosesTheUndoGroupSilently) {
     TForm1& f = StartWithBoxAndWall();
     const auto messages = LastUi().messages.size();

@@ -154,6 +154,25 @@ def usage(o):
     status, out, err = run([o.velsorn, "hourly", str(bad), "-o", "out.dxf"], o.work)
     check(status == 1 and "broken.dxf" in err, f"velsorn hourly broken.dxf: exit {status}: {err!r}")
     check(not (o.work / "out.dxf").exists(), "velsorn hourly broken.dxf: wrote out.dxf")
+    # A run that draws nothing gives its reason: a window ending before it starts, the sun below the
+    # horizon, a building so far from the origin that its own size is lost in the rounding.
+    far = o.work / "far.dxf"
+    corners = [(0, 0), (10000, 0), (10000, 10000), (0, 10000)]
+    far.write_text("\n".join(["0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "8", "B", "90", "4", "70", "1", "39",
+                              "10000", *[v for x, y in corners for v in ("10", repr(1e300 + x), "20", repr(1e300 + y))],
+                              "0", "ENDSEC", "0", "EOF", ""]))
+    box = str(pathlib.Path(o.samples) / "box_r2000.dxf")
+    for args, reason in [
+        (["equal-time", box, "--start", "20", "--end", "8"], "開始時刻が終了時刻より後"),
+        (["hourly", box, "--start", "20", "--end", "8"], "開始時刻が終了時刻より後"),
+        (["equal-time", box, "--lat", "70", "--start", "8", "--end", "16"], "08:00 は太陽が地平線より下"),
+        (["equal-time", str(far)], "建物の座標が大きすぎます"),
+        (["hourly", str(far)], "建物の座標が大きすぎます"),
+    ]:
+        status, out, err = run([o.velsorn, *args, "-o", "out.dxf"], o.work)
+        shown = " ".join(args)
+        check(status == 1 and reason in err, f"velsorn {shown}: exit {status}, standard error lacks {reason!r}: {err!r}")
+        check(not (o.work / "out.dxf").exists(), f"velsorn {shown}: wrote out.dxf")
 
 
 def main():

@@ -7,6 +7,7 @@
 
 #include "core/geometry.h"
 #include "sun/equal_time_diagram.h"
+#include "sun/point_times.h"
 #include "sun/equal_time_grid.h"
 
 namespace velsorn {
@@ -561,7 +562,8 @@ TEST_F(RunFixture, TwoHourAreaAgreesWithTheShadowOutlines) {
 }
 
 // A reversed window or one whose ends have no sun would count nothing or count wrongly; the
-// run is refused with the reason, naming the sunless hour.
+// run is refused with the reason, naming the sunless hour. Shadow times at points count over the
+// same kind of window and are refused alike (their window lies within 8:00..16:00).
 TEST(EqualTimeInput, ReversedWindowsAndSunlessEndsAreRefused) {
     const struct {
         double latitude_deg, start, end;
@@ -584,6 +586,10 @@ TEST(EqualTimeInput, ReversedWindowsAndSunlessEndsAreRefused) {
         const std::string refused = CheckEqualTimeConditions(site);
         if (*c.reason == 0) EXPECT_EQ(refused, "");
         else EXPECT_NE(refused.find(c.reason), std::string::npos) << refused;
+        if (c.end > 16) continue;
+        const std::string points = CheckPointTimesConditions(site);
+        if (*c.reason == 0) EXPECT_EQ(points, "");
+        else EXPECT_NE(points.find(c.reason), std::string::npos) << points;
     }
 }
 
