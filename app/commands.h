@@ -12,6 +12,7 @@ namespace velsorn {
 struct CommandContext {
     AppPaths paths;
     PictureExporter export_picture;
+    SkyBookExporter export_sky_book;
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
 };

@@ -60,8 +60,9 @@ void Run(benchmark::State& state, bool pdf) {
     context.paths = AppPaths::ForThisProcess(nullptr);
     context.out = &out;
     context.err = &err;
-    context.export_picture = [](const cad::Drawing& drawing, const std::string& path, std::vector<std::string>& notes) {
-        return gui::ExportPicture(drawing, path, {}, &notes);
+    context.export_picture = [](const cad::Drawing& drawing, const PictureSheet& sheet, const std::string& path,
+                                std::vector<std::string>& notes) {
+        return gui::ExportPicture(drawing, path, {}, &notes, &sheet);
     };
     const std::string stem =
         (std::filesystem::temp_directory_path() / ("bench_sky_maps_" + std::to_string(::getpid()))).string();

@@ -149,10 +149,44 @@ ViewTransform ViewTransform::Fit(const Bounds2& world, const QRectF& device, dou
     return v;
 }
 
+namespace {
+
+double Luminance(const QColor& c) {
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+// The colour darkened towards black (t = 0) or mixed towards white (t = 1) by the fraction.
+QColor Toward(const QColor& c, bool white, double t) {
+    const auto mix = [&](int v) {
+        return static_cast<int>(std::lround(white ? v + (255 - v) * t : v * (1 - t)));
+    };
+    return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
+}
+
+}  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor LegibleOn(const QColor& colour, const QColor& background) {
+    if (ContrastRatio(colour, background) >= kMinLineContrast) return colour;
+    // Scaling the channels together keeps the hue, so a line stays recognisably itself.
+    const bool white = Luminance(background) < 0.18;
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 30; ++i) {
+        const double mid = (lo + hi) / 2;
+        (ContrastRatio(Toward(colour, white, mid), background) >= kMinLineContrast ? hi : lo) = mid;
+    }
+    return Toward(colour, white, hi);
+}
+
 QColor EntityColor(int aci, const QColor& background) {
     if (aci == 7) return background.lightness() > 127 ? QColor(Qt::black) : QColor(Qt::white);
     AciRgb c = AciColor(aci);
-    return QColor(c.r, c.g, c.b);
+    return LegibleOn(QColor(c.r, c.g, c.b), background);
 }
 
 DrawingPainter::DrawingPainter(PaintOptions options) : options_(std::move(options)) {
@@ -173,6 +207,109 @@ TextMeasure DrawingPainter::Measure() const {
     return [this](const std::string& text) { return MeasureText(text); };
 }
 
+bool DrawingPainter::IsLabelLayer(const std::string& layer) const {
+    return std::find(options_.label_layers.begin(), options_.label_layers.end(), layer) !=
+           options_.label_layers.end();
+}
+
+QTransform DrawingPainter::TextToDevice(const PlanText& text, const QTransform& to_device, bool label) const {
+    // Font pixels (y down, baseline at 0) to run units (y up, 1 = text height).
+    const QTransform font_to_run = QTransform::fromScale(1 / cap_height_, -1 / cap_height_);
+    QTransform run_to_device = ToQt(text.run_to_plan) * to_device;
+    if (label && options_.min_text_height > 0) {
+        const QPointF up = run_to_device.map(QPointF(0, 1)) - run_to_device.map(QPointF(0, 0));
+        const double height = std::hypot(up.x(), up.y());
+        if (height > 0 && height < options_.min_text_height) {
+            const double grow = options_.min_text_height / height;
+            const QPointF a(text.anchor.x, text.anchor.y);
+            run_to_device = QTransform::fromTranslate(-a.x(), -a.y()) * QTransform::fromScale(grow, grow) *
+                            QTransform::fromTranslate(a.x(), a.y()) * run_to_device;
+        }
+    }
+    return font_to_run * run_to_device;
+}
+
+namespace {
+
+// Separating axes of two convex quadrilaterals: true when their insides meet.
+bool Overlap(const QPolygonF& a, const QPolygonF& b) {
+    for (const QPolygonF* p : {&a, &b}) {
+        for (int i = 0; i < p->size(); ++i) {
+            const QPointF e = (*p)[(i + 1) % p->size()] - (*p)[i];
+            const QPointF n(-e.y(), e.x());
+            double amin = 1e300, amax = -1e300, bmin = 1e300, bmax = -1e300;
+            for (const QPointF& q : a) {
+                const double v = QPointF::dotProduct(q, n);
+                amin = std::min(amin, v), amax = std::max(amax, v);
+            }
+            for (const QPointF& q : b) {
+                const double v = QPointF::dotProduct(q, n);
+                bmin = std::min(bmin, v), bmax = std::max(bmax, v);
+            }
+            if (amax <= bmin || bmax <= amin) return false;
+        }
+    }
+    return true;
+}
+
+bool FreeOf(const QPolygonF& box, const std::vector<PlacedLabel>& placed) {
+    for (const PlacedLabel& p : placed)
+        if (Overlap(box, p.box)) return false;
+    return true;
+}
+
+// Lines beside its own a label may move to, nearest first, before it stays where it was.
+constexpr int kLabelLinesEachSide = 8;
+constexpr double kLabelLineSpacing = 1.35;  // in text heights
+
+}  // namespace
+
+std::vector<PlacedLabel> DrawingPainter::LayoutLabels(const cad::Drawing& drawing, const ViewTransform& view) const {
+    std::vector<PlacedLabel> placed;
+    if (options_.label_layers.empty()) return placed;
+    const QTransform to_device = view.ToDevice();
+    TextMeasure measure = Measure();
+    std::uint64_t visit = 0;
+    WalkLimits limits;
+    limits.max_entities = options_.max_entities;
+    WalkModelSpace(drawing, [&](const cad::Entity& e, const Affine3& to_world, const EntityStyle&) {
+        const std::uint64_t index = visit++;
+        if (e.kind != cad::EntityKind::Text || !IsLabelLayer(e.layer)) return;
+        EntityFigure fig = FigureOf(e, to_world, measure);
+        if (!fig.text) return;
+        const QTransform font_to_device = TextToDevice(*fig.text, to_device, true);
+        const QTransform run_to_font = QTransform::fromScale(cap_height_, -cap_height_);
+        const QTransform run_to_device = run_to_font * font_to_device;
+        const TextRun& run = fig.text->run;
+        const double top = std::min(run.ascent, 1.2);
+        const QPolygonF box = run_to_device.map(QPolygonF({QPointF(0, -run.descent), QPointF(run.advance, -run.descent),
+                                                           QPointF(run.advance, top), QPointF(0, top)}));
+        const QPointF up = run_to_device.map(QPointF(0, 1)) - run_to_device.map(QPointF(0, 0));
+        const double height = std::hypot(up.x(), up.y());
+        if (height < kMinTextHeight) return;
+        PlacedLabel label{index, box, height, {}};
+        if (!FreeOf(box, placed)) {
+            const QPointF line = up / height * (kLabelLineSpacing * height * (top + run.descent));
+            for (int k = 1; k <= kLabelLinesEachSide; ++k) {
+                bool found = false;
+                for (int side : {1, -1}) {
+                    const QPointF shift = line * (side * k);
+                    const QPolygonF moved = box.translated(shift);
+                    if (FreeOf(moved, placed)) {
+                        label.box = moved;
+                        label.shift = shift;
+                        found = true;
+                        break;
+                    }
+                }
+                if (found) break;
+            }
+        }
+        placed.push_back(label);
+    }, limits);
+    return placed;
+}
+
 WalkResult DrawingPainter::Paint(QPainter& painter, const cad::Drawing& drawing,
                                  const ViewTransform& view) const {
     painter.save();
@@ -184,10 +321,14 @@ WalkResult DrawingPainter::Paint(QPainter& painter, const cad::Drawing& drawing,
     const QTransform base = painter.worldTransform();
     const double pen_width = options_.line_width > 0 ? options_.line_width : 1;
     TextMeasure measure = Measure();
+    const std::vector<PlacedLabel> labels = LayoutLabels(drawing, view);
+    std::size_t next_label = 0;
+    std::uint64_t visit = 0;
 
     WalkLimits limits;
     limits.max_entities = options_.max_entities;
     const WalkResult result = WalkModelSpace(drawing, [&](const cad::Entity& e, const Affine3& to_world, const EntityStyle& style) {
+        const std::uint64_t index = visit++;
         EntityFigure fig = FigureOf(e, to_world, measure);
         QColor color = EntityColor(style.aci, options_.background);
         QPen pen(color, pen_width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -214,9 +355,12 @@ WalkResult DrawingPainter::Paint(QPainter& painter, const cad::Drawing& drawing,
             painter.restore();
         }
         if (fig.text) {
-            // Font pixels (y down, baseline at 0) to run units (y up, 1 = text height).
-            QTransform font_to_run = QTransform::fromScale(1 / cap_height_, -1 / cap_height_);
-            QTransform font_to_device = font_to_run * ToQt(fig.text->run_to_plan) * to_device;
+            QTransform font_to_device = TextToDevice(*fig.text, to_device, IsLabelLayer(e.layer));
+            while (next_label < labels.size() && labels[next_label].visit < index) ++next_label;
+            if (next_label < labels.size() && labels[next_label].visit == index) {
+                const QPointF shift = labels[next_label].shift;
+                font_to_device *= QTransform::fromTranslate(shift.x(), shift.y());
+            }
             QPointF up = font_to_device.map(QPointF(0, cap_height_)) - font_to_device.map(QPointF(0, 0));
             if (std::hypot(up.x(), up.y()) < kMinTextHeight) return;
             painter.setWorldTransform(font_to_device * base);

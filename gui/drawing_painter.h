@@ -7,15 +7,18 @@
 #include <QList>
 #include <QPainter>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "cad/drawing.h"
 #include "gui/drawing_extents.h"
 #include "gui/drawing_walk.h"
+#include "gui/plan_figures.h"
 #include "gui/text_layout.h"
 
 namespace velsorn::gui {
@@ -41,9 +44,26 @@ struct PaintOptions {
     // Nested blocks can expand a small file into billions of entities; painting stops after
     // this many (inserts included) and tells the caller.
     std::uint64_t max_entities = 10000000;
+    // Texts on these layers label lines: none is drawn smaller than min_text_height device
+    // units, and one that would print on top of another moves to a free line beside it.
+    std::vector<std::string> label_layers;
+    double min_text_height = 0;
 };
 
+// Colours with less than this contrast ratio to the background are darkened (on a light one)
+// or lightened (on a dark one) until they have it: no yellow on white, no dark blue on black.
+inline constexpr double kMinLineContrast = 3.0;
+double ContrastRatio(const QColor& a, const QColor& b);
+QColor LegibleOn(const QColor& colour, const QColor& background);
 QColor EntityColor(int aci, const QColor& background);
+
+// Where a label text goes in the picture: the device box it covers and how far it was moved.
+struct PlacedLabel {
+    std::uint64_t visit = 0;  // the text's place in the walk of model space
+    QPolygonF box;            // device corners, after enlarging and moving
+    double height = 0;        // device height of a capital
+    QPointF shift;
+};
 
 // A linetype's pattern as a Qt pen's dashes, both in pen widths. Every dash and gap is at least
 // one pen width and the whole at least six, so dashes stay visible when zoomed out. Empty for
@@ -67,9 +87,16 @@ public:
     TextRun MeasureText(const std::string& decoded_text) const;
     TextMeasure Measure() const;
 
+    // The label texts as they will be painted in this view, in walk order.
+    std::vector<PlacedLabel> LayoutLabels(const cad::Drawing& drawing, const ViewTransform& view) const;
+
     const PaintOptions& options() const { return options_; }
 
 private:
+    bool IsLabelLayer(const std::string& layer) const;
+    // Font pixels to device units for a text, enlarged to the minimum height on a label layer.
+    QTransform TextToDevice(const PlanText& text, const QTransform& to_device, bool label) const;
+
     PaintOptions options_;
     QFont font_;
     double cap_height_ = 1;  // of font_, in its pixels

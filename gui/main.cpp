@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
     context.paths = paths;
     context.out = &std::cout;
     context.err = &std::cerr;
-    context.export_picture = [](const velsorn::cad::Drawing& drawing, const std::string& path,
-                                std::vector<std::string>& notes) {
-        return velsorn::gui::ExportPicture(drawing, path, {}, &notes);
+    context.export_picture = [](const velsorn::cad::Drawing& drawing, const velsorn::PictureSheet& sheet,
+                                const std::string& path, std::vector<std::string>& notes) {
+        return velsorn::gui::ExportPicture(drawing, path, {}, &notes, &sheet);
     };
     return velsorn::RunCommand(args, context);
 }

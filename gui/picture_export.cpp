@@ -17,6 +17,7 @@
 
 #include "core/replace_file.h"
 #include "gui/gui_application.h"
+#include "gui/picture_sheet_paint.h"
 
 namespace velsorn::gui {
 namespace {
@@ -25,6 +26,7 @@ constexpr double kMmPerInch = 25.4;
 constexpr int kSvgDpi = 96;  // the CSS pixel, so viewers show the SVG at its pixel size
 constexpr int kMinLongSide = 16;
 constexpr int kMaxLongSide = 32767;  // QImage and most viewers stop here
+constexpr double kSheetLongMm = 420;  // a PNG or SVG is read as an A3 sheet
 
 enum class Format { Png, Svg, Pdf };
 
@@ -47,11 +49,25 @@ std::string CannotWrite(const std::string& path, const QString& why) {
 }
 
 // Paints the background and the drawing onto an open painter; notes a picture cut short.
+struct SheetPanel {
+    const PictureSheet* sheet = nullptr;
+    std::vector<LegendRow> legend;
+    QRectF rect;
+    double mm = 1;
+};
+
 void PaintPicture(QPainter& painter, const QRectF& area, const cad::Drawing& drawing,
-                  const DrawingPainter& drawer, const ViewTransform& view,
+                  const DrawingPainter& drawer, const ViewTransform& view, const SheetPanel& panel,
                   const std::string& path, std::vector<std::string>* notes) {
     painter.fillRect(area, drawer.options().background);
+    if (panel.sheet) {
+        PaintSheetPanel(painter, panel.rect, *panel.sheet, panel.legend, panel.mm, drawer.options().background,
+                        drawer.options().font_family);
+        // The drawing stays on its side of the panel, whatever its labels do.
+        painter.setClipRect(QRectF(area.left(), area.top(), panel.rect.left() - area.left(), area.height()));
+    }
     const WalkResult painted = drawer.Paint(painter, drawing, view);
+    painter.setClipping(false);
     if (!painted.complete && notes) {
         notes->push_back("picture \"" + path + "\" shows only the first " +
                          std::to_string(painted.visited) +
@@ -61,28 +77,33 @@ void PaintPicture(QPainter& painter, const QRectF& area, const cad::Drawing& dra
 
 }  // namespace
 
-PictureLayout LayoutPicture(const Bounds2& extents, const PictureOptions& options) {
+PictureLayout LayoutPicture(const Bounds2& extents, const PictureOptions& options, const PictureSheet* sheet,
+                            std::size_t legend_rows) {
     const double L = options.long_side_px;
     const double m = std::min(options.margin_px, L / 4);
+    const double mm = L / kSheetLongMm;
+    const double panel = sheet ? std::min(kSheetPanelWidthMm * mm, L / 3) : 0;
     double w = extents.Empty() ? 1 : extents.max_x - extents.min_x;
     double h = extents.Empty() ? 1 : extents.max_y - extents.min_y;
     if (w <= 0 && h <= 0) w = h = 1;
-    double inner_long = L - 2 * m;
     int width = static_cast<int>(L), height = static_cast<int>(L);
     if (w >= h) {
-        height = static_cast<int>(std::lround(inner_long * h / w + 2 * m));
+        height = static_cast<int>(std::lround((L - panel - 2 * m) * h / w + 2 * m));
     } else {
-        width = static_cast<int>(std::lround(inner_long * w / h + 2 * m));
+        width = static_cast<int>(std::lround((L - 2 * m) * w / h + 2 * m + panel));
     }
+    if (sheet) height = std::max(height, static_cast<int>(std::ceil(SheetPanelHeightMm(*sheet, legend_rows) * mm + 2 * m)));
     PictureLayout layout;
     layout.size = QSize(std::max(width, 1), std::max(height, 1));
-    layout.view = ViewTransform::Fit(extents, QRectF(0, 0, layout.size.width(), layout.size.height()), m);
+    layout.mm = mm;
+    layout.view = ViewTransform::Fit(extents, QRectF(0, 0, layout.size.width() - panel, layout.size.height()), m);
+    if (sheet) layout.panel = QRectF(layout.size.width() - panel, m, panel - m, layout.size.height() - 2 * m);
     return layout;
 }
 
 std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std::string& path,
                                          const PictureOptions& options,
-                                         std::vector<std::string>* notes) {
+                                         std::vector<std::string>* notes, const PictureSheet* sheet) {
     std::optional<Format> format = FormatOf(path);
     if (!format) {
         return "unknown picture format for \"" + path + "\": use a .png, .svg or .pdf file name";
@@ -112,10 +133,18 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
     PaintOptions paint;
     paint.background = BackgroundColor(options.background);
     paint.max_entities = options.max_entities;
+    SheetPanel panel;
+    if (sheet) {
+        panel.sheet = sheet;
+        panel.legend = LegendRows(drawing, *sheet, paint.background);
+        paint.label_layers = sheet->label_layers;
+    }
 
     if (*format == Format::Pdf) {
         const double dpi = options.pdf_resolution_dpi > 0 ? options.pdf_resolution_dpi : 600;
-        paint.line_width = options.line_width_mm / kMmPerInch * dpi;
+        panel.mm = dpi / kMmPerInch;
+        paint.line_width = options.line_width_mm * panel.mm;
+        paint.min_text_height = options.min_label_mm * panel.mm;
         DrawingPainter drawer(paint);
         Bounds2 extents = DrawingExtents(drawing, drawer.Measure());
         bool landscape = extents.Empty() || extents.max_x - extents.min_x >= extents.max_y - extents.min_y;
@@ -129,15 +158,25 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
         QPainter painter;
         if (!painter.begin(&writer)) return CannotWrite(path, QStringLiteral("PDF output failed"));
         QRectF area(0, 0, writer.width(), writer.height());
-        ViewTransform view = ViewTransform::Fit(extents, area, options.margin_mm / kMmPerInch * dpi);
-        PaintPicture(painter, area, drawing, drawer, view, path, notes);
+        const double margin = options.margin_mm * panel.mm;
+        QRectF drawing_area = area;
+        if (sheet) {
+            const double width = kSheetPanelWidthMm * panel.mm;
+            panel.rect = QRectF(area.right() - width - margin, margin, width, area.height() - 2 * margin);
+            drawing_area.setRight(panel.rect.left() - margin / 2);
+        }
+        ViewTransform view = ViewTransform::Fit(extents, drawing_area, margin);
+        PaintPicture(painter, area, drawing, drawer, view, panel, path, notes);
         if (!painter.end()) return CannotWrite(path, QStringLiteral("PDF output failed"));
         return finish();
     }
 
     paint.line_width = options.line_width_px;
+    paint.min_text_height = options.min_label_mm * options.long_side_px / kSheetLongMm;
     DrawingPainter drawer(paint);
-    PictureLayout layout = LayoutPicture(DrawingExtents(drawing, drawer.Measure()), options);
+    PictureLayout layout = LayoutPicture(DrawingExtents(drawing, drawer.Measure()), options, sheet, panel.legend.size());
+    panel.rect = layout.panel;
+    panel.mm = layout.mm;
     QRectF area(QPointF(0, 0), QSizeF(layout.size));
 
     if (*format == Format::Svg) {
@@ -149,7 +188,7 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
         svg.setTitle(QString::fromStdString(std::filesystem::path(path).filename().string()));
         QPainter painter;
         if (!painter.begin(&svg)) return CannotWrite(path, QStringLiteral("SVG output failed"));
-        PaintPicture(painter, area, drawing, drawer, layout.view, path, notes);
+        PaintPicture(painter, area, drawing, drawer, layout.view, panel, path, notes);
         if (!painter.end()) return CannotWrite(path, QStringLiteral("SVG output failed"));
         return finish();
     }
@@ -158,7 +197,7 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
     if (image.isNull()) return CannotWrite(path, QStringLiteral("not enough memory for the image"));
     {
         QPainter painter(&image);
-        PaintPicture(painter, area, drawing, drawer, layout.view, path, notes);
+        PaintPicture(painter, area, drawing, drawer, layout.view, panel, path, notes);
     }
     QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) return CannotWrite(path, writer.errorString());

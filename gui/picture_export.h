@@ -7,6 +7,7 @@
 
 #include <QSize>
 
+#include "app/picture_sheet.h"
 #include "cad/drawing.h"
 #include "gui/drawing_extents.h"
 #include "gui/drawing_painter.h"
@@ -27,21 +28,31 @@ struct PictureOptions {
     double line_width_mm = 0.25;
     double margin_mm = 10;
     int pdf_resolution_dpi = 600;
+    // With a sheet: the smallest capital height of a label, in millimetres of the printed sheet
+    // (a PNG or SVG counts its longer side as the A3 sheet's).
+    double min_label_mm = 2.0;
     std::uint64_t max_entities = PaintOptions{}.max_entities;
 };
 
-// The size of a PNG or SVG picture of the given extents and the view that fits them into it.
+// The size of a PNG or SVG picture of the given extents, the view that fits them into it and,
+// with a sheet, the panel beside the drawing (legend_rows lines of legend).
 struct PictureLayout {
     QSize size;
     ViewTransform view;
+    QRectF panel;   // empty without a sheet
+    double mm = 1;  // device units per millimetre of the printed sheet
 };
-PictureLayout LayoutPicture(const Bounds2& extents, const PictureOptions& options);
+PictureLayout LayoutPicture(const Bounds2& extents, const PictureOptions& options,
+                            const PictureSheet* sheet = nullptr, std::size_t legend_rows = 0);
 
 // The format follows the file name's extension (.png, .svg, .pdf, any case). Returns the
 // reason when nothing usable was written: an unknown extension or a file that cannot be written.
 // A picture that could not show everything is still written, with a line in notes saying why.
+// With a sheet the picture carries its panel (true north, legend, conditions) and keeps the
+// labels of its layers legible and apart.
 std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std::string& path,
                                          const PictureOptions& options = {},
-                                         std::vector<std::string>* notes = nullptr);
+                                         std::vector<std::string>* notes = nullptr,
+                                         const PictureSheet* sheet = nullptr);
 
 }  // namespace velsorn::gui

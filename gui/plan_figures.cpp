@@ -153,6 +153,7 @@ EntityFigure FigureOf(const cad::Entity& e, const Affine3& to_world, const TextM
             text.run = measure ? measure(text.text) : ApproximateTextRun(text.text);
             Affine2 ocs = PlaneToPlan(Compose(to_world, OcsToWcs(e.normal)), static_cast<double>(g.insertion.z));
             text.run_to_plan = Compose(ocs, TextPlacement(g, text.run));
+            text.anchor = TextAnchor(g, text.run);
             fig.text = std::move(text);
             break;
         }

@@ -35,6 +35,7 @@ struct PlanText {
     std::string text;  // percent codes decoded
     TextRun run;
     Affine2 run_to_plan;
+    Point2 anchor;  // the run point the text is aligned at, which stays put when it is enlarged
 };
 
 struct EntityFigure {

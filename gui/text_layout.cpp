@@ -118,4 +118,11 @@ Affine2 TextPlacement(const cad::TextGeom& t, const TextRun& run) {
                    Compose(Translate2(dx, dy), Scale2(height * width_factor, height)));
 }
 
+Point2 TextAnchor(const cad::TextGeom& t, const TextRun& run) {
+    if (t.halign == 3 || t.halign == 5 || (t.halign == 0 && t.valign == 0)) return {0, 0};
+    const double x = t.halign == 1 || t.halign == 4 ? run.advance / 2 : t.halign == 2 ? run.advance : 0;
+    const double y = t.halign == 4 || t.valign == 2 ? 0.5 : t.valign == 3 ? 1 : t.valign == 1 ? -run.descent : 0;
+    return {x, y};
+}
+
 }  // namespace velsorn::gui

@@ -28,5 +28,7 @@ TextRun ApproximateTextRun(const std::string& decoded_text);
 // Maps run coordinates (x along the baseline from the run's start, y up, 1 = text height)
 // into the text's object coordinate plane.
 Affine2 TextPlacement(const cad::TextGeom& text, const TextRun& run);
+// The point of the run, in run coordinates, that the text's alignment holds in place.
+Point2 TextAnchor(const cad::TextGeom& text, const TextRun& run);
 
 }  // namespace velsorn::gui

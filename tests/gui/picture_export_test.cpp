@@ -123,7 +123,8 @@ TEST_F(PictureExport, PngShowsEachEntityInItsColourOnAWhiteBackground) {
     QImage image = ExportPng(d, {}, view);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(std::max(image.width(), image.height()), 2000);
-    const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), magenta(255, 0, 255);
+    // Pure green is too light to read on white: it prints darker.
+    const QColor red(255, 0, 0), green = EntityColor(3, Qt::white), blue(0, 0, 255), magenta(255, 0, 255);
     const QColor white(255, 255, 255), black(0, 0, 0);
 
     for (Point2 edge : {Point2{50, 0}, Point2{100, 50}, Point2{50, 100}, Point2{0, 50}, Point2{3, 0}}) {
