@@ -84,7 +84,7 @@ void TForm1::BuildControls() {
     ComboBox1.drop_down_count = 16;
     edit(Edit3, "Edit3", 0, defaults.Edit3, "緯度", "度");
     edit(Edit5, "Edit5", 0, defaults.Edit5, "", "分");
-    edit(Edit23, "Edit23", 0, defaults.Edit23);
+    edit(Edit23, "Edit23", 0, defaults.Edit23, "", "秒");
     edit(Edit12, "Edit12", 0, defaults.Edit12, "真北");
     button(SpeedButton1, "SpeedButton1", 0, "...", "２点指示で真北を設定");
     radio(RadioGroup1, "RadioGroup1", 0, "", {"冬至", "秋春", "夏至"}, 0, 3);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -79,14 +80,13 @@ MainWindow::MainWindow(TForm1& form, QtUserInterface& ui) : form_(form), ui_(ui)
     setWindowTitle(Q(form_.Caption));
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+                            Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
     if (form_.StayOnTop) flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
     Build();
-    setFixedSize(TForm1::kClientWidth, TForm1::kClientHeight);
     move(form_.Left, form_.Top);
     ui_.parent = this;
     Refresh();
@@ -155,6 +155,27 @@ void MainWindow::Build() {
     };
     by_name_[b.name] = bindings_.size();
     bindings_.push_back(std::move(b));
+}
+
+QSize MainWindow::DefaultSize() const {
+    // Wide enough for the widest group of controls side by side, and tall enough that no tab
+    // needs its scroll bar; the screen limits both.
+    int width = TForm1::kClientWidth;
+    for (QWidget* page : pages_) width = std::max(width, std::min(page->sizeHint().width(), 620));
+    const ScreenArea screen = ui_.Screen();
+    width = std::min(width, std::max(TForm1::kClientWidth, screen.width - 40));
+    const QMargins outer = layout()->contentsMargins();
+    const int page_width = width - outer.left() - outer.right();
+    int page_height = 0;
+    for (QWidget* page : pages_) page_height = std::max(page_height, page->layout()->totalHeightForWidth(page_width));
+    const int chrome = tabs_->tabBar()->sizeHint().height() + layout()->spacing() * 2 + outer.top() + outer.bottom() +
+                       8 /* the progress bar */ + 4;
+    const int height = std::min(std::max(TForm1::kClientHeight, page_height + chrome), std::max(200, screen.height - 60));
+    return {width, height};
+}
+
+QScrollArea* MainWindow::ScrollOf(QWidget* page) {
+    return qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
 }
 
 QWidget* MainWindow::PageArea(int page) {
@@ -229,6 +250,10 @@ void MainWindow::ShowPopup(const std::string& control, const PopupMenu& menu, co
 
 void MainWindow::Refresh() {
     refreshing_ = true;
+    // Disabling the focused button moves the focus on, and a scroll area scrolls to the new
+    // focus: the page would jump whenever a run starts. The pages keep their scroll positions.
+    std::vector<int> scrolled;
+    for (QWidget* page : pages_) scrolled.push_back(ScrollOf(page)->verticalScrollBar()->value());
     for (Binding& b : bindings_) {
         const bool was_blocked = b.widget->blockSignals(true);
         if (b.refresh) b.refresh();
@@ -237,6 +262,7 @@ void MainWindow::Refresh() {
         b.widget->setToolTip(b.unbuilt ? QStringLiteral("未実装") : Q(b.control->hint));
         b.widget->blockSignals(was_blocked);
     }
+    for (std::size_t i = 0; i < pages_.size(); ++i) ScrollOf(pages_[i])->verticalScrollBar()->setValue(scrolled[i]);
     const bool was_blocked = tabs_->blockSignals(true);
     if (tabs_->currentIndex() != form_.PageControl1.active_page) tabs_->setCurrentIndex(form_.PageControl1.active_page);
     tabs_->blockSignals(was_blocked);
@@ -291,6 +317,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::FocusIn) form_.FocusedControl = it->second;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    // The controls' sizes are known once they are shown, so the first size is taken here.
+    if (!sized_) {
+        sized_ = true;
+        resize(DefaultSize());
+    }
+    QWidget::showEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -14,6 +14,7 @@
 
 class QTabWidget;
 class QLineEdit;
+class QScrollArea;
 
 namespace velsorn::gui {
 
@@ -57,6 +58,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -71,6 +73,8 @@ private:
 
     void Build();
     QWidget* PageArea(int page);
+    static QScrollArea* ScrollOf(QWidget* page);
+    QSize DefaultSize() const;
     QWidget* Container(int page, const std::string& group);
     void AddControl(const std::string& name, const ControlRef& ref);
     void AddEdit(const std::string& name, Edit* edit);
@@ -98,6 +102,7 @@ private:
     std::map<QObject*, std::string> edit_names_;
     bool refreshing_ = false;
     int running_ = 0;
+    bool sized_ = false;
 };
 
 }  // namespace velsorn::gui

@@ -44,6 +44,16 @@ void SetTextIfChanged(QLineEdit* edit, const std::string& text) {
     if (edit->text() != t) edit->setText(t);
 }
 
+// Room for the text, and for a number of a few digits in a field of numbers; a longer value
+// widens the field when it comes (a picked angle, "-180.5345").
+int EditWidth(const QLineEdit* w, const std::string& text) {
+    const QFontMetrics metrics = w->fontMetrics();
+    const int text_width = metrics.horizontalAdvance(Q(text));
+    const bool number = !text.empty() && text.find_first_not_of("+-.0123456789") == std::string::npos;
+    const int number_width = number ? metrics.horizontalAdvance(QStringLiteral("000.00")) : 0;
+    return std::clamp(std::max(text_width, number_width) + 14, 38, 200);
+}
+
 }  // namespace
 
 void MainWindow::AddField(Binding binding, int page, const std::string& group) {
@@ -86,8 +96,7 @@ void MainWindow::AddControl(const std::string& name, const ControlRef& ref) {
 
 void MainWindow::AddEdit(const std::string& name, Edit* edit) {
     auto* w = new QLineEdit;
-    const int text_width = w->fontMetrics().horizontalAdvance(Q(edit->text));
-    w->setFixedWidth(std::clamp(text_width + 14, 38, 118));
+    w->setFixedWidth(EditWidth(w, edit->text));
     w->setReadOnly(edit->read_only);
     w->installEventFilter(this);
     edit_names_[w] = name;
@@ -100,6 +109,8 @@ void MainWindow::AddEdit(const std::string& name, Edit* edit) {
     Binding b{name, w, nullptr, edit, {}};
     b.refresh = [edit, w] {
         SetTextIfChanged(w, edit->text);
+        // A value longer than the field was made for (a picked angle) widens it, never narrows it.
+        if (const int wanted = EditWidth(w, edit->text); wanted > w->width()) w->setFixedWidth(wanted);
         w->setReadOnly(edit->read_only);
     };
     AddField(std::move(b), edit->page, edit->group);

@@ -75,7 +75,6 @@ TEST_F(GuiWindows, AcquireThenHourlyDiagramThroughTheButtonsAndBothWindowsPaint)
     const QImage drawing = session->drawing_window->grab().toImage();
     ASSERT_FALSE(main.isNull());
     ASSERT_FALSE(drawing.isNull());
-    EXPECT_EQ(main.size(), QSize(TForm1::kClientWidth, TForm1::kClientHeight));
     EXPECT_TRUE(main.save(QString::fromStdString((folder / "main.png").string())));
     EXPECT_TRUE(drawing.save(QString::fromStdString((folder / "drawing.png").string())));
     if (const char* keep = std::getenv("VELSORN_GUI_SHOTS")) {
