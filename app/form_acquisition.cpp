@@ -46,60 +46,43 @@ std::string FarCoordinateMessage(const std::vector<TLineEnt>& edges) {
 
 }  // namespace
 
-void TForm1::Button2Click() {
-    ResetAcquisitionState(*this);
-    if (!host::IsHostRunning(Host)) return;
-
+std::optional<SelectedBuilding> SelectBuildingOnScreen(TForm1& f, const std::string& prompt) {
+    std::optional<SelectedBuilding> picked;
     host::Ref<host::ISelectionSet> set;
     try {
-        std::shared_ptr<host::IApplication> app = host::ConnectToHost(Host);
+        std::shared_ptr<host::IApplication> app = host::ConnectToHost(f.Host);
         host::BringHostToFront(*app);
         host::Ref<host::IDocument> doc = app->ActiveDocument();
         host::Ref<host::IUtility> utility = doc->Utility();
         set = host::BuildingSelectionSet(*doc);
 
-        MinimiseMainWindow(*this);
+        MinimiseMainWindow(f);
         try {
-            utility->Prompt("建物図形を選択して下さい.\r\n");
+            utility->Prompt(prompt);
             set->SelectOnScreen();
         } catch (...) {
-            RestoreMainWindow(*this);
+            RestoreMainWindow(f);
             throw;
         }
-        RestoreMainWindow(*this);
+        RestoreMainWindow(f);
 
         if (set->Count() == 0) {
             utility->Prompt("何も選択されませんでした.\r\n");
         } else {
             utility->Prompt("図形が選択されました.\r\n");
-            // Read into a fresh list so that a failing read leaves the previous building whole.
-            EntityLists lists;
-            host::ReadSelectedEntities(*set, lists);
-            Outline.ChainLines = lists.lines;
-            BuildBuildingModel(lists, Outline.ChainLines);
-            if (const std::string far = FarCoordinateMessage(Outline.ChainLines); !far.empty()) {
-                Outline.ChainLines.clear();
-                ui().MessageBox("Form1", kApplicationTitle, far);
-                set->Delete();
-                set = nullptr;
-                return;
-            }
-            BuildingEdges = Outline.ChainLines;
-            Acquired = std::move(lists);
-            BuildingDrawing = doc->Name();
-            BuildingDrawingsAgreed.clear();
-            BuildingLabel.caption = BuildingSourceText();
-
-            GB_cvsc = 0;
-            SetPosition(UpDown4, 60);
-            SetPosition(UpDown3, 315);
-            GB_Draw3dVdeg = 60;
-            GB_Draw3dHdeg = 315;
-            DrawWaku3D(false);
-            EnableDiagramButtons(*this);
+            // Read into a fresh record so that a failing read leaves the held building whole.
+            SelectedBuilding b;
+            host::ReadSelectedEntities(*set, b.lists);
+            b.edges = b.lists.lines;
+            BuildBuildingModel(b.lists, b.edges);
+            b.drawing = doc->Name();
+            if (const std::string far = FarCoordinateMessage(b.edges); !far.empty())
+                f.ui().MessageBox("Form1", kApplicationTitle, far);
+            else
+                picked = std::move(b);
         }
     } catch (const host::HostError& e) {
-        if (!e.quiet() && !e.cancelled()) ui().MessageBox("Form1", kApplicationTitle, e.what());
+        if (!e.quiet() && !e.cancelled()) f.ui().MessageBox("Form1", kApplicationTitle, e.what());
     }
     if (set) {
         try {
@@ -108,6 +91,28 @@ void TForm1::Button2Click() {
             // The set goes with the drawing anyway; nothing the user could act on.
         }
     }
+    return picked;
+}
+
+void TForm1::Button2Click() {
+    ResetAcquisitionState(*this);
+    if (!host::IsHostRunning(Host)) return;
+    std::optional<SelectedBuilding> b = SelectBuildingOnScreen(*this, "建物図形を選択して下さい.\r\n");
+    if (!b) return;
+    Outline.ChainLines = b->edges;
+    BuildingEdges = std::move(b->edges);
+    Acquired = std::move(b->lists);
+    BuildingDrawing = b->drawing;
+    BuildingDrawingsAgreed.clear();
+    BuildingLabel.caption = BuildingSourceText();
+
+    GB_cvsc = 0;
+    SetPosition(UpDown4, 60);
+    SetPosition(UpDown3, 315);
+    GB_Draw3dVdeg = 60;
+    GB_Draw3dHdeg = 315;
+    DrawWaku3D(false);
+    EnableDiagramButtons(*this);
 }
 
 void TForm1::Button2MouseDown(bool right_button) {

@@ -20,45 +20,14 @@ void ShowConforming(TForm1& f) {
 
 void TForm1::AcquireConformingClick() {
     if (!host::IsHostRunning(Host)) return;
-    host::Ref<host::ISelectionSet> set;
-    try {
-        auto app = host::ConnectToHost(Host);
-        host::BringHostToFront(*app);
-        auto doc = app->ActiveDocument();
-        auto utility = doc->Utility();
-        auto sets = doc->SelectionSets();
-        for (int i = 0; i < sets->Count() && !set; ++i)
-            if (sets->Item(i)->Name() == host::kBuildingSelectionSet) set = sets->Item(i);
-        if (set) set->Clear();
-        else set = sets->Add(host::kBuildingSelectionSet);
-        MinimiseMainWindow(*this);
+    std::optional<SelectedBuilding> b = SelectBuildingOnScreen(*this, "適合建物の図形を選択して下さい.\r\n");
+    if (b && b->edges.empty()) {
         try {
-            utility->Prompt("適合建物の図形を選択して下さい.\r\n");
-            set->SelectOnScreen();
-        } catch (...) {
-            RestoreMainWindow(*this);
-            throw;
-        }
-        RestoreMainWindow(*this);
-        if (set->Count() == 0) {
-            utility->Prompt("何も選択されませんでした.\r\n");
-        } else {
-            EntityLists lists;
-            host::ReadSelectedEntities(*set, lists);
-            std::vector<TLineEnt> edges = lists.lines;
-            BuildBuildingModel(lists, edges);
-            if (edges.empty()) utility->Prompt("適合建物の線分がありません.\r\n");
-            else ConformingEdges = std::move(edges);
-        }
-    } catch (const host::HostError& e) {
-        if (!e.quiet() && !e.cancelled()) ui().MessageBox("Form1", kApplicationTitle, e.what());
-    }
-    if (set) {
-        try {
-            set->Delete();
+            host::ConnectToHost(Host)->ActiveDocument()->Utility()->Prompt("適合建物の線分がありません.\r\n");
         } catch (const host::HostError&) {
-            // The set goes with the drawing anyway.
         }
+    } else if (b) {
+        ConformingEdges = std::move(b->edges);
     }
     ShowConforming(*this);
 }

@@ -177,6 +177,34 @@ TEST_F(AcquisitionForm, FailedOrCancelledSelectionKeepsTheModelAndDeletesTheSet)
     EXPECT_EQ(restored, 3);
 }
 
+// Far from the origin a building's size is lost in its coordinates' rounding (1e300 + 1000 is
+// 1e300): refused with the reason, the held building kept, for the planned and the conforming.
+TEST_F(AcquisitionForm, BuildingFarFromTheOriginIsRefusedAndTheHeldOneKept) {
+    ModelSpace()->AddLine({0, 0, 0}, {1000, 0, 0})->SetThickness(300);
+    TForm1& f = StartWithCad();
+    user->AnswerSelectAll();
+    f.Button2Click();
+    ASSERT_EQ(f.BuildingEdges.size(), 4u);
+
+    Doc()->Database()->Layers()->Add("FAR");
+    auto far = ModelSpace()->AddLine({1e300, 0, 0}, {1e300 + 1000, 0, 0});
+    far->SetThickness(300);
+    far->SetLayer("FAR");
+    for (const bool conforming : {false, true}) {
+        SCOPED_TRACE(conforming);
+        const std::size_t told = LastUi().messages.size();
+        user->AnswerSelectLayers({"FAR"});
+        conforming ? f.AcquireConformingClick() : f.Button2Click();
+        ASSERT_EQ(LastUi().messages.size(), told + 1);
+        EXPECT_NE(LastUi().messages.back().text.find("建物の座標が大きすぎます"), std::string::npos);
+        EXPECT_EQ(f.BuildingEdges.size(), 4u);
+        EXPECT_EQ(f.BuildingEdges[0].st.x, 0);
+        EXPECT_TRUE(f.ConformingEdges.empty());
+        EXPECT_FALSE(HasSelectionSet("ssSorn"));
+        EXPECT_EQ(f.State, WindowState::Normal);
+    }
+}
+
 TEST_F(AcquisitionForm, WithoutTheCadOnlyTheResetsHappen) {
     TForm1& f = Start();
     f.GB_toujiidx = 4;
