@@ -1,7 +1,9 @@
 // velsorn sky-maps: the sky map of every listed measurement point drawn in a row from a given
 // centre, as 一括 draws them, optionally with each map's area and position tables put under it.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <memory>
 #include <sstream>
 
 #include "app/command_options.h"
@@ -35,16 +37,21 @@ const char* const kSkyMapsUsage =
     "  --point-plane M          measurement plane height in metres for points without one (0)\n"
     "  --select all|layer=NAME[,NAME...]  the building (default: all)\n"
     "  --lat DEG[:MIN[:SEC]]  latitude (36)          --north DEG  true north, drawing angle (90 = up)\n"
+    "  --conforming-select all|layer=NAME[,NAME...]  a conforming building to compare with (PDF list)\n"
     "  --settings FILE.ini      read the settings from a file; the options given override it\n"
-    "  --picture OUT.png|.svg|.pdf  also write a picture of the maps\n";
+    "  --picture OUT.pdf        also write the maps as a book: a first page listing every point with\n"
+    "                           its factors, then one page per point with its map and tables at the\n"
+    "                           drawing scale on A4 or A3 (reduced, and saying so, when neither holds\n"
+    "                           them); OUT.png or OUT.svg writes one picture of all the maps instead\n";
 
-// Lowest and highest y and the leftmost x of a block's lines, circles and texts.
+// Lowest and highest y and the leftmost and rightmost x of a block's lines and texts.
 struct BlockBox {
-    double left = 0, bottom = 0, top = 0;
+    double left = 0, right = 0, bottom = 0, top = 0;
     bool empty = true;
     void Add(double x, double y) {
-        if (empty) left = x, bottom = top = y, empty = false;
+        if (empty) left = right = x, bottom = top = y, empty = false;
         left = std::min(left, x);
+        right = std::max(right, x);
         bottom = std::min(bottom, y);
         top = std::max(top, y);
     }
@@ -65,10 +72,15 @@ BlockBox BoxOf(host::IBlock& block) {
     return b;
 }
 
+// The drawing windows of the tables put under each map, by the x of the map's centre.
+using PlacedTables = std::vector<std::pair<double, std::vector<WorldWindow>>>;
+
 // Puts a map's tables one under the other below its result texts, their left edge at the map's.
 class TablesUnderTheMap {
 public:
-    TablesUnderTheMap(TForm1& form, double R, double T) : form_(form), R_(R), T_(T) {}
+    // placed: the drawing window of each table put, in the order of the maps.
+    TablesUnderTheMap(TForm1& form, double R, double T, std::shared_ptr<PlacedTables> placed)
+        : form_(form), R_(R), T_(T), placed_(std::move(placed)) {}
     bool operator()(const std::string& name) {
         auto doc = form_.Host.application->ActiveDocument();
         const TAcadPoint map = form_.IDPOINT2;
@@ -76,10 +88,13 @@ public:
             map_ = map;
             // The last result text stands 8.5 T under the map's lower text line.
             top_ = static_cast<double>(map.y) - 1.25 * R_ - 10 * T_;
+            placed_->emplace_back(static_cast<double>(map.x), std::vector<WorldWindow>{});
         }
         const BlockBox box = BoxOf(*doc->Database()->Blocks()->Item(name));
         const TAcadPoint at{map.x - R_ - box.left, top_ - box.top, 0};
         host::PlaceBlockAt(*doc, name, at, 0);
+        const double x = static_cast<double>(at.x), y = static_cast<double>(at.y);
+        placed_->back().second.push_back({x + box.left - T_, y + box.bottom - T_, x + box.right + T_, y + box.top + T_ / 2});
         top_ -= box.top - box.bottom + 2 * T_;
         return true;
     }
@@ -87,9 +102,43 @@ public:
 private:
     TForm1& form_;
     double R_, T_;
+    std::shared_ptr<PlacedTables> placed_;
     TAcadPoint map_{std::nan(""), 0, 0};
     double top_ = 0;
 };
+
+bool EndsWithPdf(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return ext == ".pdf";
+}
+
+// The pages of the book: each point's map zone (the map and its result texts) and its tables.
+SkyMapBook BookOf(TForm1& f, const std::string& drawing_name, int typ, double ax, double ay, double step, double R,
+                  double T, const PlacedTables& tables) {
+    SkyMapBook book;
+    book.sheet = SheetOfSkyMaps(f, drawing_name, typ);
+    book.scale = ReadSiteParameters(f.ReadSiteInputs()).scale;
+    const StringGrid& g = f.StringGrid1;
+    for (int c = 0; c < g.col_count; ++c) book.summary_header.push_back(g.Cell(c, 0));
+    for (int r = 1; r < g.row_count; ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < g.col_count; ++c) row.push_back(g.Cell(c, r));
+        book.summary_rows.push_back(row);
+        const double cx = ax + (r - 1) * step;
+        SkyMapPage page;
+        page.heading = "測定点 " + g.Cell(3, r) + " (" + g.Cell(1, r) + ", " + g.Cell(2, r) + ")";
+        if (!g.Cell(5, r).empty()) page.heading += "  天空率 " + g.Cell(5, r) + " %";
+        else page.heading += "  " + g.Cell(g.col_count - 1, r);
+        const double half = std::max(step / 2, 1.3 * R);
+        page.pieces.push_back({cx - half, ay - 1.25 * R - 10 * T, cx + half, ay + 1.6 * R});
+        // A point without sky has no tables, so the maps and the tables are matched by place.
+        for (const auto& [x, windows] : tables)
+            if (std::fabs(x - cx) < step / 2) page.pieces.insert(page.pieces.end(), windows.begin(), windows.end());
+        book.pages.push_back(page);
+    }
+    return book;
+}
 
 }  // namespace
 
@@ -102,7 +151,8 @@ int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c
     }
     const std::vector<std::string> allowed = {"-o",     "--picture", "--select", "--settings",    "--lat",
                                               "--north", "--points", "--points-file", "--at",       "--type",
-                                              "--method", "--tables", "--scale",  "--point-plane"};
+                                              "--method", "--tables", "--scale",  "--point-plane",
+                                              "--conforming-select"};
     if (std::string e = CheckAllowed(o, allowed); !e.empty()) return Fail(c, e, 2);
     if (o.positional.size() != 1) return Fail(c, "sky-maps needs one drawing (velsorn sky-maps --help)", 2);
     if (!o.values.count("-o")) return Fail(c, "sky-maps needs -o OUT.dxf", 2);
@@ -154,27 +204,63 @@ int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c
     (typ ? f.CheckBox6 : f.CheckBox3).checked = tables;
     (typ ? f.CheckBox7 : f.CheckBox5).checked = tables;
     if (std::string e = QueueSelection(o, s); !e.empty()) return Fail(c, e, 2);
+    const auto conf = o.values.find("--conforming-select");
+    if (conf != o.values.end()) {
+        const std::string& how = conf->second;
+        if (how != "all" && (how.rfind("layer=", 0) != 0 || SplitList(how.substr(6), ',').empty()))
+            return Fail(c, "--conforming-select needs all or layer=NAME[,NAME...]", 2);
+    }
+    const auto picture = o.values.find("--picture");
+    const bool book = picture != o.values.end() && EndsWithPdf(picture->second);
+    if (book && !c.export_sky_book) return Fail(c, "PDF books are not available in this program");
     if (std::string e = s.Open(o.positional[0]); !e.empty()) return Fail(c, e);
 
     if (std::string e = AcquireBuilding(s); !e.empty()) return Fail(c, e);
+    if (conf != o.values.end()) {
+        Options conforming;
+        conforming.values["--select"] = conf->second;
+        QueueSelection(conforming, s);
+        f.AcquireConformingClick();
+        if (f.ConformingEdges.empty()) return Fail(c, "the conforming selection holds no building edges");
+    }
 
     ListSkyPoints(points, plane, f.StringGrid1);
     const SiteParameters site = ReadSiteParameters(f.ReadSiteInputs());
     const double radius = typ ? site.radius_b : site.radius_a, text = typ ? site.text_b : site.text_a;
+    Edit& pitch = typ ? f.Edit40 : f.Edit8;
+    auto placed = std::make_shared<PlacedTables>();
     if (tables) {
         // The tables stand under their map: the row needs room for the wider position table.
-        Edit& pitch = typ ? f.Edit40 : f.Edit8;
         const double wanted = std::max({typ ? site.pitch_b : site.pitch_a, 2 * radius + 6 * text, 38 * text});
         pitch.text = std::to_string(static_cast<long long>(std::ceil(wanted)));
-        f.SkyTablePlace = TablesUnderTheMap(f, radius * site.scale, text * site.scale);
+        f.SkyTablePlace = TablesUnderTheMap(f, radius * site.scale, text * site.scale, placed);
     }
+    double pitch_mm = 0;
+    ParseNumber(pitch.text, pitch_mm);
     s.interaction->AnswerPoint({ax, ay, 0});
     const std::size_t before = s.ui.messages.size();
     f.Button18Click(typ ? "Button24" : "Button18");
     for (std::size_t i = before; i < s.ui.messages.size(); ++i) *c.err << "velsorn: " << s.ui.messages[i].text << '\n';
     *c.err << "drew " << points.size() << " sky map" << (points.size() == 1 ? "" : "s") << '\n';
-    CommandContext quiet = c;
-    return WriteResult(o, s, quiet);
+
+    // The factors of the same points, as 再計算 lists them: for the book, and to name the points
+    // whose map has nothing to measure.
+    f.Button9Click();
+    const StringGrid& g = f.StringGrid1;
+    for (int r = 1; r < g.row_count; ++r)
+        if (g.Cell(5, r).empty())
+            *c.err << "velsorn: point " << r << " (" << g.Cell(1, r) << ", " << g.Cell(2, r)
+                   << "): " << g.Cell(g.col_count - 1, r) << " - its sky map has no sky to measure\n";
+    if (!book) return WriteResult(o, s, c);
+
+    Options without_picture = o;
+    without_picture.values.erase("--picture");
+    if (const int status = WriteResult(without_picture, s, c); status != 0) return status;
+    const SkyMapBook pages = BookOf(f, s.cad->document()->name(), typ, ax, ay, pitch_mm * site.scale,
+                                    radius * site.scale, text * site.scale, *placed);
+    if (const auto error = c.export_sky_book(s.drawing(), pages, picture->second)) return Fail(c, *error);
+    *c.out << "wrote " << picture->second << '\n';
+    return 0;
 }
 
 }  // namespace velsorn

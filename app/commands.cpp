@@ -292,7 +292,8 @@ int Demo(const std::vector<std::string>& args, const CommandContext& c) {
                   "Makes the sample building, acquires it, draws its hourly shadow diagram (winter\n"
                   "solstice, 8:00-16:00 every 30 minutes), its equal-time diagram (30 s) and the wall\n"
                   "diagrams of a neighbour's facade north of it, and writes the drawing as DXF with\n"
-                  "PNG and PDF pictures into OUTDIR (./velsorn-demo).\n";
+                  "PNG and PDF pictures into OUTDIR (./velsorn-demo); then the sky maps of three points\n"
+                  "on the site's boundary with their tables (velsorn-demo-sky.dxf) and their PDF book.\n";
         return 0;
     }
     if (o.positional.size() > 1 || !o.values.empty()) return Fail(c, "demo takes one output folder at most", 2);
@@ -341,7 +342,15 @@ int Demo(const std::vector<std::string>& args, const CommandContext& c) {
         *c.out << "wrote " << picture.string() << '\n';
     }
     *c.out << PrintDrawing(s.drawing());
-    return 0;
+
+    // Three points on the site's boundary get their sky maps (type A, with both tables) in a
+    // drawing of their own, so the diagrams' picture keeps its scale, and the book of them.
+    const std::filesystem::path sky = dir / "velsorn-demo-sky.dxf", book = dir / "velsorn-demo-sky.pdf";
+    const std::vector<std::string> sky_args = {"sky-maps", input.string(), "-o", sky.string(),
+                                               "--points", "15000,32000;45000,12000;-20000,10000",
+                                               "--at", "-10000,-60000", "--type", "A", "--tables",
+                                               "--select", "layer=BUILDING", "--picture", book.string()};
+    return SkyMapsCommand(sky_args, c);
 }
 
 }  // namespace

@@ -37,4 +37,21 @@ PictureSheet SheetOfForm(const TForm1& f, const std::string& drawing_name) {
     return sheet;
 }
 
+PictureSheet SheetOfSkyMaps(const TForm1& f, const std::string& drawing_name, int typ) {
+    const SiteInputs in = f.ReadSiteInputs();
+    PictureSheet sheet;
+    sheet.title = drawing_name;
+    sheet.conditions = {
+        {"図面", drawing_name},
+        {"緯度", in.Edit3 + "°" + in.Edit5 + "′" + in.Edit23 + "″"},
+        {"真北", f.Edit12.text + "°"},
+        {"尺度", "1/" + f.Edit19.text},
+        {"天空図", std::string(typ ? "B" : "A") + " 半径 " + (typ ? f.Edit21.text : f.Edit15.text) + " mm"},
+        {"求積", Item(f.RadioGroup2)},
+    };
+    double north = 0;
+    if (ParseNumber(f.Edit12.text, north)) sheet.north_deg = north;
+    return sheet;
+}
+
 }  // namespace velsorn

@@ -33,6 +33,9 @@ struct PictureSheet {
 // The sheet of the window's current conditions for a drawing of the given name.
 PictureSheet SheetOfForm(const TForm1& form, const std::string& drawing_name);
 
+// The conditions of sky maps: the site, the map type and its radius, the area method.
+PictureSheet SheetOfSkyMaps(const TForm1& form, const std::string& drawing_name, int typ);
+
 // A rectangle of the drawing, in drawing units.
 struct WorldWindow {
     double min_x = 0, min_y = 0, max_x = 0, max_y = 0;

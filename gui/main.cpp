@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "gui/gui_session.h"
 #include "gui/picture_export.h"
+#include "gui/sky_book_export.h"
 
 int main(int argc, char** argv) {
     const auto paths = velsorn::AppPaths::ForThisProcess(argv[0]);
@@ -22,5 +23,7 @@ int main(int argc, char** argv) {
                                 const std::string& path, std::vector<std::string>& notes) {
         return velsorn::gui::ExportPicture(drawing, path, {}, &notes, &sheet);
     };
+    context.export_sky_book = [](const velsorn::cad::Drawing& drawing, const velsorn::SkyMapBook& book,
+                                 const std::string& path) { return velsorn::gui::ExportSkyBook(drawing, book, path); };
     return velsorn::RunCommand(args, context);
 }
