@@ -30,7 +30,7 @@ using outline_detail::UniformGrid;
 
 class SplitCandidates {
 public:
-    explicit SplitCandidates(const std::vector<TLineEnt>& longer) : longer_(longer), mark_(longer.size(), -1) {
+    explicit SplitCandidates(const std::vector<TLineEnt>& longer) : longer_(longer), mark_(longer.size(), 0) {
         const std::size_t n = longer.size();
         long double xmin = longer[0].st.x, xmax = xmin, ymin = longer[0].st.y, ymax = ymin, total = 0, lmax = 0;
         long double magnitude = 0;
@@ -83,11 +83,13 @@ public:
     // The j that may cross segment i, ascending, i itself left out.
     const std::vector<int>& For(std::size_t i) {
         out_.clear();
-        const int self = static_cast<int>(i);
-        mark_[i] = self;
+        // A fresh stamp per call: the same segment is asked for more than once (sizing the room,
+        // then splitting), and a mark left by its own earlier call must not hide a candidate.
+        const std::size_t stamp = ++stamp_;
+        mark_[i] = stamp;
         auto add = [&](int j) {
-            if (mark_[static_cast<std::size_t>(j)] != self) {
-                mark_[static_cast<std::size_t>(j)] = self;
+            if (mark_[static_cast<std::size_t>(j)] != stamp) {
+                mark_[static_cast<std::size_t>(j)] = stamp;
                 out_.push_back(j);
             }
         };
@@ -124,7 +126,8 @@ private:
     }
 
     const std::vector<TLineEnt>& longer_;
-    std::vector<int> mark_;
+    std::vector<std::size_t> mark_;
+    std::size_t stamp_ = 0;
     std::vector<int> out_;
     long double slack_ = 0;
     UniformGrid grid_;

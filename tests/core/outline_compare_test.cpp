@@ -77,5 +77,28 @@ TEST(OutlineIndexedAgainstPlain, CoordinatesBeyondTheIndexTakeThePlainForms) {
     CompareRawOperations(input);
 }
 
+// A dense lattice gives so many crossing candidates that sizing the room for the pieces stops
+// before the last segments; a segment asked about before that stop must still find the later
+// segment that crosses it (here the short one across the first line).
+TEST(OutlineIndexedAgainstPlain, CrossingsFoundWhenTheRoomIsSizedEarly) {
+    const auto line = [](long double x1, long double y1, long double x2, long double y2) {
+        TLineEnt l;
+        l.st = {x1, y1, 0};
+        l.ed = {x2, y2, 0};
+        return l;
+    };
+    std::vector<TLineEnt> segments{line(0, 0, 1000, 0)};
+    for (int k = 0; k < 40; ++k) {
+        segments.push_back(line(2000, 2000 + 2.5L * k, 2100, 2000 + 2.5L * k));
+        segments.push_back(line(2000 + 2.5L * k, 2000, 2000 + 2.5L * k, 2100));
+    }
+    segments.push_back(line(500, -10, 500, 10));
+    Twin twin(segments);
+    twin.Step("split", [](auto& w) { w.SplitAtIntersections(); return true; },
+              [](auto& w) { reference::SplitAtIntersections(w); return true; });
+    // The first line in two pieces, the short one too, and the lattice cut up.
+    EXPECT_GT(twin.fast().SplitLines.size(), segments.size() + 2);
+}
+
 }  // namespace
 }  // namespace velsorn
