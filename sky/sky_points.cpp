@@ -2,20 +2,32 @@
 // lands in its own slot, so the order of the results never depends on the threads.
 #include "sky/sky_points.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 namespace velsorn {
 
-SkyPointResult MeasureSkyPoint(const std::vector<TLineEnt>& building, const SkyInput& in, OutlineWorkspace& ws) {
+namespace {
+
+// The measurement of one point from the edge list of its plane.
+SkyPointResult MeasureOnEdges(const std::vector<TLineEnt>& skyEdges, const SkyInput& in, OutlineWorkspace& ws) {
     SkyPointResult r;
     SkyProjection projection;
-    r.traced = GetTenkuLine(building, in, ws, projection);
+    r.traced = GetTenkuLineOfEdges(skyEdges, in, ws, projection);
     if (!r.traced) return r;
     r.factors = GetTenkuRitu(projection.outline, in);
     r.outline = std::move(projection.outline);
     ws.ChainLines.clear();
     return r;
+}
+
+}  // namespace
+
+SkyPointResult MeasureSkyPoint(const std::vector<TLineEnt>& building, const SkyInput& in, OutlineWorkspace& ws) {
+    std::vector<TLineEnt> edges = BuildSkyEdges(building, in.plane);
+    DropDuplicateEdges(edges);
+    return MeasureOnEdges(edges, in, ws);
 }
 
 unsigned SkyThreads() {
@@ -27,11 +39,23 @@ std::vector<SkyPointResult> MeasureSkyPoints(const std::vector<TLineEnt>& buildi
                                              const std::vector<SkyInput>& inputs, unsigned threads,
                                              const std::function<void(std::size_t)>& progress) {
     std::vector<SkyPointResult> results(inputs.size());
+    // The edge list depends on the plane only: built once for each plane the points lie on.
+    std::vector<long double> planes;
+    std::vector<std::vector<TLineEnt>> edges;
+    std::vector<std::size_t> edgesOf(inputs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const auto known = std::find(planes.begin(), planes.end(), inputs[i].plane);
+        edgesOf[i] = static_cast<std::size_t>(known - planes.begin());
+        if (known != planes.end()) continue;
+        planes.push_back(inputs[i].plane);
+        edges.push_back(BuildSkyEdges(building, inputs[i].plane));
+        DropDuplicateEdges(edges.back());
+    }
     std::atomic<std::size_t> next{0}, done{0};
     const auto work = [&](bool caller) {
         OutlineWorkspace ws;
         for (std::size_t i = next++; i < inputs.size(); i = next++) {
-            results[i] = MeasureSkyPoint(building, inputs[i], ws);
+            results[i] = MeasureOnEdges(edges[edgesOf[i]], inputs[i], ws);
             const std::size_t finished = ++done;
             if (caller && progress) progress(finished);
         }

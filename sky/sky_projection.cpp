@@ -3,12 +3,14 @@
 // a hash of their end points, and the rim angles are computed once instead of once per pair.
 #include "sky/sky_projection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
 
 #include "core/geometry.h"
 #include "core/tolerances.h"
+#include "sky/sky_hidden.h"
 
 namespace velsorn {
 
@@ -283,14 +285,31 @@ bool TraceSkyOutline(OutlineWorkspace& ws) {
 
 }  // namespace sky_steps
 
-bool GetTenkuLine(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in, OutlineWorkspace& ws,
-                  SkyProjection& out, bool keepDrawing) {
-    out = SkyProjection{};
-    out.edges = BuildSkyEdges(BuildingEdges, in.plane);
-    DropDuplicateEdges(out.edges);
+namespace {
 
-    std::vector<TLineEnt>& segments = ws.ChainLines;
-    segments.clear();
+// Turns a run of map segments north up; a segment that starts where the one before ended takes
+// that end's turned point instead of turning it again (the same bits: the turn is a function).
+void TurnSegments(const std::vector<TLineEnt>& from, const std::vector<char>* skip, long double rot,
+                  std::vector<TLineEnt>& to) {
+    to.clear();
+    to.reserve(from.size());
+    const TLineEnt* last = nullptr;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        if (skip && (*skip)[i]) continue;
+        const TLineEnt& s = from[i];
+        TLineEnt t = s;
+        const bool joined = last && last->ed.x == s.st.x && last->ed.y == s.st.y;
+        t.st = joined ? to.back().ed : sky_steps::TurnAboutCentre(s.st, rot);
+        t.ed = sky_steps::TurnAboutCentre(s.ed, rot);
+        to.push_back(t);
+        last = &s;
+    }
+}
+
+// The projection of out.edges and the outline traced from it.
+bool ProjectAndTrace(const SkyInput& in, OutlineWorkspace& ws, SkyProjection& out, bool keepDrawing) {
+    std::vector<TLineEnt> segments;
+    std::vector<sky_steps::ProjectedRun> runs;
     Feedback* sink = ws.ShowProgress && ws.Progress ? ws.Progress : nullptr;
     const std::size_t n = out.edges.size();
     const std::size_t every = n < 101 ? 1 : n / 100;
@@ -301,23 +320,52 @@ bool GetTenkuLine(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in
             sink->Progress(++position);
             sink->ProcessMessages();
         }
-        if (out.edges[j].id >= 0)
-            sky_steps::ProjectEdge(out.edges[j], in, segments, out.rim, keepDrawing ? &out : nullptr);
+        if (out.edges[j].id < 0) continue;
+        const std::size_t first = segments.size();
+        sky_steps::ProjectEdge(out.edges[j], in, segments, out.rim, keepDrawing ? &out : nullptr);
+        if (segments.size() > first) runs.push_back({first, segments.size() - first, out.edges[j].id});
     }
+    const std::size_t arcFirst = segments.size();
     sky_steps::AppendRimArc(out.rim, in.R(), segments, keepDrawing ? &out.rim_arc : nullptr);
     if (sink) sink->Progress(0);
 
     const long double rot = in.Rotation();
-    for (TLineEnt& s : segments) {
-        s.st = sky_steps::TurnAboutCentre(s.st, rot);
-        s.ed = sky_steps::TurnAboutCentre(s.ed, rot);
-    }
-    if (keepDrawing)
+    if (keepDrawing) {
         for (TAcadPoint& q : out.rim_arc) q = sky_steps::TurnAboutCentre(q, rot);
-    out.segments = segments;
-    const bool traced = sky_steps::TraceSkyOutline(ws);
+        TurnSegments(segments, nullptr, rot, out.segments);
+    }
+    // Only the segments that can be part of the outline go to the trace. The walk around the
+    // outline stops after as many steps as there are pieces, and an outline that runs along some
+    // pieces twice (sky between separate parts) may need more steps than the fewer pieces give:
+    // a walk that does not close is walked again over every segment, as the whole list would be.
+    const std::vector<char> hidden = sky_steps::HiddenSegments(segments, runs, arcFirst, in.R());
+    const bool culled = std::find(hidden.begin(), hidden.end(), 1) != hidden.end();
+    TurnSegments(segments, culled ? &hidden : nullptr, rot, ws.ChainLines);
+    bool traced = sky_steps::TraceSkyOutline(ws);
+    if (!traced && culled) {
+        TurnSegments(segments, nullptr, rot, ws.ChainLines);
+        traced = sky_steps::TraceSkyOutline(ws);
+    }
     if (traced) out.outline = ws.ChainLines;
     return traced;
+}
+
+}  // namespace
+
+
+bool GetTenkuLine(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in, OutlineWorkspace& ws,
+                  SkyProjection& out, bool keepDrawing) {
+    out = SkyProjection{};
+    out.edges = BuildSkyEdges(BuildingEdges, in.plane);
+    DropDuplicateEdges(out.edges);
+    return ProjectAndTrace(in, ws, out, keepDrawing);
+}
+
+bool GetTenkuLineOfEdges(const std::vector<TLineEnt>& skyEdges, const SkyInput& in, OutlineWorkspace& ws,
+                         SkyProjection& out) {
+    out = SkyProjection{};
+    out.edges = skyEdges;
+    return ProjectAndTrace(in, ws, out, false);
 }
 
 }  // namespace velsorn

@@ -49,7 +49,8 @@ struct SkyProjection {
     std::vector<std::vector<TAcadPoint>> edge_points;
     std::vector<TAcadPoint> rim_arc;
     std::vector<TTateiti> positions;
-    // The projected segments turned north up (what the map draws and traces).
+    // The projected segments turned north up (what the map draws), filled only for the drawing;
+    // the trace leaves out those deep inside the projection.
     std::vector<TLineEnt> segments;
     // The traced outline as a closed chain, north up; empty when it could not be traced.
     std::vector<TLineEnt> outline;
@@ -67,6 +68,10 @@ void DropDuplicateEdges(std::vector<TLineEnt>& edges);
 // False when fewer than three segments come out or the trace fails.
 bool GetTenkuLine(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in, OutlineWorkspace& ws,
                   SkyProjection& out, bool keepDrawing = false);
+// The same for the edge list of BuildSkyEdges and DropDuplicateEdges, built once for the many
+// points on one plane; no drawing values.
+bool GetTenkuLineOfEdges(const std::vector<TLineEnt>& skyEdges, const SkyInput& in, OutlineWorkspace& ws,
+                         SkyProjection& out);
 
 // The steps of GetTenkuLine, for the drawing and for reference forms of parts of it.
 namespace sky_steps {

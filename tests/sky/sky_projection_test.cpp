@@ -100,9 +100,10 @@ TEST(SkyProjection, NorthTurnsTheMap) {
     SkyProjection up, turned;
     SkyInput in = PointAt(0, 0);
     EXPECT_EQ(in.Rotation(), 0);
-    ASSERT_TRUE(GetTenkuLine(b, in, ws, up));
+    ASSERT_TRUE(GetTenkuLine(b, in, ws, up, true));
     in.north = 0;  // north along +x: the map turns by +90 degrees
-    ASSERT_TRUE(GetTenkuLine(b, in, ws, turned));
+    ASSERT_TRUE(GetTenkuLine(b, in, ws, turned, true));
+    ASSERT_FALSE(up.segments.empty());
     ASSERT_EQ(up.segments.size(), turned.segments.size());
     for (std::size_t i = 0; i < up.segments.size(); ++i) {
         const TAcadPoint a = up.segments[i].st, t = turned.segments[i].st;
@@ -151,7 +152,7 @@ TEST(SkyProjection, FastFormAgreesWithThePlainForm) {
             in.north = north;
             OutlineWorkspace w1, w2;
             SkyProjection fast, plain;
-            const bool a = GetTenkuLine(b, in, w1, fast);
+            const bool a = GetTenkuLine(b, in, w1, fast, true);
             const bool r = reference::GetTenkuLine(b, in, w2, plain);
             ASSERT_EQ(a, r);
             ASSERT_EQ(fast.edges.size(), plain.edges.size());

@@ -1,0 +1,273 @@
+// Hidden segments of the sky projection. The map is cut into narrow sectors; for each sector the
+// lowest bound is kept on how far out a top edge's chain reaches there, over the edges whose wedge
+// holds the whole sector. A segment farther out than that bound in every sector it meets (and
+// short of the rim) lies inside such a wedge. The decisions take doubles and margins far above
+// their rounding; the outline itself is traced from the exact coordinates.
+#include "sky/sky_hidden.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "sky/sky_projection.h"
+
+namespace velsorn::sky_steps {
+
+namespace {
+
+constexpr double kPiD = 3.14159265358979323846;
+constexpr double kTwoPi = 2 * kPiD;
+constexpr long kBins = 4096;
+constexpr double kBin = kTwoPi / kBins;
+// Angle kept clear of the radial lines at a wedge's sides and of the rim arc's ends.
+constexpr double kSideRoom = 1e-4;
+// A top edge seen over more than this angle gives no wedge (the point is near its line).
+constexpr double kWidestWedge = 170 * kPiD / 180;
+// A segment seen over more than this angle is kept: it passes close to the centre.
+constexpr double kWidestSegment = 0.5;
+// Lines this close in direction (radians) and offset (drawing units) count as one line.
+constexpr double kLineAngle = 1e-6, kLineOffset = 0.1;
+// Room on the tolerances of merging: collinear within 0.01, an end on a segment within 1e-5 of
+// the sum of its distances to the segment's ends.
+constexpr double kMergeRoom = 0.05;
+
+double AngleOf(double x, double y) {
+    const double a = std::atan2(y, x);
+    return a < 0 ? a + kTwoPi : a;
+}
+
+double Wrapped(double d) {
+    while (d > kPiD) d -= kTwoPi;
+    while (d <= -kPiD) d += kTwoPi;
+    return d;
+}
+
+long BinOf(double phi) { return static_cast<long>(std::floor(phi / kBin)); }
+std::size_t Slot(long b) { return static_cast<std::size_t>(((b % kBins) + kBins) % kBins); }
+
+double X(const TAcadPoint& p) { return static_cast<double>(p.x); }
+double Y(const TAcadPoint& p) { return static_cast<double>(p.y); }
+double Radius(const TAcadPoint& p) { return std::hypot(X(p), Y(p)); }
+
+// Distance from the centre to the segment.
+double NearestRadius(const TLineEnt& s) {
+    const double ax = X(s.st), ay = Y(s.st), dx = X(s.ed) - ax, dy = Y(s.ed) - ay;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(ax + t * dx, ay + t * dy);
+}
+
+struct Line {
+    double angle, offset;  // direction in [0, pi), signed distance of the line from the centre
+};
+
+bool LineOf(const TLineEnt& s, Line& l) {
+    const double dx = X(s.ed) - X(s.st), dy = Y(s.ed) - Y(s.st);
+    if (dx == 0 && dy == 0) return false;
+    double phi = std::atan2(dy, dx);
+    if (phi < 0) phi += kPiD;
+    if (phi >= kPiD) phi -= kPiD;
+    l = {phi, -std::sin(phi) * X(s.st) + std::cos(phi) * Y(s.st)};
+    return true;
+}
+
+// The rim arc's start angle and sweep (counter-clockwise); false without an arc.
+bool ArcRange(const std::vector<TLineEnt>& segments, std::size_t arcFirst, double& start, double& sweep) {
+    if (arcFirst >= segments.size()) return false;
+    start = AngleOf(X(segments[arcFirst].st), Y(segments[arcFirst].st));
+    sweep = 0;
+    for (std::size_t i = arcFirst; i < segments.size(); ++i) {
+        const TLineEnt& s = segments[i];
+        const double d = Wrapped(AngleOf(X(s.ed), Y(s.ed)) - AngleOf(X(s.st), Y(s.st)));
+        if (d < 0) return false;  // not the counter-clockwise arc it is built as
+        sweep += d;
+    }
+    return sweep > 0 && sweep < kPiD + kSideRoom;
+}
+
+// Folds one top edge's chain into `reach`: for every sector wholly inside its wedge, the farthest
+// radius of the chain's segments that meet the sector.
+void FoldWedge(const std::vector<TLineEnt>& segments, const ProjectedRun& run, double arcStart, double arcSweep,
+               double rimLimit, std::vector<double>& reach, std::vector<double>& local) {
+    const std::size_t n = run.count;
+    std::vector<double> phi(n + 1), radius(n + 1);
+    phi[0] = AngleOf(X(segments[run.first].st), Y(segments[run.first].st));
+    radius[0] = Radius(segments[run.first].st);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TLineEnt& s = segments[run.first + i];
+        phi[i + 1] = phi[i] + Wrapped(AngleOf(X(s.ed), Y(s.ed)) - AngleOf(X(s.st), Y(s.st)));
+        radius[i + 1] = Radius(s.ed);
+    }
+    // Both ends well inside the rim, so that the radial lines down to it are there.
+    if (!(radius[0] < rimLimit) || !(radius[n] < rimLimit)) return;
+    const double sweep = phi[n] - phi[0];
+    if (!(std::fabs(sweep) < kWidestWedge)) return;
+    // The azimuth along a straight edge only turns one way.
+    for (std::size_t i = 0; i < n; ++i)
+        if ((phi[i + 1] - phi[i]) * sweep < 0) return;
+    const double lo = std::min(phi[0], phi[n]), hi = std::max(phi[0], phi[n]);
+    double rel = std::fmod(lo - arcStart, kTwoPi);
+    if (rel < 0) rel += kTwoPi;
+    if (rel < kSideRoom || rel + (hi - lo) > arcSweep - kSideRoom) return;
+    const long first = BinOf(lo + kSideRoom) + 1, last = BinOf(hi - kSideRoom) - 1;
+    if (last < first) return;
+    local.assign(static_cast<std::size_t>(last - first + 1), 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const long b0 = std::max(first, BinOf(std::min(phi[i], phi[i + 1])));
+        const long b1 = std::min(last, BinOf(std::max(phi[i], phi[i + 1])));
+        const double r = std::max(radius[i], radius[i + 1]);
+        for (long b = b0; b <= b1; ++b) {
+            double& v = local[static_cast<std::size_t>(b - first)];
+            v = std::max(v, r);
+        }
+    }
+    for (long b = first; b <= last; ++b) {
+        double& v = reach[Slot(b)];
+        v = std::min(v, local[static_cast<std::size_t>(b - first)]);
+    }
+}
+
+
+// A segment as the merge test takes it: start, direction, squared length, and how far from it an
+// end may lie and still count as lying on it when merging (the sum of its distances to the two
+// ends within the coincidence tolerance), with room.
+struct MergeShape {
+    double x, y, dx, dy, len2, reach2;
+};
+
+MergeShape ShapeOf(const TLineEnt& s) {
+    MergeShape m{X(s.st), Y(s.st), X(s.ed) - X(s.st), Y(s.ed) - Y(s.st), 0, 0};
+    m.len2 = m.dx * m.dx + m.dy * m.dy;
+    const double reach = std::sqrt(2e-5 * (2 * std::sqrt(m.len2) + 2e-5)) + kMergeRoom;
+    m.reach2 = reach * reach;
+    return m;
+}
+
+double Distance2ToSegment(double px, double py, const MergeShape& s) {
+    const double t = s.len2 > 0 ? std::clamp(((px - s.x) * s.dx + (py - s.y) * s.dy) / s.len2, 0.0, 1.0) : 0.0;
+    const double ex = s.x + t * s.dx - px, ey = s.y + t * s.dy - py;
+    return ex * ex + ey * ey;
+}
+
+// Whether the point lies within kMergeRoom of the line of s (of its start when s is a point).
+bool NearLineOf(double px, double py, const MergeShape& s) {
+    const double cross = (px - s.x) * s.dy - (py - s.y) * s.dx;
+    if (s.len2 > 0) return cross * cross < kMergeRoom * kMergeRoom * s.len2;
+    return (px - s.x) * (px - s.x) + (py - s.y) * (py - s.y) < kMergeRoom * kMergeRoom;
+}
+
+// Whether merging could join the two segments, directly or as parts of longer merged ones: the
+// shorter lies along the longer one's line, and an end of one lies on the other.
+bool MayMerge(const MergeShape& a, const MergeShape& b) {
+    const MergeShape& longer = a.len2 >= b.len2 ? a : b;
+    const MergeShape& shorter = a.len2 >= b.len2 ? b : a;
+    if (!NearLineOf(shorter.x, shorter.y, longer) ||
+        !NearLineOf(shorter.x + shorter.dx, shorter.y + shorter.dy, longer))
+        return false;
+    return Distance2ToSegment(a.x, a.y, b) < b.reach2 || Distance2ToSegment(a.x + a.dx, a.y + a.dy, b) < b.reach2 ||
+           Distance2ToSegment(b.x, b.y, a) < a.reach2 || Distance2ToSegment(b.x + b.dx, b.y + b.dy, a) < a.reach2;
+}
+
+// Hidden segments that merging could join, step by step, to a kept one are kept too: merging
+// moves the ends of the segments it joins, so a hidden piece could reshape a visible one.
+void KeepMergePartners(const std::vector<TLineEnt>& segments, double rim, std::vector<char>& hidden) {
+    constexpr long kSide = 128;
+    const double cell = 2 * (rim + 1) / kSide;
+    const auto col = [&](double v) { return std::clamp(static_cast<long>(std::floor((v + rim + 1) / cell)), 0L, kSide - 1); };
+    std::vector<MergeShape> shape(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) shape[i] = ShapeOf(segments[i]);
+    const auto box = [&](const MergeShape& s, long& c0, long& r0, long& c1, long& r1) {
+        const double grow = std::sqrt(s.reach2);
+        c0 = col(std::min(s.x, s.x + s.dx) - grow), c1 = col(std::max(s.x, s.x + s.dx) + grow);
+        r0 = col(std::min(s.y, s.y + s.dy) - grow), r1 = col(std::max(s.y, s.y + s.dy) + grow);
+    };
+    std::vector<std::vector<std::uint32_t>> cells(static_cast<std::size_t>(kSide * kSide));
+    std::vector<std::uint32_t> queue;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (!hidden[i]) {
+            queue.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        long c0, r0, c1, r1;
+        box(shape[i], c0, r0, c1, r1);
+        for (long r = r0; r <= r1; ++r)
+            for (long c = c0; c <= c1; ++c) cells[static_cast<std::size_t>(r * kSide + c)].push_back(static_cast<std::uint32_t>(i));
+    }
+    while (!queue.empty()) {
+        const MergeShape k = shape[queue.back()];
+        queue.pop_back();
+        long c0, r0, c1, r1;
+        box(k, c0, r0, c1, r1);
+        for (long r = r0; r <= r1; ++r)
+            for (long c = c0; c <= c1; ++c)
+                for (std::uint32_t g : cells[static_cast<std::size_t>(r * kSide + c)])
+                    if (hidden[g] && MayMerge(shape[g], k)) {
+                        hidden[g] = 0;
+                        queue.push_back(g);
+                    }
+    }
+}
+
+}  // namespace
+
+std::vector<char> HiddenSegments(const std::vector<TLineEnt>& segments, const std::vector<ProjectedRun>& runs,
+                                 std::size_t arcFirst, long double R) {
+    std::vector<char> hidden(segments.size(), 0);
+    double arcStart = 0, arcSweep = 0;
+    if (!ArcRange(segments, arcFirst, arcStart, arcSweep)) return hidden;
+    const double rim = static_cast<double>(R);
+    const double margin = std::max(0.05, rim * 1e-7);
+    // The rim arc's chords lie within 2.4e-6 R inside the rim.
+    const double rimLimit = rim * (1 - 1e-5) - margin;
+
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    std::vector<double> reach(kBins, kNone), local;
+    for (const ProjectedRun& run : runs)
+        if (run.kind == kSkyTopEdge && run.count > 0) FoldWedge(segments, run, arcStart, arcSweep, rimLimit, reach, local);
+
+    bool any = false;
+    for (std::size_t i = 0; i < arcFirst; ++i) {
+        const TLineEnt& s = segments[i];
+        if (!(std::max(Radius(s.st), Radius(s.ed)) < rimLimit)) continue;
+        const double near = NearestRadius(s);
+        if (!(near > 100 * margin)) continue;
+        const double a = AngleOf(X(s.st), Y(s.st));
+        const double turn = Wrapped(AngleOf(X(s.ed), Y(s.ed)) - a);
+        if (!(std::fabs(turn) < kWidestSegment)) continue;
+        // Anything within this angle of the segment is nearer to it than twice the margin.
+        const double room = 2 * margin / near;
+        const long b0 = BinOf(std::min(a, a + turn) - room), b1 = BinOf(std::max(a, a + turn) + room);
+        bool inside = true;
+        for (long b = b0; b <= b1 && inside; ++b) inside = reach[Slot(b)] + margin <= near;
+        if (inside) hidden[i] = any = 1;
+    }
+    if (!any) return hidden;
+
+    KeepMergePartners(segments, rim, hidden);
+    // Hidden segments on (nearly) the line of a kept one stay: see the header.
+    std::vector<Line> kept;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        Line l;
+        if (!hidden[i] && LineOf(segments[i], l)) kept.push_back(l);
+    }
+    std::sort(kept.begin(), kept.end(), [](const Line& p, const Line& q) { return p.angle < q.angle; });
+    const auto near_line = [&](double angle, double offset) {
+        auto it = std::lower_bound(kept.begin(), kept.end(), angle - kLineAngle,
+                                   [](const Line& l, double v) { return l.angle < v; });
+        for (; it != kept.end() && it->angle <= angle + kLineAngle; ++it)
+            if (std::fabs(it->offset - offset) < kLineOffset) return true;
+        return false;
+    };
+    for (std::size_t i = 0; i < arcFirst; ++i) {
+        Line l;
+        if (!hidden[i] || !LineOf(segments[i], l)) continue;
+        // Across the wrap of the direction at pi the offset changes sign.
+        if (near_line(l.angle, l.offset) || near_line(l.angle + kPiD, -l.offset) ||
+            near_line(l.angle - kPiD, -l.offset))
+            hidden[i] = 0;
+    }
+    return hidden;
+}
+
+}  // namespace velsorn::sky_steps
