@@ -191,23 +191,45 @@ SkyPageLayout LayoutSkyPage(const std::vector<Bounds2>& pieces, double scale) {
     return best;
 }
 
-std::vector<Bounds2> SkyPieceBounds(const cad::Drawing& drawing, const std::vector<WorldWindow>& windows) {
-    std::vector<Bounds2> bounds(windows.size());
+namespace {
+
+// The window each top-level entity belongs to (-1: none), by the centre of its box, and each
+// window's box of what it holds.
+struct PieceContents {
+    std::vector<Bounds2> bounds;
+    std::vector<int> owner;
+};
+
+PieceContents FindPieces(const cad::Drawing& drawing, const std::vector<WorldWindow>& windows) {
+    PieceContents found;
+    found.bounds.resize(windows.size());
+    found.owner.assign(drawing.model_space.size(), -1);
     DrawingPainter measurer;
     const TextMeasure measure = measurer.Measure();
+    const cad::Entity* first = drawing.model_space.data();
+    const cad::Entity* end = first + drawing.model_space.size();
     WalkModelSpace(drawing, [&](const cad::Entity& e, const Affine3& to_world, const EntityStyle&) {
+        // Block contents are not drawn by the sky maps, which leave their entities exploded.
+        if (&e < first || &e >= end) return;
         const Bounds2 b = FigureBounds(FigureOf(e, to_world, measure));
         if (b.Empty()) return;
         const double cx = (b.min_x + b.max_x) / 2, cy = (b.min_y + b.max_y) / 2;
         for (std::size_t i = 0; i < windows.size(); ++i) {
             const WorldWindow& w = windows[i];
             if (cx >= w.min_x && cx <= w.max_x && cy >= w.min_y && cy <= w.max_y) {
-                bounds[i].Add(b);
+                found.bounds[i].Add(b);
+                found.owner[static_cast<std::size_t>(&e - first)] = static_cast<int>(i);
                 break;
             }
         }
     });
-    return bounds;
+    return found;
+}
+
+}  // namespace
+
+std::vector<Bounds2> SkyPieceBounds(const cad::Drawing& drawing, const std::vector<WorldWindow>& windows) {
+    return FindPieces(drawing, windows).bounds;
 }
 
 std::optional<std::string> ExportSkyBook(const cad::Drawing& drawing, const SkyMapBook& book, const std::string& path) {
@@ -220,7 +242,12 @@ std::optional<std::string> ExportSkyBook(const cad::Drawing& drawing, const SkyM
 
     std::vector<WorldWindow> windows;
     for (const SkyMapPage& page : book.pages) windows.insert(windows.end(), page.pieces.begin(), page.pieces.end());
-    const std::vector<Bounds2> all = SkyPieceBounds(drawing, windows);
+    const PieceContents contents = FindPieces(drawing, windows);
+    const std::vector<Bounds2>& all = contents.bounds;
+    // Each page paints only what its pieces hold: the whole drawing on every page would make
+    // the book slow and large.
+    cad::Drawing page_drawing = drawing;
+    page_drawing.model_space.clear();
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -241,6 +268,12 @@ std::optional<std::string> ExportSkyBook(const cad::Drawing& drawing, const SkyM
     for (const SkyMapPage& page : book.pages) {
         std::vector<Bounds2> pieces(all.begin() + static_cast<std::ptrdiff_t>(next),
                                     all.begin() + static_cast<std::ptrdiff_t>(next + page.pieces.size()));
+        page_drawing.model_space.clear();
+        for (std::size_t k = 0; k < drawing.model_space.size(); ++k) {
+            const int owner = contents.owner[k];
+            if (owner >= static_cast<int>(next) && owner < static_cast<int>(next + page.pieces.size()))
+                page_drawing.model_space.push_back(drawing.model_space[k]);
+        }
         next += page.pieces.size();
         const SkyPageLayout layout = LayoutSkyPage(pieces, book.scale);
         StartPage(writer, layout.width_mm, layout.height_mm);
@@ -267,7 +300,7 @@ std::optional<std::string> ExportSkyBook(const cad::Drawing& drawing, const SkyM
             view.device_center = origin + QPointF(size.width() / 2, size.height() / 2);
             p.save();
             p.setClipRect(QRectF(origin, size).adjusted(-1 * mm, -1 * mm, 1 * mm, 1 * mm));
-            drawer.Paint(p, drawing, view);
+            drawer.Paint(p, page_drawing, view);
             p.restore();
         }
     }
