@@ -289,9 +289,11 @@ private:
             CodePageConverter conv(cp);
             auto fits = [&](const Entity& e) {
                 if (const auto* t = std::get_if<TextGeom>(&e.geom)) return holds(conv, t->text);
+                // Only what is written counts: a dropped entity's bytes must not decide.
                 if (const auto* o = std::get_if<OtherGeom>(&e.geom))
-                    for (const auto& group : o->groups)
-                        if (!holds(conv, group.second)) return false;
+                    if (const auto groups = GroupsToWrite(*o))
+                        for (const auto* group : *groups)
+                            if (!holds(conv, group->second)) return false;
                 return true;
             };
             for (const Entity& e : d_.model_space)
@@ -767,12 +769,13 @@ private:
         Common(o, "SEQEND", Fresh(), h, e);
     }
 
-    // Writes an unmodelled entity back from its raw groups when that is safe; false otherwise.
-    bool WriteOther(Out& o, const Entity& e, const OtherGeom& g, Handle h, Handle owner) {
-        if (!WritableType(g.dxf_type)) return false;
+    // The raw groups of an unmodelled entity that are written back, or nothing when writing it
+    // back is not safe (then the entity is dropped and reported).
+    std::optional<std::vector<const std::pair<int, std::string>*>> GroupsToWrite(const OtherGeom& g) const {
+        if (!WritableType(g.dxf_type)) return std::nullopt;
         if (g.dxf_type == "INSERT") {  // an array of inserts; its block must be there
             for (const auto& [code, value] : g.groups)
-                if (code == 2 && !blockNames_.count(Upper(value))) return false;
+                if (code == 2 && !blockNames_.count(Upper(value))) return std::nullopt;
         }
         // The part after the AcDbEntity subclass; files without subclass markers are R12 and
         // their groups do not fit an R2000 entity.
@@ -782,13 +785,13 @@ private:
                 start = k;
                 break;
             }
-        if (start == g.groups.size()) return false;
+        if (start == g.groups.size()) return std::nullopt;
         std::vector<const std::pair<int, std::string>*> keep;
         bool inBraces = false, embedded = false;
         for (std::size_t k = start; k < g.groups.size(); ++k) {
             const auto& gr = g.groups[k];
             int code = gr.first;
-            if (code == 0) return false;  // sub-entities (attributes) are not written back
+            if (code == 0) return std::nullopt;  // sub-entities (attributes) are not written back
             if (code == 102) {
                 inBraces = !gr.second.empty() && gr.second[0] == '{';
                 continue;
@@ -798,12 +801,20 @@ private:
             if (code == 100) embedded = false;
             if (embedded) continue;
             if (code >= 420 && code <= 470) {  // colour books, transparency and gradients came after R2000
-                if (code == 450 && gr.second.find_first_not_of(" 0") != std::string::npos) return false;
+                if (code == 450 && gr.second.find_first_not_of(" 0") != std::string::npos) return std::nullopt;
                 continue;
             }
-            if (IsPointerCode(code) || code == 5) return false;
+            if (IsPointerCode(code) || code == 5) return std::nullopt;
             keep.push_back(&gr);
         }
+        return keep;
+    }
+
+    // Writes an unmodelled entity back from its raw groups when that is safe; false otherwise.
+    bool WriteOther(Out& o, const Entity& e, const OtherGeom& g, Handle h, Handle owner) {
+        const auto groups = GroupsToWrite(g);
+        if (!groups) return false;
+        const auto& keep = *groups;
         Common(o, g.dxf_type.c_str(), h, owner, e);
         for (const auto* gr : keep) {
             if (gr->first == 7 && g.dxf_type != "HATCH") o.Text(7, StyleName(gr->second));
