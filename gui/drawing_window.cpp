@@ -347,7 +347,8 @@ std::string DrawingWindow::ExportFile(const std::filesystem::path& file) {
     const cad::Drawing* d = drawing();
     if (!d) return "no drawing is open";
     std::vector<std::string> notes;
-    if (auto error = ExportPicture(*d, file.string(), {}, &notes)) return *error;
+    const std::optional<PictureSheet> sheet = picture_sheet ? std::optional(picture_sheet()) : std::nullopt;
+    if (auto error = ExportPicture(*d, file.string(), {}, &notes, sheet ? &*sheet : nullptr)) return *error;
     for (const std::string& note : notes) Log(note);
     Log("書き出しました: " + file.string());
     return "";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/picture_sheet.h"
 #include "cad/embedded_cad.h"
 #include "gui/drawing_painter.h"
 #include "host/interaction.h"
@@ -93,6 +94,7 @@ public:
     // True while the main window runs a handler that draws: typed commands, undo and redo wait
     // until it ends, so they neither change the drawing under the run nor stop it waiting for text.
     std::function<bool()> busy;
+    std::function<PictureSheet()> picture_sheet;  // the conditions exported pictures carry
     // The drawing's undo and redo (menu, Ctrl+Z, Ctrl+Y); refused while a command waits.
     void UndoStep();
     void RedoStep();

@@ -52,6 +52,7 @@ GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::pat
     form.FormCreate();
     main_window = std::make_unique<MainWindow>(form, ui);
     drawing_window->busy = [this] { return main_window && main_window->Running(); };
+    drawing_window->picture_sheet = [this] { return SheetOfForm(form, cad->document() ? cad->document()->name() : ""); };
     main_window->after_handler = [this] {
         drawing_window->SetStatusNote(form.BuildingSourceText());
         drawing_window->DocumentChanged();

@@ -77,6 +77,21 @@ def main():
     if not picture.exists() or picture.stat().st_size < 1000:
         problems.append("no picture")
 
+    # The book: the list, then one page per point; a point without sky is named, not left blank.
+    centre = f"{(x0 + x1) / 2:.0f},{(y0 + y1) / 2:.0f}"
+    book = work / "maps.pdf"
+    status, _, err = run([a.velsorn, "sky-maps", str(drawing), "-o", str(work / "book.dxf"), "--points",
+                          points + ";" + centre, "--at", at, "--tables", "--picture", str(book)] + select)
+    if status != 0:
+        problems.append(f"book: status {status}: {err}")
+    else:
+        pages = len(re.findall(rb"/Type\s*/Page[^s]", book.read_bytes()))
+        if pages != 6:
+            problems.append(f"book: {pages} pages for 5 points")
+        _, listed, _ = run([a.velsorn, "sky", str(drawing), "--points", centre, "--json"] + select)
+        if json.loads(listed)[0]["planned"] is None and "point 5 (" not in err:
+            problems.append(f"book: the point without sky is not named: {err}")
+
     status, _, err = run([a.velsorn, "sky-maps", str(drawing), "-o", str(out), "--points", points,
                           "--method", "area", "--tables"] + select)
     if status != 2 or "--at" not in err:
