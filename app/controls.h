@@ -96,6 +96,7 @@ private:
 
 struct ProgressBar : Control {
     int min = 0, max = 100, position = 0;
+    std::string text;  // what the bar says: the run, its phase and the time left; "" when idle
 };
 
 // The building preview picture: 0xAARRGGBB pixels, row by row.

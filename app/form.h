@@ -133,6 +133,16 @@ public:
     // A drawing saved under another name keeps its building.
     void DrawingRenamed(const std::string& from, const std::string& to);
 
+    // A run of a diagram begins: its name is shown on the progress bar with each phase and the
+    // time left. At its end the command line says "完了: NAME N 本, 所要時間 H:MM:SS", or that it
+    // was stopped and what the stopped run left in the drawing (`kept`: what it drew stays;
+    // drawn < 0: not known, after a failure); the bar is cleared.
+    // `phases` names the run's phases in the order they start.
+    void BeginRun(const std::string& name, std::vector<std::string> phases = {});
+    void EndRun(int drawn, bool stopped, const std::string& unit = "本", bool kept = true);
+    // The seconds since some fixed moment; replaced where a run's time must not vary.
+    std::function<double()> Clock;
+
     // The window's side of a long computation: message boxes, progress bar, labels, pump.
     velsorn::Feedback& Feedback() { return feedback_; }
     // The fields a sun computation read at its start, kept in the GB_ fields.
@@ -343,6 +353,8 @@ private:
         TForm1& form_;
     };
 
+    // The progress bar's text for the current phase: position and the time it still needs.
+    void ShowRunProgress();
     void BuildControls();
     template <class T>
     T& Add(T& control, const std::string& name, int page);
@@ -356,6 +368,13 @@ private:
     std::map<std::string, std::function<void()>> handlers_;
     FormFeedback feedback_{*this};
     std::unique_ptr<EqualTimeGrid> shadow_grid_;
+    // The diagram run under way ("" when none): its start, and its current phase's.
+    struct RunClock {
+        std::string name;
+        std::vector<std::string> phases;
+        double started = 0, phase_started = 0;
+        int phase = 0;
+    } run_;
 };
 
 }  // namespace velsorn

@@ -59,11 +59,14 @@ void TForm1::Button6Click() {
 
     DrawingActive = true;
     SetButtons(*this, false);
+    BeginRun("等時間日影図", {"範囲", "時刻ごとの集計", "等時間線"});
     try {
         HostEqualTimeOutput out(*host::ConnectToHost(Host));
-        DrawToujikan5A(out, ShadowGrid(), run, Sun, DrawingActive, Feedback());
+        const EqualTimeResult result = DrawToujikan5A(out, ShadowGrid(), run, Sun, DrawingActive, Feedback());
         StoreReadings(site);
+        EndRun(result.outlines, result.stopped);
     } catch (const host::HostError& e) {
+        EndRun(-1, true);
         DrawingActive = false;
         ProgressBar1.position = 0;
         if (!e.quiet()) ui().MessageBox("Form1", kApplicationTitle, e.what());

@@ -10,9 +10,17 @@ void TForm1::FormFeedback::Message(const std::string& caption, const std::string
 
 void TForm1::FormFeedback::ProcessMessages() { form_.ui().ProcessMessages(); }
 
-void TForm1::FormFeedback::PhaseStarted(int steps) { form_.ProgressBar1.max = steps; }
+void TForm1::FormFeedback::PhaseStarted(int steps) {
+    form_.ProgressBar1.max = steps;
+    if (form_.run_.name.empty()) return;
+    ++form_.run_.phase;
+    form_.run_.phase_started = form_.Clock();
+}
 
-void TForm1::FormFeedback::Progress(int done) { form_.ProgressBar1.position = done; }
+void TForm1::FormFeedback::Progress(int done) {
+    form_.ProgressBar1.position = done;
+    form_.ShowRunProgress();
+}
 
 void TForm1::FormFeedback::Status(StatusSlot slot, const std::string& text) {
     switch (slot) {

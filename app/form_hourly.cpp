@@ -44,11 +44,15 @@ void TForm1::DrawSornLine(bool AnimeFlag) {
 
     Button10.enabled = true;
     Button2.enabled = Button3.enabled = Button17.enabled = false;
+    BeginRun(AnimeFlag ? "時刻日影アニメ" : "時刻日影図", {"時刻ごとの日影"});
     try {
         auto app = host::ConnectToHost(Host);
-        DrawHourlyDiagram(*app, run, Outline, Sun, DrawingActive, Feedback());
+        const int drawn = DrawHourlyDiagram(*app, run, Outline, Sun, DrawingActive, Feedback());
         StoreReadings(site);
+        // The animation erases each frame: it leaves nothing, whenever it stops.
+        EndRun(drawn, !DrawingActive, AnimeFlag ? "コマ" : "本", !AnimeFlag);
     } catch (const host::HostError& e) {
+        EndRun(-1, true);
         if (!e.quiet()) ui().MessageBox("Form1", kApplicationTitle, e.what());
     }
     idle();

@@ -145,13 +145,17 @@ void MainWindow::Build() {
 
     auto* bar = new QProgressBar(this);
     bar->setTextVisible(false);
-    bar->setFixedHeight(8);
+    bar->setAlignment(Qt::AlignCenter);
+    bar->setFixedHeight(bar->fontMetrics().height() + 4);
     outer->addWidget(bar);
     Binding b{"ProgressBar1", bar, bar, &form_.ProgressBar1, {}};
     b.refresh = [this, bar] {
         const ProgressBar& p = form_.ProgressBar1;
         bar->setRange(p.min, std::max(p.min, p.max));
         bar->setValue(std::clamp(p.position, p.min, std::max(p.min, p.max)));
+        // The run, its phase and the time left, while a run says them.
+        if (bar->format() != Q(p.text)) bar->setFormat(Q(p.text));
+        bar->setTextVisible(!p.text.empty());
     };
     by_name_[b.name] = bindings_.size();
     bindings_.push_back(std::move(b));
@@ -169,7 +173,7 @@ QSize MainWindow::DefaultSize() const {
     int page_height = 0;
     for (QWidget* page : pages_) page_height = std::max(page_height, page->layout()->totalHeightForWidth(page_width));
     const int chrome = tabs_->tabBar()->sizeHint().height() + layout()->spacing() * 2 + outer.top() + outer.bottom() +
-                       8 /* the progress bar */ + 4;
+                       WidgetOf("ProgressBar1")->minimumHeight() + 4;
     const int height = std::min(std::max(TForm1::kClientHeight, page_height + chrome), std::max(200, screen.height - 60));
     return {width, height};
 }

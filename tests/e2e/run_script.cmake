@@ -25,6 +25,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${WORK}/runtime
 
 # The exit status and whatever went to standard error follow the printed lines.
 set(actual "${out}--- exit ${status}\n${err}")
+# A run's duration varies from machine to machine: the report line keeps its form, not its time.
+string(REGEX REPLACE "所要時間 [0-9]+:[0-9][0-9]:[0-9][0-9]" "所要時間 H:MM:SS" actual "${actual}")
 file(WRITE ${WORK}/${name}.actual "${actual}")
 
 if(UPDATE)

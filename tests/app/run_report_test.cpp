@@ -1,0 +1,110 @@
+// A diagram run's report: the phase and the time left on the progress bar while it runs, its end
+// on the command line (done with the count and time, or stopped with what it left), and the run
+// as one step of undo that redo brings back.
+#include <algorithm>
+#include <regex>
+
+#include "cad_form_fixture.h"
+
+namespace velsorn::testing {
+namespace {
+
+class RunReport : public CadForm {
+protected:
+    // A 10 m box on layer BUILDING, acquired; a clock that moves 2 s at every pump of the run.
+    TForm1& StartWithBox() {
+        TForm1& f = StartWithCad();
+        Doc()->Database()->Layers()->Add("BUILDING");
+        auto box = ModelSpace()->AddLightWeightPolyline({0, 0, 10000, 0, 10000, 10000, 0, 10000});
+        box->SetClosed(true);
+        box->SetThickness(10000);
+        box->SetLayer("BUILDING");
+        user->AnswerSelectLayers({"BUILDING"});
+        f.Button2Click();
+        EXPECT_FALSE(f.BuildingEdges.empty());
+        f.Clock = [this] { return now; };
+        LastUi().on_pump = [this, &f] {
+            now += 2;
+            bars.push_back(f.ProgressBar1.text);
+            if (on_pump) on_pump();
+        };
+        return f;
+    }
+    int OnLayer(const std::string& layer, cad::EntityKind kind) {
+        const auto& all = cad->document()->drawing().model_space;
+        return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const cad::Entity& e) {
+            return e.layer == layer && e.kind == kind;
+        }));
+    }
+    bool Said(const std::string& text) { return History().find(text) != std::string::npos; }
+    bool BarSaid(const std::string& text) {
+        return std::any_of(bars.begin(), bars.end(), [&](const std::string& b) { return b.find(text) != std::string::npos; });
+    }
+
+    double now = 100;
+    std::vector<std::string> bars;
+    std::function<void()> on_pump;
+};
+
+TEST_F(RunReport, HourlyRunTellsItsEndAndIsOneStepOfUndoAndRedo) {
+    TForm1& f = StartWithBox();
+    f.Button3Click();
+    const int outlines = OnLayer("SORN_JIKOKU", cad::EntityKind::LwPolyline);
+    ASSERT_EQ(outlines, 9);  // 8:00 to 16:00 hourly
+    // The clock moved 2 s at each pump, some minutes in all.
+    EXPECT_TRUE(std::regex_search(History(), std::regex("完了: 時刻日影図 9 本, 所要時間 0:0[1-9]:[0-5][0-9]\\s")))
+        << History();
+    EXPECT_TRUE(BarSaid("時刻日影図: 時刻ごとの日影  2 / 9  残り 約 0:"));
+    // Each moment took as long as the first: the time left shrinks step by step.
+    std::vector<std::string> estimates;
+    for (const std::string& b : bars)
+        if (const auto at = b.find("残り 約 "); at != std::string::npos) estimates.push_back(b.substr(at));
+    ASSERT_GE(estimates.size(), 2u);
+    EXPECT_GT(estimates.front(), estimates.back());
+    EXPECT_TRUE(f.ProgressBar1.text.empty()) << "the bar is cleared at the end";
+
+    const std::size_t all = cad->document()->drawing().model_space.size();
+    ASSERT_TRUE(cad->document()->Undo());
+    EXPECT_EQ(OnLayer("SORN_JIKOKU", cad::EntityKind::LwPolyline), 0) << "one undo takes the whole diagram";
+    EXPECT_EQ(OnLayer("SORN_JIKOKU", cad::EntityKind::Text), 0);
+    ASSERT_TRUE(cad->document()->Redo());
+    EXPECT_EQ(cad->document()->drawing().model_space.size(), all);
+}
+
+TEST_F(RunReport, AStoppedRunSaysWhatItLeft) {
+    TForm1& f = StartWithBox();
+    int pumps = 0;
+    on_pump = [&] {
+        if (OnLayer("SORN_JIKOKU", cad::EntityKind::LwPolyline) == 2) f.Button10Click();
+    };
+    f.Button3Click();
+    const int left = OnLayer("SORN_JIKOKU", cad::EntityKind::LwPolyline);
+    EXPECT_EQ(left, 2);
+    EXPECT_TRUE(Said("中止しました: 時刻日影図 のうち描いた " + std::to_string(left) +
+                     " 本は図面に残っています (元に戻す で消せます)")) << History();
+    EXPECT_FALSE(Said("完了"));
+
+    // The animation erases its frames: stopped, it has left nothing.
+    on_pump = [&] {
+        if (++pumps == 4) f.Button10Click();
+    };
+    f.Button17Click();
+    EXPECT_TRUE(Said("中止しました: 時刻日影アニメ は図面に何も残していません")) << History();
+
+    // Equal-time stopped while counting has drawn nothing yet.
+    f.RadioGroup5.index = 2;
+    pumps = 0;
+    on_pump = [&] {
+        if (++pumps == 4) f.Button7Click();
+    };
+    f.Button6Click();
+    EXPECT_TRUE(BarSaid("等時間日影図: 時刻ごとの集計"));
+    EXPECT_TRUE(Said("中止しました: 等時間日影図 は図面に何も残していません")) << History();
+    EXPECT_EQ(OnLayer("SORN_TOUJI", cad::EntityKind::LwPolyline), 0);
+    on_pump = nullptr;
+    f.Button6Click();
+    EXPECT_TRUE(Said("完了: 等時間日影図 ")) << History();
+}
+
+}  // namespace
+}  // namespace velsorn::testing
