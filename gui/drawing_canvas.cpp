@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "gui/drawing_extents.h"
 #include "gui/drawing_window.h"
@@ -47,7 +48,7 @@ void DrawingCanvas::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), kCanvasBackground);
     p.setRenderHint(QPainter::Antialiasing);
-    if (const cad::Drawing* drawing = window_.drawing()) {
+    if (const cad::Drawing* drawing = window_.PaintedDrawing()) {
         const WalkResult painted = painter.Paint(p, *drawing, view);
         // Said once: the view is repainted on every move of the mouse.
         if (!painted.complete && !told_cut_short_) {
@@ -55,7 +56,31 @@ void DrawingCanvas::paintEvent(QPaintEvent*) {
             window_.Log("図形が多すぎるため, 最初の " + std::to_string(painted.visited) + " 個だけを表示しています.");
         }
     }
+    PaintMarks(p);
     PaintRequestOverlay(p);
+}
+
+void DrawingCanvas::PaintMarks(QPainter& p) {
+    const std::vector<cad::Handle> marked = window_.Marked();
+    const cad::Drawing* drawing = window_.PaintedDrawing();
+    if (marked.empty() || !drawing) return;
+    const std::unordered_set<cad::Handle> wanted(marked.begin(), marked.end());
+    // The marked entities again, over the drawing, wide and in the mark's colour.
+    cad::Drawing part;
+    part.layers = drawing->layers;
+    part.linetypes = drawing->linetypes;
+    part.blocks = drawing->blocks;
+    for (const cad::Entity& e : drawing->model_space) {
+        if (!wanted.count(e.handle)) continue;
+        part.model_space.push_back(e);
+        part.model_space.back().color = kMarkColor;
+    }
+    marker_.Paint(p, part, view);
+}
+
+void DrawingCanvas::FitTo(const Bounds2& world) {
+    view = ViewTransform::Fit(world, QRectF(0, 0, std::max(width(), 1), std::max(height(), 1)), 16);
+    update();
 }
 
 void DrawingCanvas::resizeEvent(QResizeEvent* event) {

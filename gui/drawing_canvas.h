@@ -28,6 +28,7 @@ public:
 
     // The whole drawing in view (a default scale when it is empty).
     void Fit();
+    void FitTo(const Bounds2& world);
     TAcadPoint WorldAt(QPointF device) const;
 
 protected:
@@ -41,7 +42,10 @@ protected:
 
 private:
     void PaintRequestOverlay(QPainter& p);
+    void PaintMarks(QPainter& p);
 
+    static constexpr int kMarkColor = 30;  // orange: apart from the drawing's usual colours
+    DrawingPainter marker_{PaintOptions{kCanvasBackground, 3, QStringLiteral("Noto Sans CJK JP"), false, 2000000}};
     DrawingWindow& window_;
     QPointF press_, last_;
     std::optional<QPointF> cursor_;

@@ -46,6 +46,10 @@ DrawingWindow::Pending DrawingWindow::Wait(Request kind, std::string_view prompt
     loop_ = &loop;
     loop.exec();
     loop_ = nullptr;
+    if (kind == Request::Selection && request_.answered) {
+        last_selection_ = Marked();
+        marked_.clear();
+    }
     Pending done = std::move(request_);
     request_ = Pending{};
     prompt_->setText(QStringLiteral("コマンド:"));

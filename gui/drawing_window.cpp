@@ -111,6 +111,7 @@ DrawingWindow::DrawingWindow(std::shared_ptr<cad::CadApplication> cad, QWidget* 
     show_error = [this](const std::string& error) { QMessageBox::warning(this, windowTitle(), Q(error)); };
     InstallFileReportDialogs(*this);
     BuildMenus();
+    BuildLayerList();
     resize(720, 560);
     DocumentChanged();
 }
@@ -202,6 +203,7 @@ void DrawingWindow::DocumentChanged() {
     setWindowTitle(QStringLiteral("VELSORN CAD - ") + (doc ? Q(doc->name()) : QStringLiteral("(図面なし)")) +
                    QStringLiteral("[*]"));
     setWindowModified(Modified());
+    RefreshLayerList();
     if (doc.get() != shown_) {
         shown_ = doc.get();
         canvas_->Fit();

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 class QEventLoop;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 
 namespace velsorn::gui {
@@ -76,6 +79,22 @@ public:
     QWidget* canvas() const;
     const ViewTransform& view() const;
 
+    // ---- the view: layers hidden here only (the drawing's own layer states stay as they are),
+    // entities marked, the view fitted to what a run added
+    void SetLayerShown(const std::string& layer, bool shown);
+    bool LayerShown(const std::string& layer) const;
+    QListWidget* layer_list() const { return layer_list_; }
+    // The drawing as the canvas paints it: the open one, or a copy with the hidden layers off.
+    const cad::Drawing* PaintedDrawing() const;
+    // Marks entities in the view, for a while or (0) until marked again.
+    void Mark(std::vector<cad::Handle> handles, int milliseconds);
+    // What is marked now: while a selection is asked, what it has found so far.
+    std::vector<cad::Handle> Marked() const;
+    // What the last answered selection found (the acquired building, after an acquisition).
+    const std::vector<cad::Handle>& LastSelection() const { return last_selection_; }
+    // Fits the view to the model-space entities from index first on (what a run has added).
+    void FitEntitiesFrom(std::size_t first);
+
     // ---- the requests of the CAD; each waits in a nested event loop until it is answered
     enum class Request { None, Point, Angle, Entity, Selection, Insertion, Text };
     Request waiting() const { return request_.kind; }
@@ -130,6 +149,8 @@ private:
     bool RefusedWhileBusy();
     const cad::Drawing* drawing() const;
     void BuildMenus();
+    void BuildLayerList();
+    void RefreshLayerList();
 
     std::shared_ptr<cad::CadApplication> cad_;
     std::shared_ptr<host::Interaction> interaction_;
@@ -153,6 +174,14 @@ private:
     mutable const cad::CadDocument* modified_doc_ = nullptr;
     mutable std::uint64_t modified_changes_ = 0;
     mutable bool modified_ = false;
+    QListWidget* layer_list_ = nullptr;
+    QStringList listed_layers_;
+    std::set<std::string> hidden_layers_;  // upper case
+    mutable cad::Drawing painted_;
+    mutable const cad::CadDocument* painted_doc_ = nullptr;
+    mutable std::uint64_t painted_changes_ = 0;
+    std::vector<cad::Handle> marked_, last_selection_;
+    int mark_serial_ = 0;
     // The document whose losses on saving the user has accepted; not asked again.
     std::weak_ptr<const cad::CadDocument> loss_accepted_doc_;
 };

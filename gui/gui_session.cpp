@@ -10,12 +10,24 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <iostream>
 
 #include "cad/command_line.h"
 #include "core/app_title.h"
 
 namespace velsorn::gui {
+namespace {
+
+constexpr int kBuildingMarkMs = 1500;  // long enough to see, short enough not to be in the way
+
+bool SameEdges(const std::vector<TLineEnt>& a, const std::vector<TLineEnt>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TLineEnt& x, const TLineEnt& y) {
+        return x.st == y.st && x.ed == y.ed && x.atumi == y.atumi;
+    });
+}
+
+}  // namespace
 
 GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::path> settings)
     : cad(std::make_shared<cad::CadApplication>()), form(ui, paths) {
@@ -53,9 +65,23 @@ GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::pat
     main_window = std::make_unique<MainWindow>(form, ui);
     drawing_window->busy = [this] { return main_window && main_window->Running(); };
     drawing_window->picture_sheet = [this] { return SheetOfForm(form, cad->document() ? cad->document()->name() : ""); };
+    // What a handler changed, seen in the drawing: a new building is marked for a moment, and
+    // the view fits what a run drew.
+    main_window->before_handler = [this] {
+        const auto doc = cad->document();
+        handler_doc_ = doc.get();
+        handler_entities_ = doc ? doc->drawing().model_space.size() : 0;
+        handler_building_ = form.BuildingEdges;
+    };
     main_window->after_handler = [this] {
         drawing_window->SetStatusNote(form.BuildingSourceText());
         drawing_window->DocumentChanged();
+        if (main_window->Running()) return;
+        const auto doc = cad->document();
+        if (!doc || doc.get() != handler_doc_) return;
+        if (!form.BuildingEdges.empty() && !SameEdges(form.BuildingEdges, handler_building_))
+            drawing_window->Mark(drawing_window->LastSelection(), kBuildingMarkMs);
+        if (doc->drawing().model_space.size() > handler_entities_) drawing_window->FitEntitiesFrom(handler_entities_);
     };
     drawing_window->SetStatusNote(form.BuildingSourceText());
     drawing_window->drawing_renamed = [this](const std::string& from, const std::string& to) {

@@ -37,6 +37,10 @@ public:
 
 private:
     bool closed_ = false;
+    // The drawing as the running handler found it: its document, entity count and building.
+    const cad::CadDocument* handler_doc_ = nullptr;
+    std::size_t handler_entities_ = 0;
+    std::vector<TLineEnt> handler_building_;
 };
 
 // "velsorn gui [DRAWING.dxf]": the windows until the user closes them; the exit status.

@@ -213,6 +213,7 @@ QWidget* MainWindow::Container(int page, const std::string& group) {
 }
 
 void MainWindow::Act(const std::function<void()>& action) {
+    if (before_handler && running_ == 0) before_handler();
     ++running_;
     try {
         action();

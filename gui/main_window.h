@@ -47,7 +47,8 @@ public:
     void Act(const std::function<void()>& action);
     // Whether a handler is running now (its run pumps events, so other windows stay alive).
     bool Running() const { return running_ > 0; }
-    // Called after every handler, for the drawing window to repaint.
+    // Called before every handler, and after it, for the drawing window to repaint.
+    std::function<void()> before_handler;
     std::function<void()> after_handler;
     // Asked before the window closes (the program ends with it); false keeps it open.
     std::function<bool()> may_close;
