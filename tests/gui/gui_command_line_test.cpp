@@ -130,12 +130,7 @@ TEST_F(CommandLine, TypedUndoAsksItsCountAndEnterAnswers) {
 // change the drawing under it nor leave it waiting for text.
 TEST_F(CommandLine, TypedCommandsAndUndoWaitWhileARunDraws) {
     DrawingWindow& w = *session->drawing_window;
-    auto user = std::make_shared<cad::ScriptedInteraction>();
-    session->cad->SetInteraction(user);
-    user->AnswerSelectLayers({"BUILDING"});
-    Widget<QAbstractButton>("Button2")->click();
-    session->cad->SetInteraction(w.interaction());
-    ASSERT_FALSE(session->form.BuildingEdges.empty());
+    AcquireBuilding();
 
     int frames = 0;
     session->form.Wait = [&](int) {

@@ -20,12 +20,7 @@ protected:
         GuiWindows::SetUp();
         session->Show();
         QApplication::processEvents();
-        auto user = std::make_shared<cad::ScriptedInteraction>();
-        session->cad->SetInteraction(user);
-        user->AnswerSelectLayers({"BUILDING"});
-        Widget<QAbstractButton>("Button2")->click();
-        session->cad->SetInteraction(session->drawing_window->interaction());
-        ASSERT_FALSE(session->form.BuildingEdges.empty());
+        AcquireBuilding();
     }
     std::size_t Entities() const { return session->cad->document()->drawing().model_space.size(); }
     bool Logged(const QString& text) const { return session->drawing_window->log()->toPlainText().contains(text); }

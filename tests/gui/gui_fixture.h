@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cad/scripted_interaction.h"
 #include "gui/gui_session.h"
 #include "tests/samples_dir.h"
 
@@ -58,6 +60,17 @@ protected:
         W* w = qobject_cast<W*>(session->main_window->WidgetOf(control));
         EXPECT_NE(w, nullptr) << control;
         return w;
+    }
+
+    // The building of the sample acquired through its layer, answered by a script rather than in
+    // the drawing window, which is given back its requests afterwards.
+    void AcquireBuilding() {
+        auto user = std::make_shared<cad::ScriptedInteraction>();
+        session->cad->SetInteraction(user);
+        user->AnswerSelectLayers({"BUILDING"});
+        qobject_cast<QAbstractButton*>(session->main_window->WidgetOf("Button2"))->click();
+        session->cad->SetInteraction(session->drawing_window->interaction());
+        ASSERT_FALSE(session->form.BuildingEdges.empty());
     }
 
     // Runs the action after the event loop has started waiting for the user.

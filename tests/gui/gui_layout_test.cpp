@@ -26,14 +26,6 @@ protected:
     }
     MainWindow& main() { return *session->main_window; }
     QScrollArea* Page(int index) { return qobject_cast<QScrollArea*>(main().tabs()->widget(index)); }
-    void Acquire() {
-        auto user = std::make_shared<cad::ScriptedInteraction>();
-        session->cad->SetInteraction(user);
-        user->AnswerSelectLayers({"BUILDING"});
-        Widget<QAbstractButton>("Button2")->click();
-        session->cad->SetInteraction(session->drawing_window->interaction());
-        ASSERT_FALSE(session->form.BuildingEdges.empty());
-    }
     // The widget lies wholly inside the visible part of its page.
     bool WhollyShown(QWidget* w, int page) {
         QWidget* viewport = Page(page)->viewport();
@@ -80,7 +72,7 @@ TEST_F(MainLayout, EveryTabFitsItsDefaultSizeAndFieldsShowTheirValues) {
 }
 
 TEST_F(MainLayout, AScrolledPageStaysWhereItWasWhenARunStarts) {
-    Acquire();
+    AcquireBuilding();
     main().resize(main().width(), 170);
     QApplication::processEvents();
     QScrollBar* bar = Page(0)->verticalScrollBar();

@@ -72,11 +72,7 @@ TEST_F(DrawingView, SelectingMarksWhatIsFoundAndTheAcquiredBuildingIsMarkedForAM
 }
 
 TEST_F(DrawingView, TheLayerListHidesLayersInThisViewOnly) {
-    auto user = std::make_shared<cad::ScriptedInteraction>();
-    session->cad->SetInteraction(user);
-    user->AnswerSelectLayers({"BUILDING"});
-    Widget<QAbstractButton>("Button2")->click();
-    session->cad->SetInteraction(window().interaction());
+    AcquireBuilding();
     Widget<QAbstractButton>("Button3")->click();
 
     QListWidget* list = window().layer_list();

@@ -439,12 +439,7 @@ TEST_F(UnsavedDrawing, CancelledPickAndAcquisitionLeaveTheDrawingUnmodified) {
     Later([&] { QTest::keyClick(w.canvas(), Qt::Key_Escape); });
     qobject_cast<QAbstractButton*>(session->main_window->WidgetOf("SpeedButton1"))->click();
     EXPECT_FALSE(w.Modified());
-    auto user = std::make_shared<cad::ScriptedInteraction>();
-    session->cad->SetInteraction(user);
-    user->AnswerSelectLayers({"BUILDING"});
-    Widget<QPushButton>("Button2")->click();
-    session->cad->SetInteraction(w.interaction());
-    ASSERT_FALSE(session->form.BuildingEdges.empty());
+    AcquireBuilding();
     EXPECT_FALSE(w.Modified());
     // The animation draws frames and erases them again: the drawing ends as it was.
     session->form.Wait = nullptr;
