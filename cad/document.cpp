@@ -183,20 +183,41 @@ Handle CadDocument::AddEntity(Handle owner, Entity entity) {
 }
 
 Handle CadDocument::AddEntityAsIs(Handle owner, Entity entity) {
-    // A current index takes the new entity in, so that adding entities one by one and setting
-    // each one's layer does not rebuild it every time (a row of sky maps adds tens of thousands).
+    // The index takes the new entity in, so that adding entities one by one and setting each
+    // one's layer does not rebuild it every time (a row of sky maps adds tens of thousands). Its
+    // entries are checked when used, so one more right entry never harms a stale index; a current
+    // one stays current.
     const bool current = indexed_changes_ == changes_ && indexed_count_ == EntityCount();
     WillChange();
     std::vector<Entity>* list = Container(owner);
     if (!list) throw host::HostError("ブロックが削除されています.");
     entity.handle = drawing_.NewHandle();
     list->push_back(std::move(entity));
+    index_[list->back().handle] = EntitySlot{owner, list->size() - 1};
     if (current) {
-        index_[list->back().handle] = EntitySlot{owner, list->size() - 1};
         indexed_changes_ = changes_;
         ++indexed_count_;
     }
     return list->back().handle;
+}
+
+bool CadDocument::EraseEntity(Handle owner, Handle handle) {
+    std::vector<Entity>* list = Container(owner);
+    if (!list) return false;
+    const auto it = std::find_if(list->rbegin(), list->rend(), [handle](const Entity& e) { return e.handle == handle; });
+    if (it == list->rend()) return false;
+    WillChange();
+    const std::size_t position = static_cast<std::size_t>(list->rend() - it) - 1;
+    list->erase(list->begin() + static_cast<std::ptrdiff_t>(position));
+    // The entities after it move down one place: their entries follow, so that a deletion does
+    // not cost a rebuild at the next look-up (the last entity, a temporary one, moves none). The
+    // index is no longer current, so a handle it lacks (a damaged file's second copy of this one)
+    // is still looked for.
+    index_.erase(handle);
+    for (std::size_t k = position; k < list->size(); ++k)
+        if (const auto e = index_.find((*list)[k].handle); e != index_.end() && e->second.owner == owner)
+            e->second.index = k;
+    return true;
 }
 
 SelectionSetState* CadDocument::FindSelectionSet(const std::string& name) {

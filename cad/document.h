@@ -70,6 +70,8 @@ public:
     Handle AddEntity(Handle owner, Entity entity);
     // Adds keeping the entity's own properties (explode, insert command).
     Handle AddEntityAsIs(Handle owner, Entity entity);
+    // Deletes the entity (the last one with that handle); false when it is not there.
+    bool EraseEntity(Handle owner, Handle handle);
 
     std::vector<SelectionSetState> selection_sets;
     SelectionSetState* FindSelectionSet(const std::string& name);

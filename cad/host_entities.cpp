@@ -59,13 +59,7 @@ public:
     std::string EntityName() const override { return EntityClassName(Get()); }
     void Delete() override {
         Get();
-        doc_->WillChange();
-        std::vector<Entity>* list = doc_->Container(owner_);
-        for (auto it = list->begin(); it != list->end(); ++it)
-            if (it->handle == handle_) {
-                list->erase(it);
-                return;
-            }
+        doc_->EraseEntity(owner_, handle_);
     }
     void Update() override { Get(); }
     void Highlight(bool on) override { Get().highlight = on; }

@@ -231,6 +231,33 @@ TEST_F(SessionTest, EntitiesAreFoundByHandleThroughDeletesUndoAndNewOnes) {
     EXPECT_EQ(picked->Item(1)->Handle(), lines[2]->Handle());
 }
 
+// Adding entities one by one with a property change between them (as the drawing of a row of
+// maps does), deleting from the middle and from the end, then undoing: every handle still finds
+// its own entity.
+TEST_F(SessionTest, EntitiesAreFoundAfterPropertyChangesBetweenAddsAndDeletes) {
+    doc->Database()->Layers()->Add("MAP");
+    std::vector<host::Ref<host::IEntity>> lines;
+    for (int i = 0; i < 30; ++i) {
+        lines.push_back(ms->AddLine({double(i), 0, 0}, {double(i), 1, 0}));
+        lines.back()->SetLayer("MAP");
+    }
+    state().EndStep();
+    auto x_of = [](const host::Ref<host::IEntity>& e) { return double(host::As<host::ILine>(*e).StartPoint().x); };
+    lines[5]->Delete();
+    lines[29]->Delete();
+    auto extra = ms->AddLine({100, 0, 0}, {100, 1, 0});
+    extra->SetLayer("MAP");
+    for (int i : {0, 4, 6, 17, 28}) EXPECT_EQ(x_of(lines[i]), i);
+    EXPECT_EQ(x_of(extra), 100);
+    EXPECT_EQ(lines[28]->Layer(), "MAP");
+    EXPECT_THROW(lines[5]->Update(), HostError);
+    EXPECT_THROW(lines[29]->Update(), HostError);
+    state().EndStep();
+    ASSERT_TRUE(state().Undo());
+    EXPECT_THROW(extra->Update(), HostError);
+    for (int i : {5, 29}) EXPECT_EQ(x_of(lines[i]), i);
+}
+
 TEST_F(SessionTest, UtilityAsksTheUser) {
     auto line = ms->AddLine({0, 0, 0}, {100, 0, 0});
     auto util = doc->Utility();
