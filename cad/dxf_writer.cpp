@@ -551,7 +551,20 @@ private:
         o.Raw(0, "ENDTAB");
     }
 
+    // The type of a modelled entity that cannot be written (and is reported), or null: an insert
+    // that names no block, an ellipse without a valid axis (readers refuse it).
+    static const char* UnwritableModelled(const Entity& e) {
+        if (const auto* ins = std::get_if<InsertGeom>(&e.geom); ins && ins->block.empty()) return "INSERT";
+        if (const auto* el = std::get_if<EllipseGeom>(&e.geom);
+            el && (el->ratio <= 0 || el->ratio > 1 || (el->major_axis == TAcadPoint{0, 0, 0})))
+            return "ELLIPSE";
+        return nullptr;
+    }
+
+    // What is not written does not count towards the drawing's extents, or the next save of
+    // the file would differ.
     void AddBounds(const Entity& e) {
+        if (UnwritableModelled(e)) return;
         std::visit(
             [&](const auto& g) {
                 using G = std::decay_t<decltype(g)>;
@@ -639,13 +652,8 @@ private:
             if (!WriteOther(o, e, *other, h, owner)) ++report_.dropped[other->dxf_type];
             return;
         }
-        if (const auto* ins = std::get_if<InsertGeom>(&e.geom); ins && ins->block.empty()) {
-            ++report_.dropped["INSERT"];  // names no block at all
-            return;
-        }
-        if (const auto* el = std::get_if<EllipseGeom>(&e.geom);
-            el && (el->ratio <= 0 || el->ratio > 1 || (el->major_axis == TAcadPoint{0, 0, 0}))) {
-            ++report_.dropped["ELLIPSE"];  // readers refuse an ellipse without a valid axis
+        if (const char* dropped = UnwritableModelled(e)) {
+            ++report_.dropped[dropped];
             return;
         }
         ++report_.entities;

@@ -447,30 +447,34 @@ TEST(DxfSave, JapaneseTextChoosesShiftJis) {
     EXPECT_EQ(DescribeAll(back), DescribeAll(d));
 }
 
-// An entity that is dropped on save must not decide the code page: its stray byte (read as
-// U+FFFD, which Shift-JIS lacks) kept the Japanese text in escapes, and the next round changed it.
-TEST(DxfSave, DroppedEntityDoesNotDecideTheCodePage) {
-    const std::string file =
-        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_1252\n0\nENDSEC\n"
-        "0\nSECTION\n2\nENTITIES\n0\nMYSTERY\n1\n\xc7\n0\nTEXT\n1\n\\U+5927\n0\nENDSEC\n0\nEOF\n";
-    Drawing d;
-    ParseDxf(file, "mem.dxf", d);
-    DxfSaveReport report;
-    const std::string first = FormatDxf(d, &report);
-    EXPECT_EQ(first.find("\\U+"), std::string::npos) << "the text is written in Shift-JIS";
-    EXPECT_EQ(report.losses, 1);
-    Drawing back;
-    EXPECT_EQ(ParseDxf(first, "saved.dxf", back).encoding, "ANSI_932");
-    // The entities: the text as read, the mystery entity gone (the tables gain the defaults).
-    const auto entities = [](const Drawing& drawing) {
-        std::vector<std::string> out;
-        for (const std::string& line : DescribeAll(drawing))
-            if (line.rfind("TEXT", 0) == 0 || line.rfind("MYSTERY", 0) == 0) out.push_back(line);
-        return out;
+// What is dropped on save must not shape what is written, or the next save of the file differs:
+// a dropped entity's stray byte (read as U+FFFD, which Shift-JIS lacks) kept the Japanese text in
+// escapes under the Western code page; an ellipse without an axis widened the extents.
+TEST(DxfSave, DroppedEntitiesLeaveNoTraceInTheFile) {
+    const struct {
+        const char* name;
+        std::string entities;
+        const char* code_page;
+    } cases[] = {
+        {"unmodelled", "0\nMYSTERY\n1\n\xc7\n0\nTEXT\n1\n\\U+5927\n", "ANSI_932"},
+        {"ellipse", "0\nLWPOLYLINE\n10\n5\n20\n0\n0\nELLIPSE\n", "ANSI_1252"},
     };
-    const auto before = entities(d);
-    ASSERT_EQ(before.size(), 2u);
-    EXPECT_EQ(entities(back), std::vector<std::string>{before[1]});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file =
+            "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_1252\n0\nENDSEC\n"
+            "0\nSECTION\n2\nENTITIES\n" + c.entities + "0\nENDSEC\n0\nEOF\n";
+        Drawing d;
+        ParseDxf(file, "mem.dxf", d);
+        DxfSaveReport report;
+        const std::string first = FormatDxf(d, &report);
+        EXPECT_EQ(report.losses, 1);
+        EXPECT_EQ(first.find("\\U+"), std::string::npos) << "texts are written in a code page that has them";
+        Drawing back;
+        EXPECT_EQ(ParseDxf(first, "saved.dxf", back).encoding, c.code_page);
+        EXPECT_EQ(back.model_space.size(), d.model_space.size() - 1);
+        EXPECT_EQ(WithoutHandles(FormatDxf(back)), WithoutHandles(first));
+    }
 }
 
 // Widths given once in a POLYLINE's head apply to the vertices that give none.
