@@ -14,6 +14,7 @@
 #include "app/commands.h"
 #include "app/session.h"
 #include "gui/picture_export.h"
+#include "gui/sky_book_export.h"
 
 namespace velsorn {
 namespace {
@@ -63,6 +64,9 @@ void Run(benchmark::State& state, bool pdf) {
     context.export_picture = [](const cad::Drawing& drawing, const PictureSheet& sheet, const std::string& path,
                                 std::vector<std::string>& notes) {
         return gui::ExportPicture(drawing, path, {}, &notes, &sheet);
+    };
+    context.export_sky_book = [](const cad::Drawing& drawing, const SkyMapBook& book, const std::string& path) {
+        return gui::ExportSkyBook(drawing, book, path);
     };
     const std::string stem =
         (std::filesystem::temp_directory_path() / ("bench_sky_maps_" + std::to_string(::getpid()))).string();
