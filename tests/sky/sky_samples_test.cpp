@@ -7,34 +7,13 @@
 #include <cmath>
 #include <memory>
 
-#include "cad/dxf_io.h"
-#include "cad/embedded_cad.h"
-#include "cad/scripted_interaction.h"
-#include "core/building_model.h"
-#include "host/acquisition.h"
 #include "sky/sky_points.h"
 #include "sky_reference.h"
+#include "tests/sample_building.h"
 #include "tests/samples_dir.h"
 
 namespace velsorn {
 namespace {
-
-// The building on `layer` of a sample, read as the acquisition reads a selection.
-std::vector<TLineEnt> SampleBuilding(const std::string& file, const std::string& layer) {
-    auto user = std::make_shared<cad::ScriptedInteraction>();
-    cad::CadApplication app(user);
-    cad::Drawing d;
-    cad::LoadDxf(SamplesDir() / file, d);
-    app.OpenDrawing(std::move(d), file);
-    auto set = app.ActiveDocument()->SelectionSets()->Add(host::kBuildingSelectionSet);
-    user->AnswerSelectLayers({layer});
-    set->SelectOnScreen();
-    EntityLists lists;
-    host::ReadSelectedEntities(*set, lists);
-    std::vector<TLineEnt> edges = lists.lines;
-    BuildBuildingModel(lists, edges);
-    return edges;
-}
 
 // Points on the rectangle 4 m outside the plan extent (corners and sides), one of them on a
 // raised plane, and one point inside the extent.

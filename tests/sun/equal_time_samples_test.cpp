@@ -9,13 +9,9 @@
 #include <optional>
 #include <set>
 
-#include "cad/dxf_io.h"
-#include "cad/embedded_cad.h"
-#include "cad/scripted_interaction.h"
-#include "core/building_model.h"
-#include "host/acquisition.h"
 #include "region_check.h"
 #include "sun/equal_time_diagram.h"
+#include "tests/sample_building.h"
 #include "tests/samples_dir.h"
 
 namespace velsorn {
@@ -24,23 +20,6 @@ namespace {
 using testing::CountSnapshot;
 
 std::filesystem::path Samples() { return SamplesDir(); }
-
-// The building on `layer` of a sample, read as the acquisition reads a selection.
-std::vector<TLineEnt> SampleBuilding(const std::string& file, const std::string& layer) {
-    auto user = std::make_shared<cad::ScriptedInteraction>();
-    cad::CadApplication app(user);
-    cad::Drawing d;
-    cad::LoadDxf(Samples() / file, d);
-    app.OpenDrawing(std::move(d), file);
-    auto set = app.ActiveDocument()->SelectionSets()->Add(host::kBuildingSelectionSet);
-    user->AnswerSelectLayers({layer});
-    set->SelectOnScreen();
-    EntityLists lists;
-    host::ReadSelectedEntities(*set, lists);
-    std::vector<TLineEnt> edges = lists.lines;
-    BuildBuildingModel(lists, edges);
-    return edges;
-}
 
 // Lines by the label text that follows each of them.
 struct LinesByDuration : EqualTimeOutput {
