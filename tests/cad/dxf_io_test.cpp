@@ -14,6 +14,7 @@
 
 #include "cad/document.h"  // DxfTypeName
 #include "cad/dxf_io.h"
+#include "tests/dxf_without_handles.h"
 #include "tests/samples_dir.h"
 #include "cad/names.h"
 
@@ -147,18 +148,6 @@ std::vector<std::string> DescribeAll(const Drawing& d) {
     for (const TextStyle& t : d.text_styles)
         out.push_back("STYLE " + t.name + " " + t.font + " " + t.bigfont + " " + Num(t.height) + " " +
                       Num(t.width_factor));
-    return out;
-}
-
-// A DXF text with the values of handle groups blanked (owners, references, the handle seed).
-std::string WithoutHandles(const std::string& text) {
-    std::istringstream in(text);
-    std::string out, code, value;
-    while (std::getline(in, code) && std::getline(in, value)) {
-        const int c = std::atoi(code.c_str());
-        const bool handle = c == 5 || c == 105 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399);
-        out += code + "\n" + (handle ? "#" : value) + "\n";
-    }
     return out;
 }
 

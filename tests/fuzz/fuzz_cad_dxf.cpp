@@ -4,28 +4,14 @@
 // the objects it adds, so their values move from round to round.
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "cad/dxf_io.h"
+#include "tests/dxf_without_handles.h"
 
 using namespace velsorn::cad;
-
-namespace {
-
-std::string WithoutHandles(const std::string& text) {
-    std::istringstream in(text);
-    std::string out, code, value;
-    while (std::getline(in, code) && std::getline(in, value)) {
-        const int c = std::atoi(code.c_str());
-        const bool handle = c == 5 || c == 105 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399);
-        out += code + "\n" + (handle ? "#" : value) + "\n";
-    }
-    return out;
-}
-
-}  // namespace
+using velsorn::WithoutHandles;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
