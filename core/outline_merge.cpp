@@ -6,7 +6,7 @@
 // vertical edges) are found by their ends in a fine grid along a. Each candidate is still decided
 // by the plain predicates and in list order, so the result is the plain form's to the bit.
 #include <cmath>
-#include <map>
+#include <cstdint>
 #include <unordered_map>
 
 #include "core/outline.h"
@@ -27,7 +27,7 @@ constexpr long double kCollinearReach = kCollinear * 1.01L;
 
 class MergeCandidates {
 public:
-    explicit MergeCandidates(const std::vector<TLineEnt>& s) : s_(s), seen_(s.size(), s.size()) {
+    explicit MergeCandidates(const std::vector<TLineEnt>& s) : s_(s), seen_(s.size(), s.size()), line_(s.size()) {
         long double xmin = s[0].st.x, xmax = xmin, ymin = s[0].st.y, ymax = ymin;
         for (const TLineEnt& seg : s)
             for (const TAcadPoint& p : {seg.st, seg.ed}) {
@@ -39,14 +39,17 @@ public:
         cy_ = (ymin + ymax) / 2;
         const long double radius = std::hypot(xmax - xmin, ymax - ymin) / 2 + 1;
         // Long enough that the direction is pinned to within angleCell_; offsets of the same line
-        // then differ by at most offsetCell_ anywhere in the box.
+        // then differ by at most offsetCell_ anywhere in the box. The lines are computed in
+        // doubles from differences taken in long double: their error (about 1e-16 of the angle
+        // and of the radius) is far inside the 1 % room of the cells.
         long_ = std::max(radius / 1000, 250 * kCollinearReach);
-        angleCell_ = 1.01L * std::asin(2 * kCollinearReach / long_) + 1e-15L;
-        offsetCell_ = 1.01L * (kCollinearReach + angleCell_ * radius) + 1e-9L * radius;
+        angleCell_ = static_cast<double>(1.01L * std::asin(2 * kCollinearReach / long_) + 1e-15L);
+        offsetCell_ = static_cast<double>(1.01L * (kCollinearReach + angleCell_ * radius) + 1e-9L * radius);
 
         std::size_t shortEnds = 0;
         for (std::size_t i = 0; i < s.size(); ++i) {
-            if (IsLong(s[i])) lines_.push_back(LineOf(i));
+            line_[i] = LineOf(i);
+            if (line_[i].isLong) lines_.push_back({line_[i].angleKey, line_[i].offsetKey, static_cast<int>(i)});
             else shortEnds += 2;
         }
         std::sort(lines_.begin(), lines_.end(), LineLess);
@@ -54,7 +57,7 @@ public:
         grid_.Cover(xmin, ymin, xmax, ymax, std::sqrt(area / static_cast<long double>(std::max<std::size_t>(shortEnds, 1))),
                     2048);
         points_.Build(grid_.CellCount(), s.size(), [&](std::size_t i, auto&& add) {
-            if (IsLong(s_[i])) return;
+            if (line_[i].isLong) return;
             const std::size_t c0 = CellOf(s_[i].st), c1 = CellOf(s_[i].ed);
             add(c0);
             if (c1 != c0) add(c1);
@@ -72,11 +75,12 @@ public:
                 out_.push_back(h);
             }
         };
-        const Line self = LineOf(a);
-        NearLines(self.phi, self.offset, add);
+        const Line& self = line_[a];
+        NearLines(self.angleKey, self.offsetKey, add);
         // Across the wrap of the direction at pi the normal turns round.
-        if (self.phi < 2 * angleCell_) NearLines(self.phi + kPi, -self.offset, add);
-        if (self.phi > kPi - 2 * angleCell_) NearLines(self.phi - kPi, -self.offset, add);
+        if (self.phi < 2 * angleCell_) NearLines(Key(self.phi + kPiD, angleCell_), Key(-self.offset, offsetCell_), add);
+        if (self.phi > kPiD - 2 * angleCell_)
+            NearLines(Key(self.phi - kPiD, angleCell_), Key(-self.offset, offsetCell_), add);
         grid_.ForEachCellNear(s_[a].st, s_[a].ed, reach, [&](std::size_t c) {
             for (const int* it = points_.begin(c); it != points_.end(c); ++it) add(*it);
             if (!movedPoints_.empty())
@@ -89,9 +93,9 @@ public:
 
     // Segment h has new ends: index it again (its old entries only give extra candidates).
     void Moved(std::size_t h) {
-        if (IsLong(s_[h])) {
-            const Line l = LineOf(h);
-            movedLines_[{Key(l.phi, angleCell_), Key(l.offset, offsetCell_)}].push_back(static_cast<int>(h));
+        line_[h] = LineOf(h);
+        if (line_[h].isLong) {
+            movedLines_[PairKey(line_[h].angleKey, line_[h].offsetKey)].push_back(static_cast<int>(h));
         } else {
             const std::size_t c0 = CellOf(s_[h].st), c1 = CellOf(s_[h].ed);
             movedPoints_[c0].push_back(static_cast<int>(h));
@@ -100,51 +104,66 @@ public:
     }
 
 private:
+    static constexpr double kPiD = 3.14159265358979323846;
     struct Line {
-        long double phi, offset;  // direction in [0, pi), signed distance from the box centre
+        double phi = 0, offset = 0;  // direction in [0, pi), signed distance from the box centre
+        std::int64_t angleKey = 0, offsetKey = 0;
+        bool isLong = false;
+    };
+    struct LineEntry {
         std::int64_t angleKey, offsetKey;
         int seg;
     };
-    static bool LineLess(const Line& a, const Line& b) {
+    static bool LineLess(const LineEntry& a, const LineEntry& b) {
         if (a.angleKey != b.angleKey) return a.angleKey < b.angleKey;
         if (a.offsetKey != b.offsetKey) return a.offsetKey < b.offsetKey;
         return a.seg < b.seg;
     }
-    static std::int64_t Key(long double v, long double cell) { return static_cast<std::int64_t>(std::floor(v / cell)); }
+    static std::int64_t Key(double v, double cell) { return static_cast<std::int64_t>(std::floor(v / cell)); }
+    // Moved long segments by the cell of their line; a collision only adds candidates.
+    static std::uint64_t PairKey(std::int64_t a, std::int64_t o) {
+        return static_cast<std::uint64_t>(a) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(o);
+    }
 
-    bool IsLong(const TLineEnt& seg) const { return Distance2D(seg.st, seg.ed) >= long_; }
     std::size_t CellOf(TAcadPoint p) const { return grid_.CellOf(grid_.Col(p.x), grid_.Row(p.y)); }
 
     Line LineOf(std::size_t i) const {
         const TLineEnt& seg = s_[i];
-        long double phi = std::atan2(seg.ed.y - seg.st.y, seg.ed.x - seg.st.x);
-        if (phi < 0) phi += kPi;
-        if (phi >= kPi) phi -= kPi;
-        const long double mx = (seg.st.x + seg.ed.x) / 2 - cx_, my = (seg.st.y + seg.ed.y) / 2 - cy_;
-        const long double offset = -std::sin(phi) * mx + std::cos(phi) * my;
-        return {phi, offset, Key(phi, angleCell_), Key(offset, offsetCell_), static_cast<int>(i)};
+        Line l;
+        l.isLong = Distance2D(seg.st, seg.ed) >= long_;
+        const double dx = static_cast<double>(seg.ed.x - seg.st.x), dy = static_cast<double>(seg.ed.y - seg.st.y);
+        double phi = std::atan2(dy, dx);
+        if (phi < 0) phi += kPiD;
+        if (phi >= kPiD) phi -= kPiD;
+        const double mx = static_cast<double>((seg.st.x + seg.ed.x) / 2 - cx_);
+        const double my = static_cast<double>((seg.st.y + seg.ed.y) / 2 - cy_);
+        l.phi = phi;
+        l.offset = -std::sin(phi) * mx + std::cos(phi) * my;
+        l.angleKey = Key(l.phi, angleCell_);
+        l.offsetKey = Key(l.offset, offsetCell_);
+        return l;
     }
 
     template <class Add>
-    void NearLines(long double phi, long double offset, Add&& add) const {
-        const std::int64_t a = Key(phi, angleCell_), o = Key(offset, offsetCell_);
+    void NearLines(std::int64_t a, std::int64_t o, Add&& add) const {
         for (std::int64_t da = -1; da <= 1; ++da) {
-            auto it = std::lower_bound(lines_.begin(), lines_.end(), Line{0, 0, a + da, o - 1, -1}, LineLess);
+            auto it = std::lower_bound(lines_.begin(), lines_.end(), LineEntry{a + da, o - 1, -1}, LineLess);
             for (; it != lines_.end() && it->angleKey == a + da && it->offsetKey <= o + 1; ++it) add(it->seg);
             if (movedLines_.empty()) continue;
-            for (auto m = movedLines_.lower_bound({a + da, o - 1}); m != movedLines_.end() && m->first.first == a + da &&
-                                                                    m->first.second <= o + 1;
-                 ++m)
-                for (int h : m->second) add(h);
+            for (std::int64_t dof = -1; dof <= 1; ++dof)
+                if (auto m = movedLines_.find(PairKey(a + da, o + dof)); m != movedLines_.end())
+                    for (int h : m->second) add(h);
         }
     }
 
     const std::vector<TLineEnt>& s_;
     std::vector<std::size_t> seen_;
+    std::vector<Line> line_;
     std::vector<int> out_;
-    long double cx_ = 0, cy_ = 0, long_ = 1, angleCell_ = 1, offsetCell_ = 1;
-    std::vector<Line> lines_;
-    std::map<std::pair<std::int64_t, std::int64_t>, std::vector<int>> movedLines_;
+    long double cx_ = 0, cy_ = 0, long_ = 1;
+    double angleCell_ = 1, offsetCell_ = 1;
+    std::vector<LineEntry> lines_;
+    std::unordered_map<std::uint64_t, std::vector<int>> movedLines_;
     UniformGrid grid_;
     CellLists points_;
     std::unordered_map<std::size_t, std::vector<int>> movedPoints_;

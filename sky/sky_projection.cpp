@@ -150,6 +150,10 @@ std::vector<TAcadPoint> SubdivideEdge(const TLineEnt& e) {
         step = L / 3;
     }
     const long double along = std::cos(slope), rise = std::sin(slope);
+    // PolarPoint(st, heading, distance), its cosine and sine taken once for the whole edge.
+    const double heading = static_cast<double>(d);
+    const long double cx = heading == 0 ? 1 : std::cos(static_cast<long double>(heading));
+    const long double sy = heading == 0 ? 0 : std::sin(static_cast<long double>(heading));
     std::vector<TAcadPoint> points;
     points.reserve(static_cast<std::size_t>(w) + 1);
     for (long long k = 0; k <= w; ++k) {
@@ -157,7 +161,9 @@ std::vector<TAcadPoint> SubdivideEdge(const TLineEnt& e) {
         if (k == w) {
             p = ed;
         } else {
-            p = PolarPoint(st, static_cast<double>(d), along * k * step);
+            const long double distance = along * k * step;
+            p = heading == 0 ? TAcadPoint{st.x + distance, st.y, st.z}
+                             : TAcadPoint{st.x + distance * cx, st.y + distance * sy, st.z};
             const long double drop = std::fabs(rise * k * step);
             p.z = delta >= 0 ? st.z - drop : st.z + drop;
         }
