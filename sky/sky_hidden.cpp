@@ -177,35 +177,40 @@ void KeepMergePartners(const std::vector<TLineEnt>& segments, double rim, std::v
     const auto col = [&](double v) { return std::clamp(static_cast<long>(std::floor((v + rim + 1) / cell)), 0L, kSide - 1); };
     std::vector<MergeShape> shape(segments.size());
     for (std::size_t i = 0; i < segments.size(); ++i) shape[i] = ShapeOf(segments[i]);
-    const auto box = [&](const MergeShape& s, long& c0, long& r0, long& c1, long& r1) {
+    const auto forEachCell = [&](const MergeShape& s, auto&& fn) {
         const double grow = std::sqrt(s.reach2);
-        c0 = col(std::min(s.x, s.x + s.dx) - grow), c1 = col(std::max(s.x, s.x + s.dx) + grow);
-        r0 = col(std::min(s.y, s.y + s.dy) - grow), r1 = col(std::max(s.y, s.y + s.dy) + grow);
+        const long c0 = col(std::min(s.x, s.x + s.dx) - grow), c1 = col(std::max(s.x, s.x + s.dx) + grow);
+        const long r0 = col(std::min(s.y, s.y + s.dy) - grow), r1 = col(std::max(s.y, s.y + s.dy) + grow);
+        for (long r = r0; r <= r1; ++r)
+            for (long c = c0; c <= c1; ++c) fn(static_cast<std::size_t>(r * kSide + c));
     };
-    std::vector<std::vector<std::uint32_t>> cells(static_cast<std::size_t>(kSide * kSide));
+    // The hidden segments by the cells their grown boxes meet, as compressed rows.
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(kSide * kSide) + 1, 0), items;
     std::vector<std::uint32_t> queue;
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (!hidden[i]) {
-            queue.push_back(static_cast<std::uint32_t>(i));
-            continue;
-        }
-        long c0, r0, c1, r1;
-        box(shape[i], c0, r0, c1, r1);
-        for (long r = r0; r <= r1; ++r)
-            for (long c = c0; c <= c1; ++c) cells[static_cast<std::size_t>(r * kSide + c)].push_back(static_cast<std::uint32_t>(i));
+        if (hidden[i]) forEachCell(shape[i], [&](std::size_t c) { ++start[c + 1]; });
+        else queue.push_back(static_cast<std::uint32_t>(i));
+    }
+    for (std::size_t c = 0; c + 1 < start.size(); ++c) start[c + 1] += start[c];
+    items.resize(start.back());
+    {
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        for (std::size_t i = 0; i < segments.size(); ++i)
+            if (hidden[i]) forEachCell(shape[i], [&](std::size_t c) { items[fill[c]++] = static_cast<std::uint32_t>(i); });
     }
     while (!queue.empty()) {
-        const MergeShape k = shape[queue.back()];
+        const std::uint32_t kept = queue.back();
         queue.pop_back();
-        long c0, r0, c1, r1;
-        box(k, c0, r0, c1, r1);
-        for (long r = r0; r <= r1; ++r)
-            for (long c = c0; c <= c1; ++c)
-                for (std::uint32_t g : cells[static_cast<std::size_t>(r * kSide + c)])
-                    if (hidden[g] && MayMerge(shape[g], k)) {
-                        hidden[g] = 0;
-                        queue.push_back(g);
-                    }
+        const MergeShape& k = shape[kept];
+        forEachCell(k, [&](std::size_t c) {
+            for (std::uint32_t j = start[c]; j < start[c + 1]; ++j) {
+                const std::uint32_t g = items[j];
+                if (hidden[g] && MayMerge(shape[g], k)) {
+                    hidden[g] = 0;
+                    queue.push_back(g);
+                }
+            }
+        });
     }
 }
 

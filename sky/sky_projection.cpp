@@ -316,6 +316,8 @@ void TurnSegments(const std::vector<TLineEnt>& from, const std::vector<char>* sk
 bool ProjectAndTrace(const SkyInput& in, OutlineWorkspace& ws, SkyProjection& out, bool keepDrawing) {
     std::vector<TLineEnt> segments;
     std::vector<sky_steps::ProjectedRun> runs;
+    segments.reserve(out.edges.size() * 2 + 1024);
+    runs.reserve(out.edges.size());
     Feedback* sink = ws.ShowProgress && ws.Progress ? ws.Progress : nullptr;
     const std::size_t n = out.edges.size();
     const std::size_t every = n < 101 ? 1 : n / 100;
