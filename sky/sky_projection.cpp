@@ -228,11 +228,25 @@ void ProjectEdge(const TLineEnt& e, const SkyInput& in, std::vector<TLineEnt>& s
 void FarthestRimPair(const std::vector<TAcadPoint>& rim, std::size_t& b, std::size_t& p) {
     std::vector<long double> angle(rim.size());
     for (std::size_t i = 0; i < rim.size(); ++i) angle[i] = Angle2D(kCentre, rim[i]);
-    long double best = -1;
+    // Most rim points come twice (the corner two edges at the plane share). Equal angles fold
+    // alike, so the first pair with the greatest folding is a pair of first occurrences of their
+    // angles: a pair of one angle folds to 0, the greatest only when all angles are one, and then
+    // the first pair is (0, 1).
+    std::vector<std::size_t> order(rim.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        return angle[x] != angle[y] ? angle[x] < angle[y] : x < y;
+    });
+    std::vector<std::size_t> firsts;
+    for (std::size_t k = 0; k < order.size(); ++k)
+        if (k == 0 || angle[order[k]] != angle[order[k - 1]]) firsts.push_back(order[k]);
+    std::sort(firsts.begin(), firsts.end());
     b = 0;
     p = 1;
-    for (std::size_t i = 0; i < rim.size(); ++i)
-        for (std::size_t j = 0; j < rim.size(); ++j) {
+    if (firsts.size() < 2) return;
+    long double best = -1;
+    for (std::size_t i : firsts)
+        for (std::size_t j : firsts) {
             if (i == j) continue;
             const long double f = Folded(angle[i], angle[j]);
             if (f > best) {

@@ -169,6 +169,41 @@ TEST(SkyProjection, FastFormAgreesWithThePlainForm) {
         }
 }
 
+// The rim pair search looks at each distinct angle once; the pair must be the one the search over
+// every pair finds first, also with repeated, all-equal and opposite directions.
+TEST(SkyProjection, RimPairIsTheFirstFarthestPairOfTheFullSearch) {
+    const auto full = [](const std::vector<TAcadPoint>& rim, std::size_t& b, std::size_t& p) {
+        const TAcadPoint O{0, 0, 0};
+        long double best = -1;
+        b = 0;
+        p = 1;
+        for (std::size_t i = 0; i < rim.size(); ++i)
+            for (std::size_t j = 0; j < rim.size(); ++j) {
+                if (i == j) continue;
+                long double f = std::fabs(Angle2D(O, rim[i]) - Angle2D(O, rim[j]));
+                if (f > kPi) f = 2 * kPi - f;
+                if (f > best) best = f, b = i, p = j;
+            }
+    };
+    const auto at = [](double degrees) { return PolarPoint({0, 0, 0}, degrees * static_cast<double>(kPi) / 180, 20000); };
+    std::vector<std::vector<TAcadPoint>> cases = {
+        {at(10), at(10), at(10)},                          // one direction only
+        {at(30), at(80), at(80), at(30), at(120), at(120)},  // every corner twice
+        {at(0), at(180), at(90), at(270)},                  // two opposite pairs: the first wins
+        {at(350), at(10), at(10), at(200), at(200), at(350)},
+    };
+    std::vector<TAcadPoint> many;
+    for (int k = 0; k < 300; ++k) many.push_back(at(std::fmod(k * 37.0, 163.0) + 11));
+    cases.push_back(many);
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        std::size_t b1 = 9, p1 = 9, b2 = 9, p2 = 9;
+        sky_steps::FarthestRimPair(cases[c], b1, p1);
+        full(cases[c], b2, p2);
+        EXPECT_EQ(b1, b2) << "case " << c;
+        EXPECT_EQ(p1, p2) << "case " << c;
+    }
+}
+
 TEST(SkyProjection, DrawingValuesFollowTheSegments) {
     std::vector<TLineEnt> b;
     AddBox(b, 3000, 8000, 9000, 12000, 15000);
