@@ -187,19 +187,32 @@ void OutlineWorkspace::MergeOverlappingSegments(bool sameLevel) {
             progress.Done(a + 1);
             continue;
         }
-        // A point on a in the sense of LiesOn lies in an ellipse around a; this bounds its distance.
-        const long double reach = 0.5L * std::sqrt(kReach * (2 * f + kReach)) + kReach + 1e-9L;
-        for (int h : candidates.For(a, reach)) {
-            TLineEnt& later = s[static_cast<std::size_t>(h)];
-            if (sameLevel && later.st.z != s[a].st.z) continue;
+        const auto joins = [&](const TLineEnt& later) {
+            if (sameLevel && later.st.z != s[a].st.z) return false;
             // Both tests are pure, so the cheap distance test goes before the arctangents.
             if (!outline_detail::LiesOn(s[a].st, s[a].ed, f, later.st) &&
                 !outline_detail::LiesOn(s[a].st, s[a].ed, f, later.ed))
-                continue;
-            if (!AreCollinear(s[a].st, s[a].ed, later.st, later.ed)) continue;
+                return false;
+            return AreCollinear(s[a].st, s[a].ed, later.st, later.ed);
+        };
+        const auto merge = [&](std::size_t h) {
+            TLineEnt& later = s[h];
             FarthestPair(s[a].st, s[a].ed, later.st, later.ed, later.st, later.ed);
-            candidates.Moved(static_cast<std::size_t>(h));
+            candidates.Moved(h);
             dropped[a] = 1;
+        };
+        // The next segment is the first candidate there can be: when it joins, no search is
+        // needed (pieces of one line often follow each other in the list).
+        if (joins(s[a + 1])) {
+            merge(a + 1);
+            progress.Done(a + 1);
+            continue;
+        }
+        // A point on a in the sense of LiesOn lies in an ellipse around a; this bounds its distance.
+        const long double reach = 0.5L * std::sqrt(kReach * (2 * f + kReach)) + kReach + 1e-9L;
+        for (int h : candidates.For(a, reach)) {
+            if (static_cast<std::size_t>(h) == a + 1 || !joins(s[static_cast<std::size_t>(h)])) continue;
+            merge(static_cast<std::size_t>(h));
             break;
         }
         progress.Done(a + 1);

@@ -169,26 +169,63 @@ bool MayMerge(const MergeShape& a, const MergeShape& b) {
            Distance2ToSegment(b.x, b.y, a) < a.reach2 || Distance2ToSegment(b.x + b.dx, b.y + b.dy, a) < a.reach2;
 }
 
+// A square grid over the map (the disc of radius rim), in doubles; points beyond it fall in its
+// border cells.
+class MapGrid {
+public:
+    MapGrid(double rim, std::size_t segments)
+        : origin_(-(rim + 1)),
+          side_(std::clamp(static_cast<long>(std::sqrt(static_cast<double>(segments))), 16L, 512L)),
+          cell_(2 * (rim + 1) / static_cast<double>(side_)) {}
+    std::size_t Cells() const { return static_cast<std::size_t>(side_ * side_); }
+
+    // fn(cell) for every cell that holds a point within `slack` of the segment (and some others).
+    template <class Fn>
+    void ForEachCell(const MergeShape& s, double slack, Fn&& fn) const {
+        const double ax = s.x, ay = s.y, bx = s.x + s.dx, by = s.y + s.dy;
+        const double room = slack + 1e-9 * cell_ * static_cast<double>(side_);
+        const long r0 = Index(std::min(ay, by) - room), r1 = Index(std::max(ay, by) + room);
+        for (long r = r0; r <= r1; ++r) {
+            double xlo = std::min(ax, bx), xhi = std::max(ax, bx);
+            if (s.dy != 0 && r0 != r1) {
+                // The part of the segment within the row's band, the band widened by the room.
+                constexpr double kAll = std::numeric_limits<double>::infinity();
+                const double lo = r == 0 ? -kAll : origin_ + static_cast<double>(r) * cell_ - room;
+                const double hi = r == side_ - 1 ? kAll : origin_ + static_cast<double>(r + 1) * cell_ + room;
+                const double t1 = std::clamp((lo - ay) / s.dy, 0.0, 1.0), t2 = std::clamp((hi - ay) / s.dy, 0.0, 1.0);
+                xlo = std::min(ax + t1 * s.dx, ax + t2 * s.dx);
+                xhi = std::max(ax + t1 * s.dx, ax + t2 * s.dx);
+            }
+            const long c0 = Index(xlo - room), c1 = Index(xhi + room);
+            for (long c = c0; c <= c1; ++c) fn(static_cast<std::size_t>(r * side_ + c));
+        }
+    }
+
+private:
+    long Index(double v) const {
+        const double q = std::floor((v - origin_) / cell_);
+        if (!(q >= 0)) return 0;
+        if (q >= static_cast<double>(side_ - 1)) return side_ - 1;
+        return static_cast<long>(q);
+    }
+    double origin_;
+    long side_;
+    double cell_;
+};
+
 // Hidden segments that merging could join, step by step, to a kept one are kept too: merging
 // moves the ends of the segments it joins, so a hidden piece could reshape a visible one.
 void KeepMergePartners(const std::vector<TLineEnt>& segments, double rim, std::vector<char>& hidden) {
-    constexpr long kSide = 128;
-    const double cell = 2 * (rim + 1) / kSide;
-    const auto col = [&](double v) { return std::clamp(static_cast<long>(std::floor((v + rim + 1) / cell)), 0L, kSide - 1); };
     std::vector<MergeShape> shape(segments.size());
     for (std::size_t i = 0; i < segments.size(); ++i) shape[i] = ShapeOf(segments[i]);
-    const auto forEachCell = [&](const MergeShape& s, auto&& fn) {
-        const double grow = std::sqrt(s.reach2);
-        const long c0 = col(std::min(s.x, s.x + s.dx) - grow), c1 = col(std::max(s.x, s.x + s.dx) + grow);
-        const long r0 = col(std::min(s.y, s.y + s.dy) - grow), r1 = col(std::max(s.y, s.y + s.dy) + grow);
-        for (long r = r0; r <= r1; ++r)
-            for (long c = c0; c <= c1; ++c) fn(static_cast<std::size_t>(r * kSide + c));
-    };
-    // The hidden segments by the cells their grown boxes meet, as compressed rows.
-    std::vector<std::uint32_t> start(static_cast<std::size_t>(kSide * kSide) + 1, 0), items;
+    // The hidden segments in the cells within their reach, as compressed rows: two segments that
+    // may merge come within the reach of one of them, so the kept one's cells within its own
+    // reach meet the hidden one's.
+    const MapGrid grid(rim, segments.size());
+    std::vector<std::uint32_t> start(grid.Cells() + 1, 0), items;
     std::vector<std::uint32_t> queue;
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (hidden[i]) forEachCell(shape[i], [&](std::size_t c) { ++start[c + 1]; });
+        if (hidden[i]) grid.ForEachCell(shape[i], std::sqrt(shape[i].reach2), [&](std::size_t c) { ++start[c + 1]; });
         else queue.push_back(static_cast<std::uint32_t>(i));
     }
     for (std::size_t c = 0; c + 1 < start.size(); ++c) start[c + 1] += start[c];
@@ -196,13 +233,14 @@ void KeepMergePartners(const std::vector<TLineEnt>& segments, double rim, std::v
     {
         std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
         for (std::size_t i = 0; i < segments.size(); ++i)
-            if (hidden[i]) forEachCell(shape[i], [&](std::size_t c) { items[fill[c]++] = static_cast<std::uint32_t>(i); });
+            if (hidden[i])
+                grid.ForEachCell(shape[i], std::sqrt(shape[i].reach2),
+                                 [&](std::size_t c) { items[fill[c]++] = static_cast<std::uint32_t>(i); });
     }
     while (!queue.empty()) {
-        const std::uint32_t kept = queue.back();
+        const MergeShape& k = shape[queue.back()];
         queue.pop_back();
-        const MergeShape& k = shape[kept];
-        forEachCell(k, [&](std::size_t c) {
+        grid.ForEachCell(k, std::sqrt(k.reach2), [&](std::size_t c) {
             for (std::uint32_t j = start[c]; j < start[c + 1]; ++j) {
                 const std::uint32_t g = items[j];
                 if (hidden[g] && MayMerge(shape[g], k)) {
