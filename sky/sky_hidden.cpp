@@ -175,7 +175,7 @@ class MapGrid {
 public:
     MapGrid(double rim, std::size_t segments)
         : origin_(-(rim + 1)),
-          side_(std::clamp(static_cast<long>(std::sqrt(static_cast<double>(segments))), 16L, 512L)),
+          side_(std::clamp(static_cast<long>(3 * std::sqrt(static_cast<double>(segments))), 16L, 1024L)),
           cell_(2 * (rim + 1) / static_cast<double>(side_)) {}
     std::size_t Cells() const { return static_cast<std::size_t>(side_ * side_); }
 

@@ -173,6 +173,20 @@ std::vector<TAcadPoint> SubdivideEdge(const TLineEnt& e) {
     return points;
 }
 
+TAcadPoint ProjectPoint(const TAcadPoint& p, const SkyInput& in, long double& z, long double& D, long double& a,
+                        long double& h) {
+    const TAcadPoint P = in.point;
+    const long double h0 = in.plane, R = in.R();
+    z = h0 >= 0 ? p.z - h0 : (p.z > 0 ? p.z - h0 : 0);
+    if (z < 0) z = 0;
+    D = Distance2D(p, P);
+    a = Angle2D(P, p);
+    h = D == 0 ? kPi / 2 : std::atan(z / D);
+    const TAcadPoint sky = z > 0 ? PolarPoint(P, static_cast<double>(a), R * std::cos(h))
+                                 : PolarPoint(P, static_cast<double>(a), R);
+    return {sky.x - P.x, sky.y - P.y, z};
+}
+
 void ProjectEdge(const TLineEnt& e, const SkyInput& in, std::vector<TLineEnt>& segments,
                  std::vector<TAcadPoint>& rim, SkyProjection* drawing) {
     const TAcadPoint st = e.st, ed = e.ed, P = in.point;
@@ -193,15 +207,8 @@ void ProjectEdge(const TLineEnt& e, const SkyInput& in, std::vector<TLineEnt>& s
     if (drawing) turned = &drawing->edge_points.emplace_back();
     TAcadPoint prev;
     for (std::size_t k = 0; k <= w; ++k) {
-        const TAcadPoint p = points[k];
-        long double z = h0 >= 0 ? p.z - h0 : (p.z > 0 ? p.z - h0 : 0);
-        if (z < 0) z = 0;
-        const long double D = Distance2D(p, P);
-        const long double a = Angle2D(P, p);
-        const long double h = D == 0 ? kPi / 2 : std::atan(z / D);
-        const TAcadPoint sky = z > 0 ? PolarPoint(P, static_cast<double>(a), R * std::cos(h))
-                                     : PolarPoint(P, static_cast<double>(a), R);
-        const TAcadPoint map{sky.x - P.x, sky.y - P.y, z};
+        long double z = 0, D = 0, a = 0, h = 0;
+        const TAcadPoint map = ProjectPoint(points[k], in, z, D, a, h);
         if (k > 0) {
             TLineEnt s;
             s.st = prev;
@@ -326,46 +333,130 @@ void TurnSegments(const std::vector<TLineEnt>& from, const std::vector<char>* sk
     }
 }
 
-// The projection of out.edges and the outline traced from it.
+// The map point of a subdivision point as ProjectPoint gives it, in doubles: the same steps
+// (the direction snapped to an axis as Angle2D snaps it), off by the rounding of doubles only.
+void ApproxMapPoint(const TAcadPoint& p, const SkyInput& in, double R, double& x, double& y) {
+    const double h0 = static_cast<double>(in.plane), pz = static_cast<double>(p.z);
+    double z = h0 >= 0 ? pz - h0 : (pz > 0 ? pz - h0 : 0);
+    if (z < 0) z = 0;
+    const double dx = static_cast<double>(p.x - in.point.x), dy = static_cast<double>(p.y - in.point.y);
+    const double D = std::hypot(dx, dy);
+    constexpr double kPiD = 3.14159265358979323846;
+    constexpr double kSnap = static_cast<double>(kCoincide);
+    double a;
+    if (std::fabs(dx) < kSnap) a = dy > 0 ? kPiD / 2 : 3 * kPiD / 2;
+    else if (std::fabs(dy) < kSnap) a = dx > 0 ? 0 : kPiD;
+    else a = std::atan2(dy, dx);
+    const double r = z > 0 ? R * std::cos(D == 0 ? kPiD / 2 : std::atan(z / D)) : R;
+    x = r * std::cos(a);
+    y = r * std::sin(a);
+}
+
+// The projection of out.edges and the outline traced from it. Which segments can be part of the
+// outline is decided on a projection in doubles (the decisions keep margins far above its
+// rounding); only the points of the segments that go to the trace are projected exactly, and
+// turned, as the plain form computes them.
 bool ProjectAndTrace(const SkyInput& in, OutlineWorkspace& ws, SkyProjection& out, bool keepDrawing) {
-    std::vector<TLineEnt> segments;
+    std::vector<TLineEnt> approx;             // every map segment, its ends in doubles
+    std::vector<TAcadPoint> points;           // the subdivision points, run after run
+    std::vector<std::size_t> pointOf;         // approx[i] runs from points[pointOf[i]] to the next
     std::vector<sky_steps::ProjectedRun> runs;
-    segments.reserve(out.edges.size() * 2 + 1024);
+    approx.reserve(out.edges.size() * 2 + 1024);
+    pointOf.reserve(out.edges.size() * 2 + 1024);
+    points.reserve(out.edges.size() * 3);
     runs.reserve(out.edges.size());
     Feedback* sink = ws.ShowProgress && ws.Progress ? ws.Progress : nullptr;
     const std::size_t n = out.edges.size();
     const std::size_t every = n < 101 ? 1 : n / 100;
     if (sink) sink->PhaseStarted(n < 101 ? static_cast<int>(n) : 100);
     int position = 0;
+    const TAcadPoint P = in.point;
+    const long double h0 = in.plane, R = in.R();
+    const double Rd = static_cast<double>(R);
     for (std::size_t j = 0; j < n; ++j) {
         if (sink && j % every == 0) {
             sink->Progress(++position);
             sink->ProcessMessages();
         }
-        if (out.edges[j].id < 0) continue;
-        const std::size_t first = segments.size();
-        sky_steps::ProjectEdge(out.edges[j], in, segments, out.rim, keepDrawing ? &out : nullptr);
-        if (segments.size() > first) runs.push_back({first, segments.size() - first, out.edges[j].id});
+        const TLineEnt& e = out.edges[j];
+        if (e.id < 0) continue;
+        if (keepDrawing) {
+            const std::size_t first = approx.size();
+            sky_steps::ProjectEdge(e, in, approx, out.rim, &out);
+            if (approx.size() > first) runs.push_back({first, approx.size() - first, e.id});
+            continue;
+        }
+        // As ProjectEdge: nothing for an edge of no length, rim points for one at the plane.
+        const long double Lp = Distance2D(e.st, e.ed);
+        const long double delta = e.st.z - e.ed.z;
+        if (std::sqrt(Lp * Lp + delta * delta) <= kCoincide) continue;
+        if (!(e.st.z > h0 || e.ed.z > h0)) {
+            out.rim.push_back(PolarPoint(kCentre, static_cast<double>(Angle2D(P, e.st)), R));
+            out.rim.push_back(PolarPoint(kCentre, static_cast<double>(Angle2D(P, e.ed)), R));
+            continue;
+        }
+        const std::vector<TAcadPoint> sub = sky_steps::SubdivideEdge(e);
+        const std::size_t base = points.size(), first = approx.size();
+        points.insert(points.end(), sub.begin(), sub.end());
+        double px = 0, py = 0;
+        for (std::size_t k = 0; k < sub.size(); ++k) {
+            double x, y;
+            ApproxMapPoint(sub[k], in, Rd, x, y);
+            if (k > 0) {
+                TLineEnt s;
+                s.st = {px, py, 0};
+                s.ed = {x, y, 0};
+                approx.push_back(s);
+                pointOf.push_back(base + k - 1);
+            }
+            px = x, py = y;
+        }
+        if (approx.size() > first) runs.push_back({first, approx.size() - first, e.id});
     }
-    const std::size_t arcFirst = segments.size();
-    sky_steps::AppendRimArc(out.rim, in.R(), segments, keepDrawing ? &out.rim_arc : nullptr);
+    const std::size_t arcFirst = approx.size();
+    sky_steps::AppendRimArc(out.rim, R, approx, keepDrawing ? &out.rim_arc : nullptr);
     if (sink) sink->Progress(0);
 
     const long double rot = in.Rotation();
     if (keepDrawing) {
         for (TAcadPoint& q : out.rim_arc) q = sky_steps::TurnAboutCentre(q, rot);
-        TurnSegments(segments, nullptr, rot, out.segments);
+        TurnSegments(approx, nullptr, rot, out.segments);
     }
+    // The exact map segment i (approx itself when drawing: then it is exact already, and the arc's
+    // segments always are).
+    std::vector<TAcadPoint> exact(keepDrawing ? 0 : points.size());
+    std::vector<char> projected(keepDrawing ? 0 : points.size(), 0);
+    const auto exactPoint = [&](std::size_t k) -> const TAcadPoint& {
+        if (!projected[k]) {
+            long double z, D, a, h;
+            exact[k] = sky_steps::ProjectPoint(points[k], in, z, D, a, h);
+            projected[k] = 1;
+        }
+        return exact[k];
+    };
+    const auto exactSegment = [&](std::size_t i) {
+        if (keepDrawing || i >= arcFirst) return approx[i];
+        TLineEnt s;
+        s.st = exactPoint(pointOf[i]);
+        s.ed = exactPoint(pointOf[i] + 1);
+        return s;
+    };
     // Only the segments that can be part of the outline go to the trace. The walk around the
     // outline stops after as many steps as there are pieces, and an outline that runs along some
     // pieces twice (sky between separate parts) may need more steps than the fewer pieces give:
     // a walk that does not close is walked again over every segment, as the whole list would be.
-    const std::vector<char> hidden = sky_steps::HiddenSegments(segments, runs, arcFirst, in.R());
-    const bool culled = std::find(hidden.begin(), hidden.end(), 1) != hidden.end();
-    TurnSegments(segments, culled ? &hidden : nullptr, rot, ws.ChainLines);
+    const std::vector<char> hidden = sky_steps::HiddenSegments(approx, runs, arcFirst, R);
+    std::vector<TLineEnt> kept;
+    kept.reserve(approx.size());
+    for (std::size_t i = 0; i < approx.size(); ++i)
+        if (!hidden[i]) kept.push_back(exactSegment(i));
+    const bool culled = kept.size() < approx.size();
+    TurnSegments(kept, nullptr, rot, ws.ChainLines);
     bool traced = sky_steps::TraceSkyOutline(ws);
     if (!traced && culled) {
-        TurnSegments(segments, nullptr, rot, ws.ChainLines);
+        kept.clear();
+        for (std::size_t i = 0; i < approx.size(); ++i) kept.push_back(exactSegment(i));
+        TurnSegments(kept, nullptr, rot, ws.ChainLines);
         traced = sky_steps::TraceSkyOutline(ws);
     }
     if (traced) out.outline = ws.ChainLines;

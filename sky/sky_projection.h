@@ -79,6 +79,10 @@ namespace sky_steps {
 // The points p_0 ... p_w into which an edge above the plane is divided: 250 units apart (thirds
 // of edges shorter than that, and of vertical edges), the last one the edge's end. Snapped.
 std::vector<TAcadPoint> SubdivideEdge(const TLineEnt& e);
+// The map point of a point above the plane (before the turn), with its height above the plane z,
+// plan distance D, drawing angle a and elevation h.
+TAcadPoint ProjectPoint(const TAcadPoint& p, const SkyInput& in, long double& z, long double& D, long double& a,
+                        long double& h);
 // The subdivided points of one edge with id >= 0 appended as map segments to `segments`; edges at
 // the plane add their two rim points instead. Points are in map coordinates before the turn.
 void ProjectEdge(const TLineEnt& e, const SkyInput& in, std::vector<TLineEnt>& segments,
