@@ -48,14 +48,35 @@ std::size_t Slot(long b) { return static_cast<std::size_t>(((b % kBins) + kBins)
 
 double X(const TAcadPoint& p) { return static_cast<double>(p.x); }
 double Y(const TAcadPoint& p) { return static_cast<double>(p.y); }
-double Radius(const TAcadPoint& p) { return std::hypot(X(p), Y(p)); }
+double Radius(const TAcadPoint& p) { return std::sqrt(X(p) * X(p) + Y(p) * Y(p)); }
+
+// Directions and radii of the ends of the map segments, each point's taken once.
+struct EndsPolar {
+    std::vector<double> angleSt, angleEd, radiusSt, radiusEd;
+    EndsPolar(const std::vector<TLineEnt>& segments, std::size_t count)
+        : angleSt(count), angleEd(count), radiusSt(count), radiusEd(count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const TLineEnt& s = segments[i];
+            if (i > 0 && s.st.x == segments[i - 1].ed.x && s.st.y == segments[i - 1].ed.y) {
+                angleSt[i] = angleEd[i - 1];
+                radiusSt[i] = radiusEd[i - 1];
+            } else {
+                angleSt[i] = AngleOf(X(s.st), Y(s.st));
+                radiusSt[i] = Radius(s.st);
+            }
+            angleEd[i] = AngleOf(X(s.ed), Y(s.ed));
+            radiusEd[i] = Radius(s.ed);
+        }
+    }
+};
 
 // Distance from the centre to the segment.
 double NearestRadius(const TLineEnt& s) {
     const double ax = X(s.st), ay = Y(s.st), dx = X(s.ed) - ax, dy = Y(s.ed) - ay;
     const double len2 = dx * dx + dy * dy;
     const double t = len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
-    return std::hypot(ax + t * dx, ay + t * dy);
+    const double nx = ax + t * dx, ny = ay + t * dy;
+    return std::sqrt(nx * nx + ny * ny);
 }
 
 struct Line {
@@ -66,9 +87,12 @@ bool LineOf(const TLineEnt& s, Line& l) {
     const double dx = X(s.ed) - X(s.st), dy = Y(s.ed) - Y(s.st);
     if (dx == 0 && dy == 0) return false;
     double phi = std::atan2(dy, dx);
-    if (phi < 0) phi += kPiD;
-    if (phi >= kPiD) phi -= kPiD;
-    l = {phi, -std::sin(phi) * X(s.st) + std::cos(phi) * Y(s.st)};
+    // The unit direction at phi: the segment's own, or its reverse when phi is turned by pi.
+    const double len = std::sqrt(dx * dx + dy * dy);
+    double ux = dx / len, uy = dy / len;
+    if (phi < 0) phi += kPiD, ux = -ux, uy = -uy;
+    if (phi >= kPiD) phi -= kPiD, ux = -ux, uy = -uy;
+    l = {phi, -uy * X(s.st) + ux * Y(s.st)};
     return true;
 }
 
@@ -88,16 +112,18 @@ bool ArcRange(const std::vector<TLineEnt>& segments, std::size_t arcFirst, doubl
 
 // Folds one top edge's chain into `reach`: for every sector wholly inside its wedge, the farthest
 // radius of the chain's segments that meet the sector.
-void FoldWedge(const std::vector<TLineEnt>& segments, const ProjectedRun& run, double arcStart, double arcSweep,
-               double rimLimit, std::vector<double>& reach, std::vector<double>& local) {
+void FoldWedge(const EndsPolar& ends, const ProjectedRun& run, double arcStart, double arcSweep, double rimLimit,
+               std::vector<double>& reach, std::vector<double>& local, std::vector<double>& phi,
+               std::vector<double>& radius) {
     const std::size_t n = run.count;
-    std::vector<double> phi(n + 1), radius(n + 1);
-    phi[0] = AngleOf(X(segments[run.first].st), Y(segments[run.first].st));
-    radius[0] = Radius(segments[run.first].st);
+    phi.resize(n + 1);
+    radius.resize(n + 1);
+    phi[0] = ends.angleSt[run.first];
+    radius[0] = ends.radiusSt[run.first];
     for (std::size_t i = 0; i < n; ++i) {
-        const TLineEnt& s = segments[run.first + i];
-        phi[i + 1] = phi[i] + Wrapped(AngleOf(X(s.ed), Y(s.ed)) - AngleOf(X(s.st), Y(s.st)));
-        radius[i + 1] = Radius(s.ed);
+        const std::size_t j = run.first + i;
+        phi[i + 1] = phi[i] + Wrapped(ends.angleEd[j] - ends.angleSt[j]);
+        radius[i + 1] = ends.radiusEd[j];
     }
     // Both ends well inside the rim, so that the radial lines down to it are there.
     if (!(radius[0] < rimLimit) || !(radius[n] < rimLimit)) return;
@@ -203,14 +229,14 @@ public:
 
 private:
     long Index(double v) const {
-        const double q = std::floor((v - origin_) / cell_);
+        const double q = (v - origin_) * inverse_;
         if (!(q >= 0)) return 0;
         if (q >= static_cast<double>(side_ - 1)) return side_ - 1;
-        return static_cast<long>(q);
+        return static_cast<long>(q);  // q >= 0: truncation is the floor
     }
     double origin_;
     long side_;
-    double cell_;
+    double cell_, inverse_ = 1 / cell_;
 };
 
 // Hidden segments that merging could join, step by step, to a kept one are kept too: merging
@@ -265,18 +291,20 @@ std::vector<char> HiddenSegments(const std::vector<TLineEnt>& segments, const st
     const double rimLimit = rim * (1 - 1e-5) - margin;
 
     constexpr double kNone = std::numeric_limits<double>::infinity();
-    std::vector<double> reach(kBins, kNone), local;
+    const EndsPolar ends(segments, arcFirst);
+    std::vector<double> reach(kBins, kNone), local, phi, radius;
     for (const ProjectedRun& run : runs)
-        if (run.kind == kSkyTopEdge && run.count > 0) FoldWedge(segments, run, arcStart, arcSweep, rimLimit, reach, local);
+        if (run.kind == kSkyTopEdge && run.count > 0)
+            FoldWedge(ends, run, arcStart, arcSweep, rimLimit, reach, local, phi, radius);
 
     bool any = false;
     for (std::size_t i = 0; i < arcFirst; ++i) {
         const TLineEnt& s = segments[i];
-        if (!(std::max(Radius(s.st), Radius(s.ed)) < rimLimit)) continue;
+        if (!(std::max(ends.radiusSt[i], ends.radiusEd[i]) < rimLimit)) continue;
         const double near = NearestRadius(s);
         if (!(near > 100 * margin)) continue;
-        const double a = AngleOf(X(s.st), Y(s.st));
-        const double turn = Wrapped(AngleOf(X(s.ed), Y(s.ed)) - a);
+        const double a = ends.angleSt[i];
+        const double turn = Wrapped(ends.angleEd[i] - a);
         if (!(std::fabs(turn) < kWidestSegment)) continue;
         // Anything within this angle of the segment is nearer to it than twice the margin.
         const double room = 2 * margin / near;
