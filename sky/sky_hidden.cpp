@@ -278,49 +278,13 @@ void KeepMergePartners(const std::vector<TLineEnt>& segments, double rim, std::v
     }
 }
 
-}  // namespace
-
-std::vector<char> HiddenSegments(const std::vector<TLineEnt>& segments, const std::vector<ProjectedRun>& runs,
-                                 std::size_t arcFirst, long double R) {
-    std::vector<char> hidden(segments.size(), 0);
-    double arcStart = 0, arcSweep = 0;
-    if (!ArcRange(segments, arcFirst, arcStart, arcSweep)) return hidden;
-    const double rim = static_cast<double>(R);
-    const double margin = std::max(0.05, rim * 1e-7);
-    // The rim arc's chords lie within 2.4e-6 R inside the rim.
-    const double rimLimit = rim * (1 - 1e-5) - margin;
-
-    constexpr double kNone = std::numeric_limits<double>::infinity();
-    const EndsPolar ends(segments, arcFirst);
-    std::vector<double> reach(kBins, kNone), local, phi, radius;
-    for (const ProjectedRun& run : runs)
-        if (run.kind == kSkyTopEdge && run.count > 0)
-            FoldWedge(ends, run, arcStart, arcSweep, rimLimit, reach, local, phi, radius);
-
-    bool any = false;
-    for (std::size_t i = 0; i < arcFirst; ++i) {
-        const TLineEnt& s = segments[i];
-        if (!(std::max(ends.radiusSt[i], ends.radiusEd[i]) < rimLimit)) continue;
-        const double near = NearestRadius(s);
-        if (!(near > 100 * margin)) continue;
-        const double a = ends.angleSt[i];
-        const double turn = Wrapped(ends.angleEd[i] - a);
-        if (!(std::fabs(turn) < kWidestSegment)) continue;
-        // Anything within this angle of the segment is nearer to it than twice the margin.
-        const double room = 2 * margin / near;
-        const long b0 = BinOf(std::min(a, a + turn) - room), b1 = BinOf(std::max(a, a + turn) + room);
-        bool inside = true;
-        for (long b = b0; b <= b1 && inside; ++b) inside = reach[Slot(b)] + margin <= near;
-        if (inside) hidden[i] = any = 1;
-    }
-    if (!any) return hidden;
-
-    KeepMergePartners(segments, rim, hidden);
-    // Hidden segments on (nearly) the line of a kept one stay: see the header.
+// Marked segments on (nearly) the line of an unmarked one are unmarked: see the header. Only the
+// first `limit` segments can be marked.
+void KeepNearLines(const std::vector<TLineEnt>& segments, std::size_t limit, std::vector<char>& marked) {
     std::vector<Line> kept;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         Line l;
-        if (!hidden[i] && LineOf(segments[i], l)) kept.push_back(l);
+        if (!marked[i] && LineOf(segments[i], l)) kept.push_back(l);
     }
     std::sort(kept.begin(), kept.end(), [](const Line& p, const Line& q) { return p.angle < q.angle; });
     const auto near_line = [&](double angle, double offset) {
@@ -330,15 +294,84 @@ std::vector<char> HiddenSegments(const std::vector<TLineEnt>& segments, const st
             if (std::fabs(it->offset - offset) < kLineOffset) return true;
         return false;
     };
-    for (std::size_t i = 0; i < arcFirst; ++i) {
+    for (std::size_t i = 0; i < limit; ++i) {
         Line l;
-        if (!hidden[i] || !LineOf(segments[i], l)) continue;
+        if (!marked[i] || !LineOf(segments[i], l)) continue;
         // Across the wrap of the direction at pi the offset changes sign.
         if (near_line(l.angle, l.offset) || near_line(l.angle + kPiD, -l.offset) ||
             near_line(l.angle - kPiD, -l.offset))
-            hidden[i] = 0;
+            marked[i] = 0;
     }
+}
+
+}  // namespace
+
+SkyInterior::SkyInterior(const std::vector<TLineEnt>& segments, const std::vector<ProjectedRun>& runs,
+                         std::size_t arcFirst, long double R) {
+    double arcStart = 0, arcSweep = 0;
+    if (!ArcRange(segments, arcFirst, arcStart, arcSweep)) return;
+    const double rim = static_cast<double>(R);
+    margin_ = std::max(0.05, rim * 1e-7);
+    // The rim arc's chords lie within 2.4e-6 R inside the rim.
+    rimLimit_ = rim * (1 - 1e-5) - margin_;
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    reach_.assign(kBins, kNone);
+    const EndsPolar ends(segments, arcFirst);
+    std::vector<double> local, phi, radius;
+    for (const ProjectedRun& run : runs)
+        if (run.kind == kSkyTopEdge && run.count > 0)
+            FoldWedge(ends, run, arcStart, arcSweep, rimLimit_, reach_, local, phi, radius);
+}
+
+bool SkyInterior::Inside(const TLineEnt& s, double angleSt, double angleEd, double radiusSt, double radiusEd) const {
+    if (reach_.empty()) return false;
+    if (!(std::max(radiusSt, radiusEd) < rimLimit_)) return false;
+    const double near = NearestRadius(s);
+    if (!(near > 100 * margin_)) return false;
+    const double turn = Wrapped(angleEd - angleSt);
+    if (!(std::fabs(turn) < kWidestSegment)) return false;
+    // Anything within this angle of the segment is nearer to it than twice the margin.
+    const double room = 2 * margin_ / near;
+    const long b0 = BinOf(std::min(angleSt, angleSt + turn) - room);
+    const long b1 = BinOf(std::max(angleSt, angleSt + turn) + room);
+    for (long b = b0; b <= b1; ++b)
+        if (!(reach_[Slot(b)] + margin_ <= near)) return false;
+    return true;
+}
+
+std::vector<char> HiddenSegments(const std::vector<TLineEnt>& segments, const std::vector<ProjectedRun>& runs,
+                                 std::size_t arcFirst, long double R) {
+    return HiddenSegments(segments, arcFirst, R, SkyInterior(segments, runs, arcFirst, R));
+}
+
+std::vector<char> HiddenSegments(const std::vector<TLineEnt>& segments, std::size_t arcFirst, long double R,
+                                 const SkyInterior& interior) {
+    std::vector<char> hidden(segments.size(), 0);
+    if (interior.Empty()) return hidden;
+    const EndsPolar ends(segments, arcFirst);
+    bool any = false;
+    for (std::size_t i = 0; i < arcFirst; ++i)
+        if (interior.Inside(segments[i], ends.angleSt[i], ends.angleEd[i], ends.radiusSt[i], ends.radiusEd[i]))
+            hidden[i] = any = 1;
+    if (!any) return hidden;
+    KeepMergePartners(segments, static_cast<double>(R), hidden);
+    KeepNearLines(segments, arcFirst, hidden);
     return hidden;
+}
+
+std::vector<char> InsideMerged(const std::vector<TLineEnt>& merged, const SkyInterior& interior, double turn) {
+    std::vector<char> inside(merged.size(), 0);
+    if (interior.Empty()) return inside;
+    bool any = false;
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+        const TLineEnt& s = merged[i];
+        double a0 = AngleOf(X(s.st), Y(s.st)) - turn, a1 = AngleOf(X(s.ed), Y(s.ed)) - turn;
+        if (a0 < 0) a0 += kTwoPi;
+        if (a1 < 0) a1 += kTwoPi;
+        if (interior.Inside(s, a0, a1, Radius(s.st), Radius(s.ed))) inside[i] = any = 1;
+    }
+    if (any) KeepNearLines(merged, merged.size(), inside);
+    return inside;
 }
 
 }  // namespace velsorn::sky_steps

@@ -26,4 +26,32 @@ struct ProjectedRun {
 std::vector<char> HiddenSegments(const std::vector<TLineEnt>& segments, const std::vector<ProjectedRun>& runs,
                                  std::size_t arcFirst, long double R);
 
+// The wedges behind HiddenSegments: for each narrow sector of the map, how far out the chains of
+// the top edges whose wedges hold the whole sector reach at most. Map coordinates before the turn.
+class SkyInterior {
+public:
+    SkyInterior() = default;  // no wedges: nothing lies inside
+    SkyInterior(const std::vector<TLineEnt>& segments, const std::vector<ProjectedRun>& runs, std::size_t arcFirst,
+                long double R);
+    bool Empty() const { return reach_.empty(); }
+    // Whether the segment lies inside some wedge with the margin on every side, given the
+    // directions (radians in [0, 2pi), before the turn) and radii of its ends.
+    bool Inside(const TLineEnt& s, double angleSt, double angleEd, double radiusSt, double radiusEd) const;
+
+private:
+    std::vector<double> reach_;
+    double margin_ = 0, rimLimit_ = 0;
+};
+
+// HiddenSegments with the wedges already found.
+std::vector<char> HiddenSegments(const std::vector<TLineEnt>& segments, std::size_t arcFirst, long double R,
+                                 const SkyInterior& interior);
+
+// After merging, the merged segments (turned north up by `turn` radians) that lie inside a
+// wedge with the margin and on no line near that of an unmarked one. Merging has made the
+// segments what they will be, so no partner can reshape them any more; such a segment neither
+// touches the outline nor cuts a segment anywhere near it, so splitting and tracing without it
+// gives the same outline.
+std::vector<char> InsideMerged(const std::vector<TLineEnt>& merged, const SkyInterior& interior, double turn);
+
 }  // namespace velsorn::sky_steps

@@ -300,6 +300,10 @@ TAcadPoint TurnAboutCentre(TAcadPoint p, long double rot) {
 bool TraceSkyOutline(OutlineWorkspace& ws) {
     if (ws.ChainLines.size() <= 2) return false;
     ws.MergeOverlappingSegments(false);
+    return TraceMergedOutline(ws);
+}
+
+bool TraceMergedOutline(OutlineWorkspace& ws) {
     ws.SplitAtIntersections();
     ws.RemoveDuplicateSegments();
     ws.ComputeMinCorner();
@@ -445,14 +449,26 @@ bool ProjectAndTrace(const SkyInput& in, OutlineWorkspace& ws, SkyProjection& ou
     // outline stops after as many steps as there are pieces, and an outline that runs along some
     // pieces twice (sky between separate parts) may need more steps than the fewer pieces give:
     // a walk that does not close is walked again over every segment, as the whole list would be.
-    const std::vector<char> hidden = sky_steps::HiddenSegments(approx, runs, arcFirst, R);
+    // Merged segments deep inside a wedge are left out of splitting and tracing as well.
+    const sky_steps::SkyInterior interior(approx, runs, arcFirst, R);
+    const std::vector<char> hidden = sky_steps::HiddenSegments(approx, arcFirst, R, interior);
     std::vector<TLineEnt> kept;
     kept.reserve(approx.size());
     for (std::size_t i = 0; i < approx.size(); ++i)
         if (!hidden[i]) kept.push_back(exactSegment(i));
-    const bool culled = kept.size() < approx.size();
+    bool culled = kept.size() < approx.size();
     TurnSegments(kept, nullptr, rot, ws.ChainLines);
-    bool traced = sky_steps::TraceSkyOutline(ws);
+    bool traced = false;
+    if (ws.ChainLines.size() > 2) {
+        ws.MergeOverlappingSegments(false);
+        const std::vector<char> inside = sky_steps::InsideMerged(ws.ChainLines, interior, static_cast<double>(rot));
+        std::size_t left = 0;
+        for (std::size_t i = 0; i < ws.ChainLines.size(); ++i)
+            if (!inside[i]) ws.ChainLines[left++] = ws.ChainLines[i];
+        culled = culled || left < ws.ChainLines.size();
+        ws.ChainLines.resize(left);
+        traced = sky_steps::TraceMergedOutline(ws);
+    }
     if (!traced && culled) {
         kept.clear();
         for (std::size_t i = 0; i < approx.size(); ++i) kept.push_back(exactSegment(i));

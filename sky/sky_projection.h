@@ -96,6 +96,8 @@ void FarthestRimPair(const std::vector<TAcadPoint>& rim, std::size_t& b, std::si
 TAcadPoint TurnAboutCentre(TAcadPoint p, long double rot);
 // Merge, split, drop duplicates and walk the outer outline of ws.ChainLines into ws.ChainLines.
 bool TraceSkyOutline(OutlineWorkspace& ws);
+// TraceSkyOutline after merging: split, drop duplicates and walk.
+bool TraceMergedOutline(OutlineWorkspace& ws);
 
 }  // namespace sky_steps
 
