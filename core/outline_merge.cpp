@@ -91,6 +91,10 @@ public:
         return out_;
     }
 
+    // Segment h has new ends, and no segment before it will look for it any more: only its own
+    // line, which its own search starts from, is taken again.
+    void Refresh(std::size_t h) { line_[h] = LineOf(h); }
+
     // Segment h has new ends: index it again (its old entries only give extra candidates).
     void Moved(std::size_t h) {
         line_[h] = LineOf(h);
@@ -198,7 +202,10 @@ void OutlineWorkspace::MergeOverlappingSegments(bool sameLevel) {
         const auto merge = [&](std::size_t h) {
             TLineEnt& later = s[h];
             FarthestPair(s[a].st, s[a].ed, later.st, later.ed, later.st, later.ed);
-            candidates.Moved(h);
+            // Only the segments before h look for it among their candidates; there are none
+            // left when h is the next one.
+            if (h == a + 1) candidates.Refresh(h);
+            else candidates.Moved(h);
             dropped[a] = 1;
         };
         // The next segment is the first candidate there can be: when it joins, no search is

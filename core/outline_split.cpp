@@ -153,15 +153,37 @@ void OutlineWorkspace::SplitAtIntersections() {
     // Room for every piece there can be, so that the list never moves while it fills: moving a
     // list of a million pieces would hold it twice. Pages of the room that stay unused are never
     // touched, so they cost address space only.
+    // The candidates of every segment are kept from sizing the room (as compressed rows) when
+    // sizing looks at them all, and looked up again otherwise.
     std::size_t room = n;
-    for (std::size_t i = 0; i < n && room < kMostPiecesPerSegment * n; ++i) room += candidates.For(i).size();
+    std::vector<std::size_t> first(1, 0);
+    std::vector<int> kept;
+    for (std::size_t i = 0; i < n && room < kMostPiecesPerSegment * n; ++i) {
+        const std::vector<int>& c = candidates.For(i);
+        room += c.size();
+        kept.insert(kept.end(), c.begin(), c.end());
+        first.push_back(kept.size());
+    }
+    const bool allKept = first.size() == n + 1;
     SplitLines.reserve(std::min(room, kMostPiecesPerSegment * n));
     outline_detail::ProgressSteps progress(*this, n);
     std::vector<TAcadPoint> pts;
     std::vector<long double> dist;
+    std::vector<int> lookedUp;
     for (std::size_t i = 0; i < n; ++i) {
         pts.assign(1, s[i].st);
-        for (int j : candidates.For(i)) {
+        const int* cBegin;
+        const int* cEnd;
+        if (allKept) {
+            cBegin = kept.data() + first[i];
+            cEnd = kept.data() + first[i + 1];
+        } else {
+            lookedUp = candidates.For(i);
+            cBegin = lookedUp.data();
+            cEnd = cBegin + lookedUp.size();
+        }
+        for (const int* jt = cBegin; jt != cEnd; ++jt) {
+            const int j = *jt;
             const TLineEnt& other = longer[static_cast<std::size_t>(j)];
             TAcadPoint x;
             if (IntersectSegments(longer[i].st, longer[i].ed, other.st, other.ed, true, x)) pts.push_back(x);

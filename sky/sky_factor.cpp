@@ -98,8 +98,19 @@ bool TriangleRow(TAcadPoint a, TAcadPoint b, TSansya& row) {
 
 // The first outline segment (in list order) met by the ray from the centre to `end`.
 const TLineEnt* FirstMet(const std::vector<TLineEnt>& outline, TAcadPoint end, TAcadPoint& at) {
-    for (const TLineEnt& s : outline)
+    // A segment with both ends clearly on one side of the ray's line cannot be met: the crossing
+    // of the lines then lies off the segment by more than a 1e-9 part of it, far beyond what the
+    // test in long double can round into its range. Doubles decide that much.
+    const double ex = static_cast<double>(end.x), ey = static_cast<double>(end.y);
+    const double reach = 1e-9 * std::sqrt(ex * ex + ey * ey);
+    for (const TLineEnt& s : outline) {
+        const double ax = static_cast<double>(s.st.x), ay = static_cast<double>(s.st.y);
+        const double bx = static_cast<double>(s.ed.x), by = static_cast<double>(s.ed.y);
+        const double sa = ex * ay - ey * ax, sb = ex * by - ey * bx;
+        const double room = reach * (std::sqrt(ax * ax + ay * ay) + std::sqrt(bx * bx + by * by));
+        if ((sa > room && sb > room) || (sa < -room && sb < -room)) continue;
         if (IntersectSegments(kCentre, end, s.st, s.ed, true, at)) return &s;
+    }
     return nullptr;
 }
 

@@ -87,6 +87,9 @@ SkyPart MeasurePart(std::vector<TAcadPoint> corners, const std::vector<TLineEnt>
                     int& next_no);
 // Triangle row of a chord F-N seen from the centre, or false when it has no height above 0.1.
 bool TriangleRow(TAcadPoint a, TAcadPoint b, TSansya& row);
+// The first outline segment (in outline order) that the ray from the centre to `end` meets, and
+// where; null when none.
+const TLineEnt* FirstMet(const std::vector<TLineEnt>& outline, TAcadPoint end, TAcadPoint& at);
 // The chord a-b pushed out to the outline along the ray through its middle.
 void PushOut(TAcadPoint& a, TAcadPoint& b, const std::vector<TLineEnt>& outline, long double R, long double t);
 

@@ -168,6 +168,36 @@ TEST(SkyFactor, SeparatePartsKeepTheSkyBetweenThem) {
     EXPECT_LT(one.gaisetu, exact - 2);
 }
 
+// The ray search skips segments clearly on one side of the ray; it must meet the same segment at
+// the same point as the test of every segment, also for rays through vertices of the outline.
+TEST(SkyFactor, RaySearchMeetsWhatTheFullTestMeets) {
+    std::vector<TLineEnt> two;
+    AddBox(two, 6000, 8000, 16000, 18000, 12000);
+    AddBox(two, -16000, 8000, -6000, 18000, 12000);
+    const SkyInput in = PointAt(0, 0);
+    OutlineWorkspace ws;
+    SkyProjection p;
+    ASSERT_TRUE(GetTenkuLine(two, in, ws, p));
+    std::vector<TAcadPoint> ends;
+    for (int k = 0; k < 3600; ++k) ends.push_back(PolarPoint({0, 0, 0}, k * 0.1 * static_cast<double>(kPi) / 180, in.R()));
+    for (const TLineEnt& s : p.outline) ends.push_back(ScalePoint(s.st, 1.5L));
+    int met = 0;
+    for (const TAcadPoint& end : ends) {
+        TAcadPoint fast, full;
+        const TLineEnt* f = sky_steps::FirstMet(p.outline, end, fast);
+        const TLineEnt* g = nullptr;
+        for (const TLineEnt& s : p.outline)
+            if (IntersectSegments({0, 0, 0}, end, s.st, s.ed, true, full)) {
+                g = &s;
+                break;
+            }
+        ASSERT_EQ(f, g);
+        if (f) EXPECT_TRUE(fast == full);
+        met += f != nullptr;
+    }
+    EXPECT_GT(met, 1000);
+}
+
 // Building all round the point: the outline encloses the map centre and no sector exists.
 TEST(SkyFactor, SurroundedPointIsNotMeasured) {
     std::vector<TLineEnt> court;
