@@ -9,10 +9,17 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "sky/sky_projection.h"
 
 namespace velsorn::sky_steps {
+
+// Directions and radii of the ends of the map segments, each point's taken once.
+struct EndsPolar {
+    std::vector<double> angleSt, angleEd, radiusSt, radiusEd;
+    EndsPolar(const std::vector<TLineEnt>& segments, std::size_t count);
+};
 
 namespace {
 
@@ -50,25 +57,6 @@ double X(const TAcadPoint& p) { return static_cast<double>(p.x); }
 double Y(const TAcadPoint& p) { return static_cast<double>(p.y); }
 double Radius(const TAcadPoint& p) { return std::sqrt(X(p) * X(p) + Y(p) * Y(p)); }
 
-// Directions and radii of the ends of the map segments, each point's taken once.
-struct EndsPolar {
-    std::vector<double> angleSt, angleEd, radiusSt, radiusEd;
-    EndsPolar(const std::vector<TLineEnt>& segments, std::size_t count)
-        : angleSt(count), angleEd(count), radiusSt(count), radiusEd(count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const TLineEnt& s = segments[i];
-            if (i > 0 && s.st.x == segments[i - 1].ed.x && s.st.y == segments[i - 1].ed.y) {
-                angleSt[i] = angleEd[i - 1];
-                radiusSt[i] = radiusEd[i - 1];
-            } else {
-                angleSt[i] = AngleOf(X(s.st), Y(s.st));
-                radiusSt[i] = Radius(s.st);
-            }
-            angleEd[i] = AngleOf(X(s.ed), Y(s.ed));
-            radiusEd[i] = Radius(s.ed);
-        }
-    }
-};
 
 // Distance from the centre to the segment.
 double NearestRadius(const TLineEnt& s) {
@@ -306,6 +294,23 @@ void KeepNearLines(const std::vector<TLineEnt>& segments, std::size_t limit, std
 
 }  // namespace
 
+
+EndsPolar::EndsPolar(const std::vector<TLineEnt>& segments, std::size_t count)
+    : angleSt(count), angleEd(count), radiusSt(count), radiusEd(count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const TLineEnt& s = segments[i];
+        if (i > 0 && s.st.x == segments[i - 1].ed.x && s.st.y == segments[i - 1].ed.y) {
+            angleSt[i] = angleEd[i - 1];
+            radiusSt[i] = radiusEd[i - 1];
+        } else {
+            angleSt[i] = AngleOf(X(s.st), Y(s.st));
+            radiusSt[i] = Radius(s.st);
+        }
+        angleEd[i] = AngleOf(X(s.ed), Y(s.ed));
+        radiusEd[i] = Radius(s.ed);
+    }
+}
+
 SkyInterior::SkyInterior(const std::vector<TLineEnt>& segments, const std::vector<ProjectedRun>& runs,
                          std::size_t arcFirst, long double R) {
     double arcStart = 0, arcSweep = 0;
@@ -316,11 +321,11 @@ SkyInterior::SkyInterior(const std::vector<TLineEnt>& segments, const std::vecto
     rimLimit_ = rim * (1 - 1e-5) - margin_;
     constexpr double kNone = std::numeric_limits<double>::infinity();
     reach_.assign(kBins, kNone);
-    const EndsPolar ends(segments, arcFirst);
+    ends_ = std::make_shared<EndsPolar>(segments, arcFirst);
     std::vector<double> local, phi, radius;
     for (const ProjectedRun& run : runs)
         if (run.kind == kSkyTopEdge && run.count > 0)
-            FoldWedge(ends, run, arcStart, arcSweep, rimLimit_, reach_, local, phi, radius);
+            FoldWedge(*ends_, run, arcStart, arcSweep, rimLimit_, reach_, local, phi, radius);
 }
 
 bool SkyInterior::Inside(const TLineEnt& s, double angleSt, double angleEd, double radiusSt, double radiusEd) const {
@@ -348,7 +353,10 @@ std::vector<char> HiddenSegments(const std::vector<TLineEnt>& segments, std::siz
                                  const SkyInterior& interior) {
     std::vector<char> hidden(segments.size(), 0);
     if (interior.Empty()) return hidden;
-    const EndsPolar ends(segments, arcFirst);
+    // The ends of the list the wedges came from are known already.
+    std::shared_ptr<const EndsPolar> known = interior.Ends();
+    if (!known || known->angleSt.size() != arcFirst) known = std::make_shared<EndsPolar>(segments, arcFirst);
+    const EndsPolar& ends = *known;
     bool any = false;
     for (std::size_t i = 0; i < arcFirst; ++i)
         if (interior.Inside(segments[i], ends.angleSt[i], ends.angleEd[i], ends.radiusSt[i], ends.radiusEd[i]))

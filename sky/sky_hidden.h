@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "core/records.h"
@@ -26,6 +27,8 @@ struct ProjectedRun {
 std::vector<char> HiddenSegments(const std::vector<TLineEnt>& segments, const std::vector<ProjectedRun>& runs,
                                  std::size_t arcFirst, long double R);
 
+struct EndsPolar;
+
 // The wedges behind HiddenSegments: for each narrow sector of the map, how far out the chains of
 // the top edges whose wedges hold the whole sector reach at most. Map coordinates before the turn.
 class SkyInterior {
@@ -38,9 +41,13 @@ public:
     // directions (radians in [0, 2pi), before the turn) and radii of its ends.
     bool Inside(const TLineEnt& s, double angleSt, double angleEd, double radiusSt, double radiusEd) const;
 
+    // Directions and radii of the ends of the segments the wedges were found from.
+    std::shared_ptr<const EndsPolar> Ends() const { return ends_; }
+
 private:
     std::vector<double> reach_;
     double margin_ = 0, rimLimit_ = 0;
+    std::shared_ptr<const EndsPolar> ends_;
 };
 
 // HiddenSegments with the wedges already found.
