@@ -11,7 +11,7 @@ namespace velsorn {
 namespace {
 
 // The measurement of one point from the edge list of its plane.
-SkyPointResult MeasureOnEdges(const std::vector<TLineEnt>& skyEdges, const SkyInput& in, OutlineWorkspace& ws) {
+SkyPointResult MeasureOnEdges(const SkyEdges& skyEdges, const SkyInput& in, OutlineWorkspace& ws) {
     SkyPointResult r;
     SkyProjection projection;
     r.traced = GetTenkuLineOfEdges(skyEdges, in, ws, projection);
@@ -25,9 +25,7 @@ SkyPointResult MeasureOnEdges(const std::vector<TLineEnt>& skyEdges, const SkyIn
 }  // namespace
 
 SkyPointResult MeasureSkyPoint(const std::vector<TLineEnt>& building, const SkyInput& in, OutlineWorkspace& ws) {
-    std::vector<TLineEnt> edges = BuildSkyEdges(building, in.plane);
-    DropDuplicateEdges(edges);
-    return MeasureOnEdges(edges, in, ws);
+    return MeasureOnEdges(PrepareSkyEdges(building, in.plane), in, ws);
 }
 
 unsigned SkyThreads() {
@@ -41,15 +39,14 @@ std::vector<SkyPointResult> MeasureSkyPoints(const std::vector<TLineEnt>& buildi
     std::vector<SkyPointResult> results(inputs.size());
     // The edge list depends on the plane only: built once for each plane the points lie on.
     std::vector<long double> planes;
-    std::vector<std::vector<TLineEnt>> edges;
+    std::vector<SkyEdges> edges;
     std::vector<std::size_t> edgesOf(inputs.size());
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const auto known = std::find(planes.begin(), planes.end(), inputs[i].plane);
         edgesOf[i] = static_cast<std::size_t>(known - planes.begin());
         if (known != planes.end()) continue;
         planes.push_back(inputs[i].plane);
-        edges.push_back(BuildSkyEdges(building, inputs[i].plane));
-        DropDuplicateEdges(edges.back());
+        edges.push_back(PrepareSkyEdges(building, inputs[i].plane));
     }
     std::atomic<std::size_t> next{0}, done{0};
     const auto work = [&](bool caller) {

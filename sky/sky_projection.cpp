@@ -356,21 +356,22 @@ void ApproxMapPoint(const TAcadPoint& p, const SkyInput& in, double R, double& x
     y = r * std::sin(a);
 }
 
-// The projection of out.edges and the outline traced from it. Which segments can be part of the
+// The projection of `edges` and the outline traced from it. Which segments can be part of the
 // outline is decided on a projection in doubles (the decisions keep margins far above its
 // rounding); only the points of the segments that go to the trace are projected exactly, and
 // turned, as the plain form computes them.
-bool ProjectAndTrace(const SkyInput& in, OutlineWorkspace& ws, SkyProjection& out, bool keepDrawing) {
+bool ProjectAndTrace(const std::vector<TLineEnt>& edges, const SkyEdges* prepared, const SkyInput& in,
+                     OutlineWorkspace& ws, SkyProjection& out, bool keepDrawing) {
     std::vector<TLineEnt> approx;             // every map segment, its ends in doubles
     std::vector<TAcadPoint> points;           // the subdivision points, run after run
     std::vector<std::size_t> pointOf;         // approx[i] runs from points[pointOf[i]] to the next
     std::vector<sky_steps::ProjectedRun> runs;
-    approx.reserve(out.edges.size() * 2 + 1024);
-    pointOf.reserve(out.edges.size() * 2 + 1024);
-    points.reserve(out.edges.size() * 3);
-    runs.reserve(out.edges.size());
+    approx.reserve(edges.size() * 2 + 1024);
+    pointOf.reserve(edges.size() * 2 + 1024);
+    points.reserve(edges.size() * 3);
+    runs.reserve(edges.size());
     Feedback* sink = ws.ShowProgress && ws.Progress ? ws.Progress : nullptr;
-    const std::size_t n = out.edges.size();
+    const std::size_t n = edges.size();
     const std::size_t every = n < 101 ? 1 : n / 100;
     if (sink) sink->PhaseStarted(n < 101 ? static_cast<int>(n) : 100);
     int position = 0;
@@ -382,7 +383,7 @@ bool ProjectAndTrace(const SkyInput& in, OutlineWorkspace& ws, SkyProjection& ou
             sink->Progress(++position);
             sink->ProcessMessages();
         }
-        const TLineEnt& e = out.edges[j];
+        const TLineEnt& e = edges[j];
         if (e.id < 0) continue;
         if (keepDrawing) {
             const std::size_t first = approx.size();
@@ -399,11 +400,21 @@ bool ProjectAndTrace(const SkyInput& in, OutlineWorkspace& ws, SkyProjection& ou
             out.rim.push_back(PolarPoint(kCentre, static_cast<double>(Angle2D(P, e.ed)), R));
             continue;
         }
-        const std::vector<TAcadPoint> sub = sky_steps::SubdivideEdge(e);
+        std::vector<TAcadPoint> own;
+        const TAcadPoint* sub = nullptr;
+        std::size_t count = 0;
+        if (prepared) {
+            sub = prepared->points.data() + prepared->first[j];
+            count = prepared->first[j + 1] - prepared->first[j];
+        } else {
+            own = sky_steps::SubdivideEdge(e);
+            sub = own.data();
+            count = own.size();
+        }
         const std::size_t base = points.size(), first = approx.size();
-        points.insert(points.end(), sub.begin(), sub.end());
+        points.insert(points.end(), sub, sub + count);
         double px = 0, py = 0;
-        for (std::size_t k = 0; k < sub.size(); ++k) {
+        for (std::size_t k = 0; k < count; ++k) {
             double x, y;
             ApproxMapPoint(sub[k], in, Rd, x, y);
             if (k > 0) {
@@ -487,14 +498,39 @@ bool GetTenkuLine(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in
     out = SkyProjection{};
     out.edges = BuildSkyEdges(BuildingEdges, in.plane);
     DropDuplicateEdges(out.edges);
-    return ProjectAndTrace(in, ws, out, keepDrawing);
+    return ProjectAndTrace(out.edges, nullptr, in, ws, out, keepDrawing);
 }
 
 bool GetTenkuLineOfEdges(const std::vector<TLineEnt>& skyEdges, const SkyInput& in, OutlineWorkspace& ws,
                          SkyProjection& out) {
     out = SkyProjection{};
     out.edges = skyEdges;
-    return ProjectAndTrace(in, ws, out, false);
+    return ProjectAndTrace(out.edges, nullptr, in, ws, out, false);
+}
+
+SkyEdges PrepareSkyEdges(const std::vector<TLineEnt>& BuildingEdges, long double plane) {
+    SkyEdges prepared;
+    prepared.plane = plane;
+    prepared.edges = BuildSkyEdges(BuildingEdges, plane);
+    DropDuplicateEdges(prepared.edges);
+    prepared.first.assign(1, 0);
+    for (const TLineEnt& e : prepared.edges) {
+        // The edges that the projection subdivides: above the plane somewhere, of some length.
+        const long double Lp = Distance2D(e.st, e.ed);
+        const long double delta = e.st.z - e.ed.z;
+        if (e.id >= 0 && std::sqrt(Lp * Lp + delta * delta) > kCoincide && (e.st.z > plane || e.ed.z > plane)) {
+            const std::vector<TAcadPoint> sub = sky_steps::SubdivideEdge(e);
+            prepared.points.insert(prepared.points.end(), sub.begin(), sub.end());
+        }
+        prepared.first.push_back(prepared.points.size());
+    }
+    return prepared;
+}
+
+bool GetTenkuLineOfEdges(const SkyEdges& prepared, const SkyInput& in, OutlineWorkspace& ws, SkyProjection& out) {
+    out = SkyProjection{};
+    if (in.plane != prepared.plane) return GetTenkuLineOfEdges(prepared.edges, in, ws, out);
+    return ProjectAndTrace(prepared.edges, &prepared, in, ws, out, false);
 }
 
 }  // namespace velsorn

@@ -73,6 +73,19 @@ bool GetTenkuLine(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in
 bool GetTenkuLineOfEdges(const std::vector<TLineEnt>& skyEdges, const SkyInput& in, OutlineWorkspace& ws,
                          SkyProjection& out);
 
+// The edge list of one plane made ready for many points: the edges of BuildSkyEdges with the
+// duplicates dropped, and the subdivision points of every edge the projection subdivides (they
+// depend on the edge alone), edge j's in points[first[j], first[j + 1]).
+struct SkyEdges {
+    long double plane = 0;
+    std::vector<TLineEnt> edges;
+    std::vector<TAcadPoint> points;
+    std::vector<std::size_t> first;
+};
+SkyEdges PrepareSkyEdges(const std::vector<TLineEnt>& BuildingEdges, long double plane);
+// GetTenkuLineOfEdges for a prepared list (out.edges stays empty).
+bool GetTenkuLineOfEdges(const SkyEdges& prepared, const SkyInput& in, OutlineWorkspace& ws, SkyProjection& out);
+
 // The steps of GetTenkuLine, for the drawing and for reference forms of parts of it.
 namespace sky_steps {
 
