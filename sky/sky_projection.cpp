@@ -338,22 +338,22 @@ void TurnSegments(const std::vector<TLineEnt>& from, const std::vector<char>* sk
 }
 
 // The map point of a subdivision point as ProjectPoint gives it, in doubles: the same steps
-// (the direction snapped to an axis as Angle2D snaps it), off by the rounding of doubles only.
+// (the direction snapped to an axis as Angle2D snaps it; R cos(atan(z / D)) as R D / sqrt(D^2 +
+// z^2)), off by the rounding of doubles only.
 void ApproxMapPoint(const TAcadPoint& p, const SkyInput& in, double R, double& x, double& y) {
     const double h0 = static_cast<double>(in.plane), pz = static_cast<double>(p.z);
     double z = h0 >= 0 ? pz - h0 : (pz > 0 ? pz - h0 : 0);
     if (z < 0) z = 0;
     const double dx = static_cast<double>(p.x - in.point.x), dy = static_cast<double>(p.y - in.point.y);
-    const double D = std::hypot(dx, dy);
-    constexpr double kPiD = 3.14159265358979323846;
+    const double D = std::sqrt(dx * dx + dy * dy);
     constexpr double kSnap = static_cast<double>(kCoincide);
-    double a;
-    if (std::fabs(dx) < kSnap) a = dy > 0 ? kPiD / 2 : 3 * kPiD / 2;
-    else if (std::fabs(dy) < kSnap) a = dx > 0 ? 0 : kPiD;
-    else a = std::atan2(dy, dx);
-    const double r = z > 0 ? R * std::cos(D == 0 ? kPiD / 2 : std::atan(z / D)) : R;
-    x = r * std::cos(a);
-    y = r * std::sin(a);
+    double ux, uy;
+    if (std::fabs(dx) < kSnap) ux = 0, uy = dy > 0 ? 1 : -1;
+    else if (std::fabs(dy) < kSnap) ux = dx > 0 ? 1 : -1, uy = 0;
+    else ux = dx / D, uy = dy / D;
+    const double r = z > 0 ? R * D / std::sqrt(D * D + z * z) : R;
+    x = r * ux;
+    y = r * uy;
 }
 
 // The projection of `edges` and the outline traced from it. Which segments can be part of the
