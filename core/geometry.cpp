@@ -75,6 +75,37 @@ bool AreCollinear(TAcadPoint a, TAcadPoint b, TAcadPoint c, TAcadPoint d) {
     return std::fabs(Distance2D(a, d) * std::sin(alpha - Angle2D(a, d))) < kCollinear;
 }
 
+int CollinearByDistance(TAcadPoint a, TAcadPoint b, TAcadPoint c, TAcadPoint d) {
+    const long double dx = b.x - a.x, dy = b.y - a.y;
+    const long double la = std::sqrt(dx * dx + dy * dy);
+    if (!(la > 0) || !std::isfinite(la)) return -1;
+    // How far Angle2D may turn the direction (ex, ey): onto an axis when within kCoincide of it.
+    const auto snap = [](long double ex, long double ey) -> long double {
+        const long double ax = std::fabs(ex), ay = std::fabs(ey);
+        if (ax < kCoincide) return ay > 0 ? ax / ay : 4;
+        if (ay < kCoincide) return ax > 0 ? ay / ax : 4;
+        return 0;
+    };
+    // The direction of a-b, rounded to a double as AreCollinear rounds it.
+    const long double e1 = snap(dx, dy) + 1e-15L;
+    // 1 when AreCollinear finds x nearer than the tolerance, 0 when not, -1 when unsure.
+    const auto below = [&](TAcadPoint x) {
+        const long double ex = x.x - a.x, ey = x.y - a.y;
+        const long double D = std::sqrt(ex * ex + ey * ey);
+        const long double distance = std::fabs(dx * ey - dy * ex) / la;
+        const long double bound = D * (e1 + snap(ex, ey) + 2e-15L) + 1e-12L;
+        if (!std::isfinite(distance) || !std::isfinite(bound)) return -1;
+        if (distance + bound < kCollinear) return 1;
+        if (distance - bound >= kCollinear) return 0;
+        return -1;
+    };
+    const int c_below = below(c);
+    if (c_below == 0) return 0;
+    const int d_below = below(d);
+    if (c_below == 1) return d_below;
+    return d_below == 0 ? 0 : -1;
+}
+
 void FarthestPair(TAcadPoint p0, TAcadPoint p1, TAcadPoint p2, TAcadPoint p3, TAcadPoint& out1,
                   TAcadPoint& out2) {
     const TAcadPoint p[4] = {p0, p1, p2, p3};

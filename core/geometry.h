@@ -25,6 +25,12 @@ ArcFromBulge BulgeToArc(TAcadPoint p1, TAcadPoint p2, long double bulge);
 
 bool IsPointOnSegment(TAcadPoint p, TAcadPoint a, TAcadPoint b);
 bool AreCollinear(TAcadPoint a, TAcadPoint b, TAcadPoint c, TAcadPoint d);
+// AreCollinear's answer when the distances of c and d from the line a-b settle it without its
+// arctangents: 1 (true) or 0 (false); -1 when only AreCollinear can tell. AreCollinear measures
+// those distances through directions that Angle2D snaps onto an axis within kCoincide of it; the
+// snap and the rounding are bounded, and only a distance farther than that bound from the
+// tolerance is decided here.
+int CollinearByDistance(TAcadPoint a, TAcadPoint b, TAcadPoint c, TAcadPoint d);
 // Writes the farthest pair into out1, out2 (untouched when every distance is 0).
 void FarthestPair(TAcadPoint p0, TAcadPoint p1, TAcadPoint p2, TAcadPoint p3, TAcadPoint& out1,
                   TAcadPoint& out2);

@@ -197,7 +197,8 @@ void OutlineWorkspace::MergeOverlappingSegments(bool sameLevel) {
             if (!outline_detail::LiesOn(s[a].st, s[a].ed, f, later.st) &&
                 !outline_detail::LiesOn(s[a].st, s[a].ed, f, later.ed))
                 return false;
-            return AreCollinear(s[a].st, s[a].ed, later.st, later.ed);
+            const int sure = CollinearByDistance(s[a].st, s[a].ed, later.st, later.ed);
+            return sure >= 0 ? sure == 1 : AreCollinear(s[a].st, s[a].ed, later.st, later.ed);
         };
         const auto merge = [&](std::size_t h) {
             TLineEnt& later = s[h];

@@ -91,6 +91,37 @@ TEST(AreCollinear, ToleranceIsOneHundredth) {
     EXPECT_TRUE(AreCollinear(P(0, 0), P(100, 0), P(0, 0), P(50, 0)));  // c on a
 }
 
+// The distance shortcut must never contradict AreCollinear: a sweep of directions (near the axes,
+// where Angle2D snaps, and elsewhere), lengths from 1.1e-5 to 1e5 and deviations around the
+// tolerance, with c and d before, on and beyond the segment.
+TEST(AreCollinear, DistanceShortcutAgreesWhereItDecides) {
+    const double angles[] = {0, 1e-12, 3e-7, 1e-6, 9.9e-6, 1e-4, 0.3, 0.785398, 1.5707963, 1.57079632679, 2, 3.14159, 4.71238898, 5.5};
+    const double lengths[] = {1.1e-5, 1.4e-5, 3e-5, 1e-3, 0.5, 20, 3000, 1e5};
+    const double offsets[] = {0, 0.002, 0.0099, 0.00999999, 0.01, 0.0100001, 0.011, 0.5};
+    const double alongs[] = {-2, 0, 0.5, 1, 3, 40};
+    int decided = 0, cases = 0;
+    for (double angle : angles)
+        for (double length : lengths) {
+            const TAcadPoint a = P(1234.5, -678.25);
+            const TAcadPoint b = P(a.x + length * std::cos(angle), a.y + length * std::sin(angle));
+            const long double ux = (b.x - a.x) / length, uy = (b.y - a.y) / length;
+            for (double oc : offsets)
+                for (double od : offsets)
+                    for (double along : alongs) {
+                        const TAcadPoint c = P(a.x + ux * along * length * 0.3 - uy * oc, a.y + uy * along * length * 0.3 + ux * oc);
+                        const TAcadPoint d = P(a.x + ux * along * length + uy * od, a.y + uy * along * length - ux * od);
+                        const int sure = CollinearByDistance(a, b, c, d);
+                        ++cases;
+                        if (sure < 0) continue;
+                        ++decided;
+                        ASSERT_EQ(sure == 1, AreCollinear(a, b, c, d))
+                            << "angle " << angle << " length " << length << " offsets " << oc << " " << od << " along " << along;
+                    }
+        }
+    // The shortcut decides most cases; the rest go to AreCollinear.
+    EXPECT_GT(decided, cases / 2);
+}
+
 TEST(FarthestPair, PicksStrictlyGreatestAndLeavesOutputsForCoincidentPoints) {
     TAcadPoint a = P(7, 7), b = P(8, 8);
     FarthestPair(P(1, 1), P(1, 1), P(1, 1), P(1, 1), a, b);
