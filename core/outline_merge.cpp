@@ -53,6 +53,13 @@ public:
             else shortEnds += 2;
         }
         std::sort(lines_.begin(), lines_.end(), LineLess);
+        // Where each direction cell's run of lines starts and ends.
+        for (std::size_t k = 0; k < lines_.size();) {
+            std::size_t e = k + 1;
+            while (e < lines_.size() && lines_[e].angleKey == lines_[k].angleKey) ++e;
+            angleRuns_[lines_[k].angleKey] = {static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(e)};
+            k = e;
+        }
         const long double area = std::max<long double>((xmax - xmin) * (ymax - ymin), 1);
         grid_.Cover(xmin, ymin, xmax, ymax, std::sqrt(area / static_cast<long double>(std::max<std::size_t>(shortEnds, 1))),
                     2048);
@@ -99,7 +106,7 @@ public:
     void Moved(std::size_t h) {
         line_[h] = LineOf(h);
         if (line_[h].isLong) {
-            movedLines_[PairKey(line_[h].angleKey, line_[h].offsetKey)].push_back(static_cast<int>(h));
+            movedLines_[line_[h].angleKey].push_back({line_[h].offsetKey, static_cast<int>(h)});
         } else {
             const std::size_t c0 = CellOf(s_[h].st), c1 = CellOf(s_[h].ed);
             movedPoints_[c0].push_back(static_cast<int>(h));
@@ -124,10 +131,6 @@ private:
         return a.seg < b.seg;
     }
     static std::int64_t Key(double v, double cell) { return static_cast<std::int64_t>(std::floor(v / cell)); }
-    // Moved long segments by the cell of their line; a collision only adds candidates.
-    static std::uint64_t PairKey(std::int64_t a, std::int64_t o) {
-        return static_cast<std::uint64_t>(a) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(o);
-    }
 
     std::size_t CellOf(TAcadPoint p) const { return grid_.CellOf(grid_.Col(p.x), grid_.Row(p.y)); }
 
@@ -151,12 +154,15 @@ private:
     template <class Add>
     void NearLines(std::int64_t a, std::int64_t o, Add&& add) const {
         for (std::int64_t da = -1; da <= 1; ++da) {
-            auto it = std::lower_bound(lines_.begin(), lines_.end(), LineEntry{a + da, o - 1, -1}, LineLess);
-            for (; it != lines_.end() && it->angleKey == a + da && it->offsetKey <= o + 1; ++it) add(it->seg);
+            if (const auto run = angleRuns_.find(a + da); run != angleRuns_.end()) {
+                const auto first = lines_.begin() + run->second.first, last = lines_.begin() + run->second.second;
+                auto it = std::lower_bound(first, last, LineEntry{a + da, o - 1, -1}, LineLess);
+                for (; it != last && it->offsetKey <= o + 1; ++it) add(it->seg);
+            }
             if (movedLines_.empty()) continue;
-            for (std::int64_t dof = -1; dof <= 1; ++dof)
-                if (auto m = movedLines_.find(PairKey(a + da, o + dof)); m != movedLines_.end())
-                    for (int h : m->second) add(h);
+            if (const auto m = movedLines_.find(a + da); m != movedLines_.end())
+                for (const auto& [offsetKey, h] : m->second)
+                    if (offsetKey >= o - 1 && offsetKey <= o + 1) add(h);
         }
     }
 
@@ -167,7 +173,9 @@ private:
     long double cx_ = 0, cy_ = 0, long_ = 1;
     double angleCell_ = 1, offsetCell_ = 1;
     std::vector<LineEntry> lines_;
-    std::unordered_map<std::uint64_t, std::vector<int>> movedLines_;
+    std::unordered_map<std::int64_t, std::pair<std::uint32_t, std::uint32_t>> angleRuns_;
+    // Moved long segments by direction cell: (offset cell, segment).
+    std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, int>>> movedLines_;
     UniformGrid grid_;
     CellLists points_;
     std::unordered_map<std::size_t, std::vector<int>> movedPoints_;
