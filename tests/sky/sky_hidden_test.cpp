@@ -62,6 +62,49 @@ TEST(SkyHidden, BoxBehindATallerOneIsLeftOut) {
     for (std::size_t i = 0; i < fast.outline.size(); ++i) EXPECT_TRUE(fast.outline[i].st == plain.outline[i].st);
 }
 
+// After merging, the merged segments of the box behind lie deep inside the front box's wedges:
+// they are marked, and splitting and tracing without them gives the plain outline to the bit.
+TEST(SkyHidden, MergedSegmentsInsideAWedgeLeaveTheOutlineAsItIs) {
+    std::vector<TLineEnt> b;
+    AddBox(b, -12000, 8000, 12000, 11000, 30000);
+    AddBox(b, -3000, 20000, 3000, 24000, 9000);
+    AddBox(b, -9000, 14000, -5000, 16000, 4000);  // a third, lower one between them
+    for (double north : {90.0, 73.5, 0.0, 250.0}) {
+        SCOPED_TRACE(north);
+        SkyInput in = PointAt(0, 0);
+        in.north = north;
+        const long double rot = in.Rotation();
+        const Projected p = Project(b, in);
+        const sky_steps::SkyInterior interior(p.segments, p.runs, p.arcFirst, in.R());
+        ASSERT_FALSE(interior.Empty());
+        // The whole list, turned and merged, as the plain form merges it.
+        OutlineWorkspace ws;
+        for (const TLineEnt& s : p.segments) {
+            TLineEnt t = s;
+            t.st = sky_steps::TurnAboutCentre(s.st, rot);
+            t.ed = sky_steps::TurnAboutCentre(s.ed, rot);
+            ws.ChainLines.push_back(t);
+        }
+        ws.MergeOverlappingSegments(false);
+        const std::vector<char> inside = sky_steps::InsideMerged(ws.ChainLines, interior, static_cast<double>(rot));
+        std::size_t left = 0, marked = 0;
+        for (std::size_t i = 0; i < ws.ChainLines.size(); ++i) {
+            if (inside[i]) ++marked;
+            else ws.ChainLines[left++] = ws.ChainLines[i];
+        }
+        ws.ChainLines.resize(left);
+        EXPECT_GT(marked, 20u);
+        ASSERT_TRUE(sky_steps::TraceMergedOutline(ws));
+
+        OutlineWorkspace w2;
+        SkyProjection plain;
+        ASSERT_TRUE(reference::GetTenkuLine(b, in, w2, plain));
+        ASSERT_EQ(ws.ChainLines.size(), plain.outline.size());
+        for (std::size_t i = 0; i < plain.outline.size(); ++i)
+            EXPECT_TRUE(ws.ChainLines[i].st == plain.outline[i].st && ws.ChainLines[i].ed == plain.outline[i].ed) << i;
+    }
+}
+
 // A box the point stands beside, seen over more than 170 degrees, gives no wedge; nothing is
 // left out that its outline could need.
 TEST(SkyHidden, NothingLeftOutWithoutAWedge) {
