@@ -30,7 +30,8 @@ std::vector<SkyInput> PointsAround(const std::vector<TLineEnt>& b, int perSide) 
         SkyInput in;
         in.point = {std::floor(x), std::floor(y), 0};
         in.plane = plane;
-        in.north = inputs.size() % 2 ? 90 : 73.5;
+        constexpr double kNorths[] = {73.5, 90, 250};  // north up, a slight turn and a large one
+        in.north = kNorths[inputs.size() % 3];
         inputs.push_back(in);
     };
     for (int k = 0; k < perSide; ++k) {
