@@ -173,18 +173,49 @@ std::vector<TAcadPoint> SubdivideEdge(const TLineEnt& e) {
     return points;
 }
 
-TAcadPoint ProjectPoint(const TAcadPoint& p, const SkyInput& in, long double& z, long double& D, long double& a,
-                        long double& h) {
+namespace {
+
+// ProjectPoint for points that often share their plan position (the points of a vertical edge):
+// the plan distance, the direction and the direction's cosine and sine (as PolarPoint takes them)
+// are kept from the point before when it stands at the same plan position. The same bits.
+struct PlanView {
+    long double x = 0, y = 0, D = 0, a = 0, c = 0, s = 0;
+    double angle = 0;
+    bool valid = false;
+};
+
+TAcadPoint ProjectPointFrom(const TAcadPoint& p, const SkyInput& in, PlanView& view, long double& z, long double& h) {
     const TAcadPoint P = in.point;
+    if (!view.valid || view.x != p.x || view.y != p.y) {
+        view.x = p.x;
+        view.y = p.y;
+        view.D = Distance2D(p, P);
+        view.a = Angle2D(P, p);
+        view.angle = static_cast<double>(view.a);
+        const long double a = view.angle;
+        view.c = std::cos(a);
+        view.s = std::sin(a);
+        view.valid = true;
+    }
     const long double h0 = in.plane, R = in.R();
     z = h0 >= 0 ? p.z - h0 : (p.z > 0 ? p.z - h0 : 0);
     if (z < 0) z = 0;
-    D = Distance2D(p, P);
-    a = Angle2D(P, p);
-    h = D == 0 ? kPi / 2 : std::atan(z / D);
-    const TAcadPoint sky = z > 0 ? PolarPoint(P, static_cast<double>(a), R * std::cos(h))
-                                 : PolarPoint(P, static_cast<double>(a), R);
+    h = view.D == 0 ? kPi / 2 : std::atan(z / view.D);
+    const long double distance = z > 0 ? R * std::cos(h) : R;
+    const TAcadPoint sky = view.angle == 0 ? TAcadPoint{P.x + distance, P.y, P.z}
+                                           : TAcadPoint{P.x + distance * view.c, P.y + distance * view.s, P.z};
     return {sky.x - P.x, sky.y - P.y, z};
+}
+
+}  // namespace
+
+TAcadPoint ProjectPoint(const TAcadPoint& p, const SkyInput& in, long double& z, long double& D, long double& a,
+                        long double& h) {
+    PlanView view;
+    const TAcadPoint map = ProjectPointFrom(p, in, view, z, h);
+    D = view.D;
+    a = view.a;
+    return map;
 }
 
 void ProjectEdge(const TLineEnt& e, const SkyInput& in, std::vector<TLineEnt>& segments,
@@ -337,37 +368,6 @@ void TurnSegments(const std::vector<TLineEnt>& from, const std::vector<char>* sk
     }
 }
 
-// ProjectPoint for points that often share their plan position (the points of a vertical edge):
-// the plan distance, the direction and the direction's cosine and sine (as PolarPoint takes them)
-// are kept from the point before when it stands at the same plan position. The same bits.
-struct PlanView {
-    long double x = 0, y = 0, D = 0, c = 0, s = 0;
-    double angle = 0;
-    bool valid = false;
-};
-
-TAcadPoint ProjectPointFrom(const TAcadPoint& p, const SkyInput& in, PlanView& view) {
-    const TAcadPoint P = in.point;
-    if (!view.valid || view.x != p.x || view.y != p.y) {
-        view.x = p.x;
-        view.y = p.y;
-        view.D = Distance2D(p, P);
-        view.angle = static_cast<double>(Angle2D(P, p));
-        const long double a = view.angle;
-        view.c = std::cos(a);
-        view.s = std::sin(a);
-        view.valid = true;
-    }
-    const long double h0 = in.plane, R = in.R();
-    long double z = h0 >= 0 ? p.z - h0 : (p.z > 0 ? p.z - h0 : 0);
-    if (z < 0) z = 0;
-    const long double h = view.D == 0 ? kPi / 2 : std::atan(z / view.D);
-    const long double distance = z > 0 ? R * std::cos(h) : R;
-    const TAcadPoint sky = view.angle == 0 ? TAcadPoint{P.x + distance, P.y, P.z}
-                                           : TAcadPoint{P.x + distance * view.c, P.y + distance * view.s, P.z};
-    return {sky.x - P.x, sky.y - P.y, z};
-}
-
 // The map point of a subdivision point as ProjectPoint gives it, in doubles: the same steps
 // (the direction snapped to an axis as Angle2D snaps it; R cos(atan(z / D)) as R D / sqrt(D^2 +
 // z^2)), off by the rounding of doubles only.
@@ -472,10 +472,11 @@ bool ProjectAndTrace(const std::vector<TLineEnt>& edges, const SkyEdges* prepare
     // segments always are).
     std::vector<TAcadPoint> exact(keepDrawing ? 0 : points.size());
     std::vector<char> projected(keepDrawing ? 0 : points.size(), 0);
-    PlanView view;
+    sky_steps::PlanView view;
     const auto exactPoint = [&](std::size_t k) -> const TAcadPoint& {
         if (!projected[k]) {
-            exact[k] = ProjectPointFrom(points[k], in, view);
+            long double z, h;
+            exact[k] = sky_steps::ProjectPointFrom(points[k], in, view, z, h);
             projected[k] = 1;
         }
         return exact[k];
