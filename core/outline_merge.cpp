@@ -82,6 +82,10 @@ public:
                 out_.push_back(h);
             }
         };
+        if (stale_[a]) {
+            line_[a] = LineOf(a);
+            stale_[a] = 0;
+        }
         const Line& self = line_[a];
         NearLines(self.angleKey, self.offsetKey, add);
         // Across the wrap of the direction at pi the normal turns round.
@@ -99,8 +103,8 @@ public:
     }
 
     // Segment h has new ends, and no segment before it will look for it any more: only its own
-    // line, which its own search starts from, is taken again.
-    void Refresh(std::size_t h) { line_[h] = LineOf(h); }
+    // line, which its own search starts from, is taken again (when that search comes).
+    void Refresh(std::size_t h) { stale_[h] = 1; }
 
     // Segment h has new ends: index it again (its old entries only give extra candidates).
     void Moved(std::size_t h) {
@@ -169,6 +173,7 @@ private:
     const std::vector<TLineEnt>& s_;
     std::vector<std::size_t> seen_;
     std::vector<Line> line_;
+    std::vector<char> stale_ = std::vector<char>(s_.size(), 0);
     std::vector<int> out_;
     long double cx_ = 0, cy_ = 0, long_ = 1;
     double angleCell_ = 1, offsetCell_ = 1;
