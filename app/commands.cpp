@@ -291,9 +291,10 @@ int Demo(const std::vector<std::string>& args, const CommandContext& c) {
         *c.out << "usage: velsorn demo [OUTDIR]\n\n"
                   "Makes the sample building, acquires it, draws its hourly shadow diagram (winter\n"
                   "solstice, 8:00-16:00 every 30 minutes), its equal-time diagram (30 s) and the wall\n"
-                  "diagrams of a neighbour's facade north of it, and writes the drawing as DXF with\n"
-                  "PNG and PDF pictures into OUTDIR (./velsorn-demo); then the sky maps of three points\n"
-                  "on the site's boundary with their tables (velsorn-demo-sky.dxf) and their PDF book.\n";
+                  "diagrams of a neighbour's facade north of it (placed south of the building), and\n"
+                  "writes the drawing as DXF with PNG and PDF pictures into OUTDIR (./velsorn-demo);\n"
+                  "then the sky maps of three points on the site's boundary with their tables\n"
+                  "(velsorn-demo-sky.dxf) and their PDF book.\n";
         return 0;
     }
     if (o.positional.size() > 1 || !o.values.empty()) return Fail(c, "demo takes one output folder at most", 2);
@@ -323,13 +324,16 @@ int Demo(const std::vector<std::string>& args, const CommandContext& c) {
     s.form.Button3Click();
     s.form.RadioGroup5.index = 1;
     s.form.Button6Click();
-    // A neighbour's facade 10 m north of the building gets its wall diagrams, laid onto it.
+    // A neighbour's facade 10 m north of the building gets its wall diagrams, placed south of
+    // the building where the plan's diagrams leave the sheet free.
     auto doc = s.cad->ActiveDocument();
     doc->Database()->Layers()->Add("NEIGHBOUR");
     auto facade = doc->ModelSpace()->AddLine({-15000, 34000, 12000}, {35000, 34000, 12000});
     facade->SetLayer("NEIGHBOUR");
     s.interaction->AnswerEntity(facade->Handle());
     s.form.RadioGroup6.index = 1;
+    s.form.CheckBox4.checked = false;
+    s.interaction->AnswerInsertion({-15000, -32000, 0});
     s.form.Button5Click();
 
     const std::filesystem::path dxf = dir / "velsorn-demo.dxf";
