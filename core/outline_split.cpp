@@ -153,8 +153,8 @@ void OutlineWorkspace::SplitAtIntersections() {
     // Room for every piece there can be, so that the list never moves while it fills: moving a
     // list of a million pieces would hold it twice. Pages of the room that stay unused are never
     // touched, so they cost address space only.
-    // The candidates of every segment are kept from sizing the room (as compressed rows) when
-    // sizing looks at them all, and looked up again otherwise.
+    // The candidates that sizing the room looks at are kept (as compressed rows); those of the
+    // segments after it stops are looked up when their turn comes.
     std::size_t room = n;
     std::vector<std::size_t> first(1, 0);
     std::vector<int> kept;
@@ -164,7 +164,6 @@ void OutlineWorkspace::SplitAtIntersections() {
         kept.insert(kept.end(), c.begin(), c.end());
         first.push_back(kept.size());
     }
-    const bool allKept = first.size() == n + 1;
     SplitLines.reserve(std::min(room, kMostPiecesPerSegment * n));
     outline_detail::ProgressSteps progress(*this, n);
     std::vector<TAcadPoint> pts;
@@ -174,7 +173,7 @@ void OutlineWorkspace::SplitAtIntersections() {
         pts.assign(1, s[i].st);
         const int* cBegin;
         const int* cEnd;
-        if (allKept) {
+        if (i + 1 < first.size()) {
             cBegin = kept.data() + first[i];
             cEnd = kept.data() + first[i + 1];
         } else {

@@ -9,17 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <memory>
 
 #include "sky/sky_projection.h"
 
 namespace velsorn::sky_steps {
-
-// Directions and radii of the ends of the map segments, each point's taken once.
-struct EndsPolar {
-    std::vector<double> angleSt, angleEd, radiusSt, radiusEd;
-    EndsPolar(const std::vector<TLineEnt>& segments, std::size_t count);
-};
 
 namespace {
 
@@ -56,7 +49,6 @@ std::size_t Slot(long b) { return static_cast<std::size_t>(((b % kBins) + kBins)
 double X(const TAcadPoint& p) { return static_cast<double>(p.x); }
 double Y(const TAcadPoint& p) { return static_cast<double>(p.y); }
 double Radius(const TAcadPoint& p) { return std::sqrt(X(p) * X(p) + Y(p) * Y(p)); }
-
 
 // Distance from the centre to the segment.
 double NearestRadius(const TLineEnt& s) {
@@ -294,7 +286,6 @@ void KeepNearLines(const std::vector<TLineEnt>& segments, std::size_t limit, std
 
 }  // namespace
 
-
 EndsPolar::EndsPolar(const std::vector<TLineEnt>& segments, std::size_t count)
     : angleSt(count), angleEd(count), radiusSt(count), radiusEd(count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -321,11 +312,11 @@ SkyInterior::SkyInterior(const std::vector<TLineEnt>& segments, const std::vecto
     rimLimit_ = rim * (1 - 1e-5) - margin_;
     constexpr double kNone = std::numeric_limits<double>::infinity();
     reach_.assign(kBins, kNone);
-    ends_ = std::make_shared<EndsPolar>(segments, arcFirst);
+    ends_ = EndsPolar(segments, arcFirst);
     std::vector<double> local, phi, radius;
     for (const ProjectedRun& run : runs)
         if (run.kind == kSkyTopEdge && run.count > 0)
-            FoldWedge(*ends_, run, arcStart, arcSweep, rimLimit_, reach_, local, phi, radius);
+            FoldWedge(ends_, run, arcStart, arcSweep, rimLimit_, reach_, local, phi, radius);
 }
 
 bool SkyInterior::Inside(const TLineEnt& s, double angleSt, double angleEd, double radiusSt, double radiusEd) const {
@@ -354,9 +345,9 @@ std::vector<char> HiddenSegments(const std::vector<TLineEnt>& segments, std::siz
     std::vector<char> hidden(segments.size(), 0);
     if (interior.Empty()) return hidden;
     // The ends of the list the wedges came from are known already.
-    std::shared_ptr<const EndsPolar> known = interior.Ends();
-    if (!known || known->angleSt.size() != arcFirst) known = std::make_shared<EndsPolar>(segments, arcFirst);
-    const EndsPolar& ends = *known;
+    const bool same = interior.Ends().angleSt.size() == arcFirst;
+    const EndsPolar own = same ? EndsPolar() : EndsPolar(segments, arcFirst);
+    const EndsPolar& ends = same ? interior.Ends() : own;
     bool any = false;
     for (std::size_t i = 0; i < arcFirst; ++i)
         if (interior.Inside(segments[i], ends.angleSt[i], ends.angleEd[i], ends.radiusSt[i], ends.radiusEd[i]))

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <vector>
 
 #include "core/records.h"
@@ -27,7 +26,12 @@ struct ProjectedRun {
 std::vector<char> HiddenSegments(const std::vector<TLineEnt>& segments, const std::vector<ProjectedRun>& runs,
                                  std::size_t arcFirst, long double R);
 
-struct EndsPolar;
+// Directions and radii of the ends of the first `count` map segments, each point's taken once.
+struct EndsPolar {
+    std::vector<double> angleSt, angleEd, radiusSt, radiusEd;
+    EndsPolar() = default;
+    EndsPolar(const std::vector<TLineEnt>& segments, std::size_t count);
+};
 
 // The wedges behind HiddenSegments: for each narrow sector of the map, how far out the chains of
 // the top edges whose wedges hold the whole sector reach at most. Map coordinates before the turn.
@@ -42,12 +46,12 @@ public:
     bool Inside(const TLineEnt& s, double angleSt, double angleEd, double radiusSt, double radiusEd) const;
 
     // Directions and radii of the ends of the segments the wedges were found from.
-    std::shared_ptr<const EndsPolar> Ends() const { return ends_; }
+    const EndsPolar& Ends() const { return ends_; }
 
 private:
     std::vector<double> reach_;
     double margin_ = 0, rimLimit_ = 0;
-    std::shared_ptr<const EndsPolar> ends_;
+    EndsPolar ends_;
 };
 
 // HiddenSegments with the wedges already found.

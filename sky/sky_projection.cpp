@@ -209,6 +209,28 @@ TAcadPoint ProjectPointFrom(const TAcadPoint& p, const SkyInput& in, PlanView& v
 
 }  // namespace
 
+namespace {
+
+// What the projection makes of an edge: nothing when it has no length, its two rim points when no
+// part of it is above the plane, else its subdivided points.
+enum class EdgeProjection { kNothing, kRimPoints, kSubdivided };
+
+EdgeProjection ProjectionOf(const TLineEnt& e, long double plane) {
+    const long double Lp = Distance2D(e.st, e.ed);
+    const long double delta = e.st.z - e.ed.z;
+    if (std::sqrt(Lp * Lp + delta * delta) <= kCoincide) return EdgeProjection::kNothing;
+    if (!(e.st.z > plane || e.ed.z > plane)) return EdgeProjection::kRimPoints;
+    return EdgeProjection::kSubdivided;
+}
+
+// The directions of an edge's ends from the measurement point, as points on the rim.
+void AppendRimPoints(const TLineEnt& e, const SkyInput& in, std::vector<TAcadPoint>& rim) {
+    rim.push_back(PolarPoint(kCentre, static_cast<double>(Angle2D(in.point, e.st)), in.R()));
+    rim.push_back(PolarPoint(kCentre, static_cast<double>(Angle2D(in.point, e.ed)), in.R()));
+}
+
+}  // namespace
+
 TAcadPoint ProjectPoint(const TAcadPoint& p, const SkyInput& in, long double& z, long double& D, long double& a,
                         long double& h) {
     PlanView view;
@@ -220,16 +242,10 @@ TAcadPoint ProjectPoint(const TAcadPoint& p, const SkyInput& in, long double& z,
 
 void ProjectEdge(const TLineEnt& e, const SkyInput& in, std::vector<TLineEnt>& segments,
                  std::vector<TAcadPoint>& rim, SkyProjection* drawing) {
-    const TAcadPoint st = e.st, ed = e.ed, P = in.point;
-    const long double h0 = in.plane, R = in.R();
-    const long double Lp = Distance2D(st, ed);
-    const long double delta = st.z - ed.z;
-    if (std::sqrt(Lp * Lp + delta * delta) <= kCoincide) return;
-    if (!(st.z > h0 || ed.z > h0)) {
-        rim.push_back(PolarPoint(kCentre, static_cast<double>(Angle2D(P, st)), R));
-        rim.push_back(PolarPoint(kCentre, static_cast<double>(Angle2D(P, ed)), R));
-        return;
-    }
+    const EdgeProjection made = ProjectionOf(e, in.plane);
+    if (made == EdgeProjection::kNothing) return;
+    if (made == EdgeProjection::kRimPoints) return AppendRimPoints(e, in, rim);
+    const long double R = in.R();
     const std::vector<TAcadPoint> points = SubdivideEdge(e);
     const std::size_t w = points.size() - 1;
     const long double rot = in.Rotation();
@@ -351,14 +367,11 @@ namespace {
 
 // Turns a run of map segments north up; a segment that starts where the one before ended takes
 // that end's turned point instead of turning it again (the same bits: the turn is a function).
-void TurnSegments(const std::vector<TLineEnt>& from, const std::vector<char>* skip, long double rot,
-                  std::vector<TLineEnt>& to) {
+void TurnSegments(const std::vector<TLineEnt>& from, long double rot, std::vector<TLineEnt>& to) {
     to.clear();
     to.reserve(from.size());
     const TLineEnt* last = nullptr;
-    for (std::size_t i = 0; i < from.size(); ++i) {
-        if (skip && (*skip)[i]) continue;
-        const TLineEnt& s = from[i];
+    for (const TLineEnt& s : from) {
         TLineEnt t = s;
         const bool joined = last && last->ed.x == s.st.x && last->ed.y == s.st.y;
         t.st = joined ? to.back().ed : sky_steps::TurnAboutCentre(s.st, rot);
@@ -406,8 +419,7 @@ bool ProjectAndTrace(const std::vector<TLineEnt>& edges, const SkyEdges* prepare
     const std::size_t every = n < 101 ? 1 : n / 100;
     if (sink) sink->PhaseStarted(n < 101 ? static_cast<int>(n) : 100);
     int position = 0;
-    const TAcadPoint P = in.point;
-    const long double h0 = in.plane, R = in.R();
+    const long double R = in.R();
     const double Rd = static_cast<double>(R);
     for (std::size_t j = 0; j < n; ++j) {
         if (sink && j % every == 0) {
@@ -423,12 +435,10 @@ bool ProjectAndTrace(const std::vector<TLineEnt>& edges, const SkyEdges* prepare
             continue;
         }
         // As ProjectEdge: nothing for an edge of no length, rim points for one at the plane.
-        const long double Lp = Distance2D(e.st, e.ed);
-        const long double delta = e.st.z - e.ed.z;
-        if (std::sqrt(Lp * Lp + delta * delta) <= kCoincide) continue;
-        if (!(e.st.z > h0 || e.ed.z > h0)) {
-            out.rim.push_back(PolarPoint(kCentre, static_cast<double>(Angle2D(P, e.st)), R));
-            out.rim.push_back(PolarPoint(kCentre, static_cast<double>(Angle2D(P, e.ed)), R));
+        const sky_steps::EdgeProjection made = sky_steps::ProjectionOf(e, in.plane);
+        if (made == sky_steps::EdgeProjection::kNothing) continue;
+        if (made == sky_steps::EdgeProjection::kRimPoints) {
+            sky_steps::AppendRimPoints(e, in, out.rim);
             continue;
         }
         std::vector<TAcadPoint> own;
@@ -466,7 +476,7 @@ bool ProjectAndTrace(const std::vector<TLineEnt>& edges, const SkyEdges* prepare
     const long double rot = in.Rotation();
     if (keepDrawing) {
         for (TAcadPoint& q : out.rim_arc) q = sky_steps::TurnAboutCentre(q, rot);
-        TurnSegments(approx, nullptr, rot, out.segments);
+        TurnSegments(approx, rot, out.segments);
     }
     // The exact map segment i (approx itself when drawing: then it is exact already, and the arc's
     // segments always are).
@@ -500,7 +510,7 @@ bool ProjectAndTrace(const std::vector<TLineEnt>& edges, const SkyEdges* prepare
     for (std::size_t i = 0; i < approx.size(); ++i)
         if (!hidden[i]) kept.push_back(exactSegment(i));
     bool culled = kept.size() < approx.size();
-    TurnSegments(kept, nullptr, rot, ws.ChainLines);
+    TurnSegments(kept, rot, ws.ChainLines);
     bool traced = false;
     if (ws.ChainLines.size() > 2) {
         ws.MergeOverlappingSegments(false);
@@ -515,7 +525,7 @@ bool ProjectAndTrace(const std::vector<TLineEnt>& edges, const SkyEdges* prepare
     if (!traced && culled) {
         kept.clear();
         for (std::size_t i = 0; i < approx.size(); ++i) kept.push_back(exactSegment(i));
-        TurnSegments(kept, nullptr, rot, ws.ChainLines);
+        TurnSegments(kept, rot, ws.ChainLines);
         traced = sky_steps::TraceSkyOutline(ws);
     }
     if (traced) out.outline = ws.ChainLines;
@@ -547,10 +557,7 @@ SkyEdges PrepareSkyEdges(const std::vector<TLineEnt>& BuildingEdges, long double
     DropDuplicateEdges(prepared.edges);
     prepared.first.assign(1, 0);
     for (const TLineEnt& e : prepared.edges) {
-        // The edges that the projection subdivides: above the plane somewhere, of some length.
-        const long double Lp = Distance2D(e.st, e.ed);
-        const long double delta = e.st.z - e.ed.z;
-        if (e.id >= 0 && std::sqrt(Lp * Lp + delta * delta) > kCoincide && (e.st.z > plane || e.ed.z > plane)) {
+        if (e.id >= 0 && sky_steps::ProjectionOf(e, plane) == sky_steps::EdgeProjection::kSubdivided) {
             const std::vector<TAcadPoint> sub = sky_steps::SubdivideEdge(e);
             prepared.points.insert(prepared.points.end(), sub.begin(), sub.end());
         }
