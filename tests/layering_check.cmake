@@ -1,8 +1,8 @@
 # Fails when a folder includes what the layering forbids: Qt outside picture/ and gui/, or a lower
 # folder reaching up into a higher one (core <- sun, sky, host <- cad, dxf <- regulation <- app <-
 # picture <- gui, with sun/ and sky/ apart and cad/ and dxf/ apart), or a room of app/ reaching
-# up into a later one (settings <- window <- script <- cli), or a computation (core/, sun/, sky/)
-# naming a control of the window.
+# up into a later one (settings <- window <- script <- cli), or a computation (core/, sun/, sky/,
+# regulation/) naming a control of the window.
 set(forbidden_core "cad/|app/|picture/|gui/|sun/|sky/|host/|dxf/|regulation/")
 set(forbidden_sun "cad/|app/|picture/|gui/|sky/|dxf/|regulation/")
 set(forbidden_sky "cad/|app/|picture/|gui/|sun/|dxf/|regulation/")
@@ -32,7 +32,7 @@ foreach(dir core sun sky host cad dxf regulation app app/window app/script pictu
 endforeach()
 # The computations take typed site conditions and report neutral events; the window's controls,
 # its GB_ fields and label names are app/'s and gui/'s business alone.
-foreach(dir core sun sky)
+foreach(dir core sun sky regulation)
   file(GLOB_RECURSE computation_sources "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
   foreach(source ${computation_sources})
     file(STRINGS "${source}" named
