@@ -6,10 +6,12 @@
 #include "app/command_tools.h"
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <new>
 #include <sstream>
 
 #include "app/command_site.h"
@@ -179,6 +181,23 @@ void ReportMomentsOnStderr(Session& s, std::ostream& err) {
     };
 }
 
+// The same for the other long runs: the run's progress text (phase, k / n, time left) at most
+// once a second after the first second.
+void ReportRunOnStderr(Session& s, std::ostream& err) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    s.ui.on_pump = [&s, &err, start, last = start, shown = std::string()]() mutable {
+        const std::string& text = s.form.ProgressBar1.text;
+        const auto now = Clock::now();
+        if (text.empty() || text == shown || now - start < std::chrono::seconds(1) ||
+            now - last < std::chrono::seconds(1))
+            return;
+        shown = text;
+        last = now;
+        err << text << std::endl;
+    };
+}
+
 int Hourly(const std::vector<std::string>& args, const CommandContext& c) {
     Options o;
     if (std::string e = ParseOptions(args, 1, o); !e.empty()) return Fail(c, e, 2);
@@ -253,7 +272,10 @@ int EqualTime(const std::vector<std::string>& args, const CommandContext& c) {
     for (const char* name : {"--step", "--hours", "--smoothing"}) allowed.push_back(name);
     return RunDiagramCommand("equal-time", o, c, allowed,
                              [&](Session& s) { return ApplyEqualTimeOptions(o, s.form); },
-                             [](Session& s) { s.form.Button6Click(); });
+                             [&](Session& s) {
+                                 ReportRunOnStderr(s, *c.err);
+                                 s.form.Button6Click();
+                             });
 }
 
 int Script(const std::vector<std::string>& args, const CommandContext& c) {
@@ -359,7 +381,9 @@ int Demo(const std::vector<std::string>& args, const CommandContext& c) {
 
 }  // namespace
 
-int RunCommand(const std::vector<std::string>& args, const CommandContext& c) {
+namespace {
+
+int Dispatch(const std::vector<std::string>& args, const CommandContext& c) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         *(args.empty() ? c.err : c.out) << kUsage;
         return args.empty() ? 2 : 0;
@@ -378,6 +402,22 @@ int RunCommand(const std::vector<std::string>& args, const CommandContext& c) {
     if (command == "sky-maps") return SkyMapsCommand(args, c);
     *c.err << "velsorn: unknown command \"" << command << "\"\n\n" << kUsage;
     return 2;
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& args, const CommandContext& c) {
+    // Whatever escapes a command ends it with a sentence of ours and status 1, not an abort.
+    const std::string command = args.empty() ? std::string("velsorn") : args[0];
+    try {
+        return Dispatch(args, c);
+    } catch (const std::bad_alloc&) {
+        return Fail(c, command + " ran out of memory: the drawing needs more than this machine can give");
+    } catch (const std::exception& e) {
+        return Fail(c, command + " stopped on an unexpected error (" + e.what() + ")");
+    } catch (...) {
+        return Fail(c, command + " stopped on an unexpected error");
+    }
 }
 
 }  // namespace velsorn
