@@ -1,15 +1,16 @@
 # Fails when a folder includes what the layering forbids: Qt anywhere outside gui/, or a lower
-# folder reaching up into a higher one (core <- sun, sky, host <- cad, dxf <- app <- gui), or a
-# computation (core/, sun/, sky/) naming a control of the window.
-set(forbidden_core "cad/|app/|gui/|sun/|sky/|host/|dxf/")
-set(forbidden_sun "cad/|app/|gui/|sky/|dxf/")
-set(forbidden_sky "cad/|app/|gui/|sun/|dxf/")
-set(forbidden_host "cad/|app/|gui/|sun/|sky/|dxf/")
-set(forbidden_cad "app/|gui/|sun/|sky/|dxf/")
-set(forbidden_dxf "cad/|app/|gui/|sun/|sky/")
+# folder reaching up into a higher one (core <- sun, sky, host <- cad, dxf <- regulation <- app <- gui), or a
+# computation (core/, sun/, sky/, regulation/) naming a control of the window.
+set(forbidden_core "cad/|app/|gui/|sun/|sky/|host/|dxf/|regulation/")
+set(forbidden_sun "cad/|app/|gui/|sky/|dxf/|regulation/")
+set(forbidden_sky "cad/|app/|gui/|sun/|dxf/|regulation/")
+set(forbidden_host "cad/|app/|gui/|sun/|sky/|dxf/|regulation/")
+set(forbidden_cad "app/|gui/|sun/|sky/|dxf/|regulation/")
+set(forbidden_dxf "cad/|app/|gui/|sun/|sky/|regulation/")
+set(forbidden_regulation "cad/|app/|gui/|dxf/")
 set(forbidden_app "gui/")
 set(problems "")
-foreach(dir core sun sky host cad dxf app)
+foreach(dir core sun sky host cad dxf regulation app)
   file(GLOB_RECURSE sources "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
   foreach(source ${sources})
     file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include")
@@ -24,7 +25,7 @@ foreach(dir core sun sky host cad dxf app)
 endforeach()
 # The computations take typed site conditions and report neutral events; the window's controls,
 # its GB_ fields and label names are app/'s and gui/'s business alone.
-foreach(dir core sun sky)
+foreach(dir core sun sky regulation)
   file(GLOB_RECURSE computation_sources "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
   foreach(source ${computation_sources})
     file(STRINGS "${source}" named
