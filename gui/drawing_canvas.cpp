@@ -8,7 +8,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "gui/drawing_extents.h"
+#include "picture/drawing_extents.h"
 #include "gui/drawing_window.h"
 
 namespace velsorn::gui {

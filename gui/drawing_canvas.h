@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "core/point.h"
-#include "gui/drawing_painter.h"
+#include "picture/drawing_painter.h"
 
 namespace velsorn::gui {
 

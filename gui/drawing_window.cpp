@@ -21,7 +21,7 @@
 
 #include "cad/dxf_io.h"
 #include "gui/drawing_canvas.h"
-#include "gui/picture_export.h"
+#include "picture/picture_export.h"
 #include "gui/qt_text.h"
 #include "gui/window_interaction.h"
 

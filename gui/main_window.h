@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/form.h"
-#include "app/ui.h"
+#include "app/window/form.h"
+#include "app/window/ui.h"
 
 class QTabWidget;
 class QLineEdit;
