@@ -198,7 +198,7 @@ std::vector<TFaceEnt> ConformingEnvelope(const Site& site, SkyLimit limit, const
     const Planes planes = PlanesOf(lines, limit, rules);
 
     Polygon outline;
-    for (const TAcadPoint& v : site.outline) outline.push_back({static_cast<double>(v.x), static_cast<double>(v.y)});
+    for (const TAcadPoint& v : site.vertices) outline.push_back({static_cast<double>(v.x), static_cast<double>(v.y)});
     if (TwiceArea(outline) < 0) std::reverse(outline.begin(), outline.end());
     std::vector<Polygon> cells = Triangulate(outline);
     for (const Affine& cut : CuttingLines(planes)) {

@@ -32,9 +32,9 @@ bool Faces(SiteEdgeKind kind, SkyLimit limit) {
 
 std::vector<LimitLine> LimitLines(const Site& site, SkyLimit limit, double north_deg) {
     std::vector<LimitLine> lines;
-    const std::size_t n = site.outline.size();
+    const std::size_t n = site.vertices.size();
     if (n < 3 || site.edges.size() != n) return lines;
-    const double turn = TwiceSignedArea(site.outline) > 0 ? 1 : -1;
+    const double turn = site.CounterClockwise() ? 1 : -1;
     const double north = north_deg * M_PI / 180;
     const double nx = std::cos(north), ny = std::sin(north);
     for (std::size_t k = 0; k < n; ++k) {
@@ -43,10 +43,10 @@ std::vector<LimitLine> LimitLines(const Site& site, SkyLimit limit, double north
         LimitLine l;
         l.edge = static_cast<int>(k) + 1;
         l.kind = e.kind;
-        l.ax = static_cast<double>(site.outline[k].x);
-        l.ay = static_cast<double>(site.outline[k].y);
-        l.bx = static_cast<double>(site.outline[(k + 1) % n].x);
-        l.by = static_cast<double>(site.outline[(k + 1) % n].y);
+        l.ax = static_cast<double>(site.vertices[k].x);
+        l.ay = static_cast<double>(site.vertices[k].y);
+        l.bx = static_cast<double>(site.vertices[(k + 1) % n].x);
+        l.by = static_cast<double>(site.vertices[(k + 1) % n].y);
         const double len = std::hypot(l.bx - l.ax, l.by - l.ay);
         if (!(len > 0)) continue;
         // Outward is to the right of a counter-clockwise outline.
@@ -74,8 +74,8 @@ std::vector<LimitLine> LimitLines(const Site& site, SkyLimit limit, double north
 
 std::string CheckLimitInputs(const Site& site, SkyLimit limit, const SkyRules& rules, double north_deg) {
     const std::string name = SkyLimitName(limit);
-    if (site.outline.size() < 3 || site.edges.size() != site.outline.size() ||
-        !(std::fabs(TwiceSignedArea(site.outline)) > 0))
+    if (site.vertices.size() < 3 || site.edges.size() != site.vertices.size() ||
+        !(std::fabs(TwiceSignedArea(site.vertices)) > 0))
         return "the site is not a closed outline of at least three edges";
     const SlantPlane& plane = rules.Of(limit);
     if (!plane.applies) return "the zone has no " + name + " slant plane";

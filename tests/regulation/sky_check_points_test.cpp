@@ -56,7 +56,7 @@ TEST(SkyCheckPoints, CornerSiteGetsEachRoadsOwnLine) {
     EXPECT_EQ(points.back().name, "道17");
     // The outline drawn the other way round puts the same lines outside, not inside.
     Site reversed = site;
-    std::reverse(reversed.outline.begin(), reversed.outline.end());
+    std::reverse(reversed.vertices.begin(), reversed.vertices.end());
     // Reversed, the edges run north, east, south, west.
     reversed.edges = {site.edges[2], site.edges[1], site.edges[0], site.edges[3]};
     const auto again = PlaceSkyPoints(reversed, SkyLimit::Road, Residential(), 90);
@@ -130,9 +130,9 @@ TEST(SkyCheckPoints, NorthLineMeasuredTowardsTrueNorth) {
 
 TEST(SkyCheckPoints, InputsThatCannotBeChecked) {
     Site open = Rectangle(20, 15);
-    open.outline.pop_back();
+    open.vertices.pop_back();
     open.edges.pop_back();
-    open.outline.pop_back();
+    open.vertices.pop_back();
     open.edges.pop_back();
     SkyRules no_north = Residential();
     no_north.north.applies = false;

@@ -104,7 +104,7 @@ TEST(SkyEnvelope, RoofHeightFollowsTheLimit) {
         // Plan positions off the cutting lines, over the whole site.
         for (double x = 130; x < 60000; x += 1370)
             for (double y = 170; y < 50000; y += 1130) {
-                const Vec corner = Of(c.site.outline[2]);
+                const Vec corner = Of(c.site.vertices[2]);
                 if (x > corner.x || y > corner.y) continue;
                 const auto want = c.height(x, y);
                 const auto got = RoofAt(faces, x, y);
@@ -132,7 +132,7 @@ TEST(SkyEnvelope, FacesCloseTheVolumeUnderTheRoof) {
             volume += (a.x * n.x + a.y * n.y + a.z * n.z) / 6;
         }
         EXPECT_LT(std::fabs(sum.x) + std::fabs(sum.y) + std::fabs(sum.z), 1e-9 * area);
-        const Vec corner = Of(c.site.outline[2]);
+        const Vec corner = Of(c.site.vertices[2]);
         double integral = 0;
         const double step = 100;
         for (double x = step / 2; x < corner.x; x += step)

@@ -11,7 +11,7 @@ namespace velsorn::sky_sites {
 // edge 1 south, 2 east, 3 north, 4 west; every edge a neighbour.
 inline Site Rectangle(double w_m, double d_m) {
     Site s;
-    s.outline = {{0, 0, 0}, {w_m * 1000, 0, 0}, {w_m * 1000, d_m * 1000, 0}, {0, d_m * 1000, 0}};
+    s.vertices = {{0, 0, 0}, {w_m * 1000, 0, 0}, {w_m * 1000, d_m * 1000, 0}, {0, d_m * 1000, 0}};
     s.edges.assign(4, SiteEdge{});
     return s;
 }
