@@ -47,6 +47,7 @@ std::vector<std::string> SplitList(const std::string& text, char sep) {
 
 std::string AcquireBuilding(Session& s) {
     const std::size_t told = s.ui.messages.size();
+    s.form.PreviewShown = false;
     s.form.Button2Click();
     if (!s.form.BuildingEdges.empty()) return "";
     if (s.ui.messages.size() > told) return "no building acquired: " + s.ui.messages.back().text;

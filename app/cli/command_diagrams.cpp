@@ -70,6 +70,23 @@ void ReportMomentsOnStderr(Session& s, std::ostream& err) {
     };
 }
 
+// The same for the other long runs: the run's progress text (phase, k / n, time left) at most
+// once a second after the first second.
+void ReportRunOnStderr(Session& s, std::ostream& err) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    s.ui.on_pump = [&s, &err, start, last = start, shown = std::string()]() mutable {
+        const std::string& text = s.form.ProgressBar1.text;
+        const auto now = Clock::now();
+        if (text.empty() || text == shown || now - start < std::chrono::seconds(1) ||
+            now - last < std::chrono::seconds(1))
+            return;
+        shown = text;
+        last = now;
+        err << text << std::endl;
+    };
+}
+
 // --step, --hours and --smoothing into the equal-time controls.
 std::string ApplyEqualTimeOptions(const Options& o, TForm1& f) {
     if (const auto it = o.values.find("--step"); it != o.values.end()) {
@@ -146,7 +163,10 @@ int EqualTimeCommand(const std::vector<std::string>& args, const CommandContext&
     for (const char* name : {"--step", "--hours", "--smoothing"}) allowed.push_back(name);
     return RunDiagramCommand("equal-time", o, c, allowed,
                              [&](Session& s) { return ApplyEqualTimeOptions(o, s.form); },
-                             [](Session& s) { s.form.Button6Click(); });
+                             [&](Session& s) {
+                                 ReportRunOnStderr(s, *c.err);
+                                 s.form.Button6Click();
+                             });
 }
 
 }  // namespace velsorn

@@ -3,6 +3,8 @@
 // session would, so the results and the messages are those of the window.
 #include "app/cli/commands.h"
 
+#include <exception>
+#include <new>
 #include <ostream>
 
 #include "app/cli/command_jobs.h"
@@ -58,7 +60,9 @@ std::string CommandUsage() {
     return text + "\nvelsorn COMMAND --help tells more.\n";
 }
 
-int RunCommand(const std::vector<std::string>& args, const CommandContext& c) {
+namespace {
+
+int Dispatch(const std::vector<std::string>& args, const CommandContext& c) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         *(args.empty() ? c.err : c.out) << CommandUsage();
         return args.empty() ? 2 : 0;
@@ -67,6 +71,22 @@ int RunCommand(const std::vector<std::string>& args, const CommandContext& c) {
         if (args[0] == e.name) return e.run(args, c);
     *c.err << "velsorn: unknown command \"" << args[0] << "\"\n\n" << CommandUsage();
     return 2;
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& args, const CommandContext& c) {
+    // Whatever escapes a command ends it with a sentence of ours and status 1, not an abort.
+    const std::string command = args.empty() ? std::string("velsorn") : args[0];
+    try {
+        return Dispatch(args, c);
+    } catch (const std::bad_alloc&) {
+        return Fail(c, command + " ran out of memory: the drawing needs more than this machine can give");
+    } catch (const std::exception& e) {
+        return Fail(c, command + " stopped on an unexpected error (" + e.what() + ")");
+    } catch (...) {
+        return Fail(c, command + " stopped on an unexpected error");
+    }
 }
 
 }  // namespace velsorn

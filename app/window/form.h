@@ -331,6 +331,9 @@ public:
     EntityLists Acquired;
     // The re-use menu of Button2 is open (set by a right click, cleared by any of its items).
     bool ReuseMenuShown = false;
+    // False where nobody sees Image2 (the one-shot commands): the preview is then not built, which
+    // for a large building would cost several times the building's own memory.
+    bool PreviewShown = true;
     // One animation frame's pause; scripted sessions leave it empty and skip the wait.
     std::function<void(int ms)> Wait;
     // The equal-time counter grid and raster, allocated at the first use and kept.

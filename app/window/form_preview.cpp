@@ -55,6 +55,7 @@ void OutputPreview(TForm1& f, const PreviewProjection& projection) {
 }  // namespace
 
 void TForm1::DrawWaku3D(bool makeDxf) {
+    if (!PreviewShown && !makeDxf) return;
     const std::vector<TLineEnt> list = PreviewList(BuildingEdges, CheckBox1.enabled && CheckBox1.checked);
     if (list.empty()) return;
     const PreviewProjection projection = ProjectPreview(list, GB_Draw3dHdeg, GB_Draw3dVdeg);
