@@ -99,7 +99,7 @@ struct EqualTimeRun {
     std::function<bool(int item)> ticked;         // default: site.durations
     std::function<std::string(int item)> text;    // default: kDurationTexts
     std::function<void()> RunEsc;                 // the caller's side of a stop; DrawingActive is cleared anyway
-    int threads = 0;                              // counting threads, 0: both cores
+    int threads = 0;                              // counting threads, 0: two (one on a single usable CPU)
     // Sees the counts each ticked duration's regions are taken from, with its threshold (checks).
     std::function<void(int item, double T, const RasterFrame& frame, const ShadowCounts& counts)> before_regions;
 };
