@@ -26,6 +26,13 @@ std::string FailureText(const SkyPointResult& r) {
     return "";
 }
 
+// A building with no part above the plane (lines without thickness) hides no sky there.
+bool RisesAbove(const std::vector<TLineEnt>& edges, long double plane) {
+    for (const TLineEnt& e : edges)
+        if (e.st.z > plane || e.ed.z > plane) return true;
+    return false;
+}
+
 void AddStatus(std::string& status, const std::string& text) {
     if (text.empty()) return;
     if (!status.empty()) status += "、";
@@ -166,6 +173,8 @@ void TForm1::Button9Click() {
         if (compare) {
             for (int c : {kConformingBuilding, kDifference, kVerdict}) g.SetCell(c, r, "");
             if (theirs && theirs->ok()) g.SetCell(kConformingBuilding, r, FormatFixed(theirs->factors.gaisetu, 3));
+            else if (theirs && !RisesAbove(ConformingEdges, p.in.plane))
+                AddStatus(status, "適合建物: 測定面より高い部分がありません（厚さのある図形を選択して下さい）");
             else if (theirs) AddStatus(status, "適合建物: " + FailureText(*theirs));
             if (mine && mine->ok() && theirs && theirs->ok()) {
                 // Compared as shown, to the 0.001 % the list prints.
