@@ -26,7 +26,9 @@ TEST(SiteParameters, LatitudeBeyondAPoleIsRefused) {
         in.Edit23 = c.sec;
         const SiteParameters p = ReadSiteParameters(in);
         EXPECT_EQ(p.FirstInvalid({"Edit3"}).empty(), c.ok) << c.deg << " " << c.min << " " << c.sec;
-        if (!c.ok) EXPECT_EQ(InvalidFieldMessage("Edit3", in), kLatitudeRangeMessage);
+        if (!c.ok) {
+            EXPECT_EQ(InvalidFieldMessage("Edit3", in), kLatitudeRangeMessage);
+        }
     }
     SiteInputs words;
     words.Edit3 = "north";

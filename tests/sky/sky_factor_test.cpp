@@ -192,7 +192,9 @@ TEST(SkyFactor, RaySearchMeetsWhatTheFullTestMeets) {
                 break;
             }
         ASSERT_EQ(f, g);
-        if (f) EXPECT_TRUE(fast == full);
+        if (f) {
+            EXPECT_TRUE(fast == full);
+        }
         met += f != nullptr;
     }
     EXPECT_GT(met, 1000);
