@@ -60,7 +60,7 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
         feedback.PhaseStarted(static_cast<int>((end - t) / step) + 1);
         int position = 0;
         feedback.Progress(position);
-        const double north = static_cast<double>(run.site.true_north);
+        const double north = static_cast<double>(run.site.TrueNorthRadians());
         while (t <= end) {
             feedback.Progress(++position);
             if (!DrawingActive) {

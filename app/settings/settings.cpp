@@ -109,6 +109,10 @@ struct Reader {
         TForm1::SetPosition(u, (v >= u.min && v <= u.max) ? v : def);
     }
     void WrittenOnly(const char*, const char*, const RadioGroup&) {}
+    void Field(TForm1& f, const char* control) {
+        const SiteField& field = *FindSiteField(control);
+        f.FieldEdit(field).text = ini.ReadString(field.section, field.key, field.initial);
+    }
 };
 
 struct Writer {
@@ -121,23 +125,28 @@ struct Writer {
     }
     void Position(const char* s, const char* k, const UpDown& u, int) { ini.WriteInteger(s, k, u.position); }
     void WrittenOnly(const char* s, const char* k, const RadioGroup& g) { ini.WriteInteger(s, k, g.index); }
+    void Field(const TForm1& f, const char* control) {
+        const SiteField& field = *FindSiteField(control);
+        ini.WriteString(field.section, field.key, f.FieldEdit(field).text);
+    }
 };
 
-// The keys after "Form", in the file's order, with their first-start defaults.
+// The keys after "Form", in the file's order, with their first-start defaults; a numeric field's
+// section, key and default are those of its row in kSiteFields.
 template <class Io, class Form>
 void Exchange(Io& io, Form& f) {
     static const SiteInputs first;
-    io.Text("Common", "ido1", f.Edit3, first.Edit3.c_str());
-    io.Text("Common", "ido2", f.Edit5, first.Edit5.c_str());
-    io.Text("Common", "ido3", f.Edit23, first.Edit23.c_str());
-    io.Text("Common", "makita", f.Edit12, first.Edit12.c_str());
-    io.Text("Common", "takasa", f.Edit4, first.Edit4.c_str());
-    io.Text("Tokutei", "takasa", f.Edit6, first.Edit6.c_str());
-    io.Text("Common", "takasa2", f.Edit38, first.Edit38.c_str());
+    io.Field(f, "Edit3");
+    io.Field(f, "Edit5");
+    io.Field(f, "Edit23");
+    io.Field(f, "Edit12");
+    io.Field(f, "Edit4");
+    io.Field(f, "Edit6");
+    io.Field(f, "Edit38");
     io.Index("Common", "kisetsu", f.RadioGroup1, 0);
-    io.Text("Jikoku", "kaishi", f.Edit2, first.Edit2.c_str());
-    io.Text("Jikoku", "owari", f.Edit7, first.Edit7.c_str());
-    io.Text("Jikoku", "kankaku", f.Edit11, first.Edit11.c_str());
+    io.Field(f, "Edit2");
+    io.Field(f, "Edit7");
+    io.Field(f, "Edit11");
     for (std::size_t i = 0; i < f.CheckListBox1.items.size(); ++i)
         io.Item("Touji", "chk" + std::to_string(i), f.CheckListBox1, i, true);
     io.Index("Touji", "kankaku", f.RadioGroup3, 1);
@@ -147,22 +156,22 @@ void Exchange(Io& io, Form& f) {
     io.Flag("Touji", "tyokuchk", f.CheckBox8, true);
     io.WrittenOnly("Nini", "kankaku", f.RadioGroup3);
     io.Flag("Hekimen", "senjou", f.CheckBox4, true);
-    io.Text("Tenku", "Takasa", f.Edit17, first.Edit17.c_str());
+    io.Field(f, "Edit17");
     io.Index("Tenku", "Menseki", f.RadioGroup2, 0);
-    io.Text("Tenku", "Hankei", f.Edit15, first.Edit15.c_str());
+    io.Field(f, "Edit15");
     io.Flag("Tenku", "Kyuseki", f.CheckBox3, true);
-    io.Text("Tenku", "Syakudo", f.Edit19, first.Edit19.c_str());
-    io.Text("Tenku", "Moji", f.Edit20, first.Edit20.c_str());
+    io.Field(f, "Edit19");
+    io.Field(f, "Edit20");
     io.Flag("Tenku", "tateiti", f.CheckBox5, true);
-    io.Text("Tenku", "HankeiB", f.Edit21, first.Edit21.c_str());
+    io.Field(f, "Edit21");
     io.Flag("Tenku", "KyusekiB", f.CheckBox6, true);
-    io.Text("Tenku", "MojiB", f.Edit22, first.Edit22.c_str());
+    io.Field(f, "Edit22");
     io.Flag("Tenku", "tateitiB", f.CheckBox7, true);
     io.Flag("Tenku", "NextRow", f.CheckBox9, false);
-    io.Text("Tenku", "MemoriB", f.Edit24, first.Edit24.c_str());
-    io.Text("Tenku", "HatchB", f.Edit25, first.Edit25.c_str());
-    io.Text("Tenku", "Memori", f.Edit13, first.Edit13.c_str());
-    io.Text("Tenku", "Hatch", f.Edit18, first.Edit18.c_str());
+    io.Field(f, "Edit24");
+    io.Field(f, "Edit25");
+    io.Field(f, "Edit13");
+    io.Field(f, "Edit18");
     io.Text("Layer", "Jikoku", f.Edit27, first.layers[0].c_str());
     io.Text("Layer", "Touji", f.Edit28, first.layers[1].c_str());
     io.Text("Layer", "Hekimen", f.Edit29, first.layers[2].c_str());
@@ -174,8 +183,8 @@ void Exchange(Io& io, Form& f) {
     io.Text("Layer", "Thatch", f.Edit35, first.layers[8].c_str());
     io.Text("Layer", "Tsansya", f.Edit36, first.layers[9].c_str());
     io.Text("Layer", "Ttateiti", f.Edit37, first.layers[10].c_str());
-    io.Text("Tenku", "IkkatsuA", f.Edit8, first.Edit8.c_str());
-    io.Text("Tenku", "IkkatsuB", f.Edit40, first.Edit40.c_str());
+    io.Field(f, "Edit8");
+    io.Field(f, "Edit40");
     io.Flag("Tenku", "Kaiten", f.CheckBox10, true);
 }
 
@@ -204,12 +213,11 @@ void ReadSettings(TForm1& form, const IniFile& ini) {
     Exchange(reader, form);
     // A latitude beyond a pole (a hand-edited file) is refused: the default is taken. Text that is
     // no number stays, to be named by the computation that reads it, as before.
-    double deg = 0, min = 0, sec = 0;
-    if (ParseNumber(form.Edit3.text, deg) && ParseNumber(form.Edit5.text, min) &&
-        ParseNumber(form.Edit23.text, sec) && !(std::fabs(deg + min / 60 + sec / 3600) <= 90)) {
-        form.Edit3.text = "36";
-        form.Edit5.text = "0";
-        form.Edit23.text = "0";
+    if (LatitudeBeyondAPole(form.Edit3.text, form.Edit5.text, form.Edit23.text)) {
+        for (const char* control : {"Edit3", "Edit5", "Edit23"}) {
+            const SiteField& field = *FindSiteField(control);
+            form.FieldEdit(field).text = field.initial;
+        }
     }
     form.RadioGroup4.index = form.RadioGroup2.index;
 }
