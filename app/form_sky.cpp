@@ -17,15 +17,7 @@ constexpr int kPlanned = 5, kConforming = 6, kArea = 7;
 constexpr int kConformingBuilding = 8, kDifference = 9, kVerdict = 10;
 
 std::string FailureText(const SkyPointResult& r) {
-    if (!r.traced) return "輪郭を作れません";
-    switch (r.factors.failure) {
-        case SkyFailure::kSkyMeasured: return "";
-        case SkyFailure::kNoOutline: return "輪郭を作れません";
-        case SkyFailure::kTooFewCorners: return "角が足りません";
-        case SkyFailure::kNoTriangles: return "三斜がありません";
-        case SkyFailure::kSurrounded: return "建物に囲まれた測定点です";
-    }
-    return "";
+    return r.factors.failure == SkyFailure::kNothingAbove ? kNothingAboveMessage : "";
 }
 
 void AddStatus(std::string& status, const std::string& text) {
@@ -162,13 +154,12 @@ void TForm1::Button9Click() {
                     if (!e.quiet()) ui().MessageBox("Form1", kApplicationTitle, e.what());
                 }
             }
-        } else if (mine) {
-            AddStatus(status, FailureText(*mine));
         }
+        if (mine) AddStatus(status, FailureText(*mine));
         if (compare) {
             for (int c : {kConformingBuilding, kDifference, kVerdict}) g.SetCell(c, r, "");
             if (theirs && theirs->ok()) g.SetCell(kConformingBuilding, r, FormatFixed(theirs->factors.gaisetu, 3));
-            else if (theirs) AddStatus(status, "適合建物: " + FailureText(*theirs));
+            if (theirs && !FailureText(*theirs).empty()) AddStatus(status, "適合建物: " + FailureText(*theirs));
             if (mine && mine->ok() && theirs && theirs->ok()) {
                 // Compared as shown, to the 0.001 % the list prints.
                 const double a = RoundDecimals(mine->factors.naisetu, 3);
