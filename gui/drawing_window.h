@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/picture_sheet.h"
+#include "app/window/picture_sheet.h"
 #include "cad/embedded_cad.h"
-#include "gui/drawing_painter.h"
+#include "picture/drawing_painter.h"
 #include "host/interaction.h"
 
 class QEventLoop;
@@ -113,6 +113,8 @@ public:
     // True while the main window runs a handler that draws: typed commands, undo and redo wait
     // until it ends, so they neither change the drawing under the run nor stop it waiting for text.
     std::function<bool()> busy;
+    // Esc while no request waits: stops the run of the main window, if one is going.
+    std::function<void()> stop_run;
     std::function<PictureSheet()> picture_sheet;  // the conditions exported pictures carry
     // The drawing's undo and redo (menu, Ctrl+Z, Ctrl+Y); refused while a command waits.
     void UndoStep();

@@ -4,13 +4,14 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "app/form.h"
-#include "app/ui.h"
+#include "app/window/form.h"
+#include "app/window/ui.h"
 
 class QTabWidget;
 class QLineEdit;
@@ -23,8 +24,11 @@ class QtUserInterface : public UserInterface {
 public:
     void MessageBox(const std::string& owner, const std::string& caption, const std::string& text) override;
     bool Question(const std::string& caption, const std::string& text) override;
-    // Handles pending events, so the stop buttons work inside long runs, then refreshes the windows.
+    // Handles pending events, so the stop buttons work inside long runs, then refreshes the windows;
+    // runs call it at every small step, so it does the work at most once per pump_interval.
     void ProcessMessages() override;
+    // Short enough that the stop button and Esc answer well within a quarter of a second.
+    std::chrono::milliseconds pump_interval{40};
     ScreenArea Screen() const override;
     void SetClipboardText(const std::string& text) override;
 
@@ -33,6 +37,9 @@ public:
     // Tests answer message boxes themselves: when set, a message is handed here and not shown.
     std::function<void(const std::string& caption, const std::string& text)> message_sink;
     std::function<bool(const std::string& caption, const std::string& text)> question_sink;
+
+private:
+    std::chrono::steady_clock::time_point next_pump_{};
 };
 
 class MainWindow : public QWidget {
@@ -52,6 +59,11 @@ public:
     std::function<void()> after_handler;
     // Asked before the window closes (the program ends with it); false keeps it open.
     std::function<bool()> may_close;
+    // The drawing's keys, heard here too: Ctrl+S saves, Ctrl+Z undoes, Ctrl+Y redoes (an edit
+    // field with the focus keeps Ctrl+Z and Ctrl+Y for its own text).
+    std::function<void()> save_drawing, undo_drawing, redo_drawing;
+    // Esc during a run: the run stops at its next check, as with its stop button.
+    void StopRun();
 
     // The widget that shows a control (the edit field for edits), for tests and focus moves.
     QWidget* WidgetOf(const std::string& control) const;
@@ -73,6 +85,7 @@ private:
     };
 
     void Build();
+    void AddShortcuts();
     QWidget* PageArea(int page);
     static QScrollArea* ScrollOf(QWidget* page);
     QSize DefaultSize() const;

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <thread>
 
+#include "core/usable_cpus.h"
+
 namespace velsorn {
 
 namespace {
@@ -29,10 +31,7 @@ SkyPointResult MeasureSkyPoint(const std::vector<TLineEnt>& building, const SkyI
     return MeasureOnEdges(PrepareSkyEdges(building, in.plane), in, ws);
 }
 
-unsigned SkyThreads() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : n;
-}
+unsigned SkyThreads() { return UsableCpus(); }
 
 std::vector<SkyPointResult> MeasureSkyPoints(const std::vector<TLineEnt>& building,
                                              const std::vector<SkyInput>& inputs, unsigned threads,

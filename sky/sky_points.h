@@ -27,7 +27,7 @@ std::vector<SkyPointResult> MeasureSkyPoints(const std::vector<TLineEnt>& buildi
                                              const std::vector<SkyInput>& inputs, unsigned threads,
                                              const std::function<void(std::size_t)>& progress = {});
 
-// The threads worth using here: the machine's cores, at least one.
+// The threads worth using here: the CPUs the process may run on (affinity and quota), at least one.
 unsigned SkyThreads();
 
 }  // namespace velsorn
