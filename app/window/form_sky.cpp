@@ -20,6 +20,13 @@ std::string FailureText(const SkyPointResult& r) {
     return r.factors.failure == SkyFailure::kNothingAbove ? kNothingAboveMessage : "";
 }
 
+// A building with no part above the plane (lines without thickness) hides no sky there.
+bool RisesAbove(const std::vector<TLineEnt>& edges, long double plane) {
+    for (const TLineEnt& e : edges)
+        if (e.st.z > plane || e.ed.z > plane) return true;
+    return false;
+}
+
 void AddStatus(std::string& status, const std::string& text) {
     if (text.empty()) return;
     if (!status.empty()) status += "、";
@@ -158,9 +165,14 @@ void TForm1::Button9Click() {
         if (mine) AddStatus(status, FailureText(*mine));
         if (compare) {
             for (int c : {kConformingBuilding, kDifference, kVerdict}) g.SetCell(c, r, "");
-            if (theirs && theirs->ok()) g.SetCell(kConformingBuilding, r, FormatFixed(theirs->factors.gaisetu, 3));
-            if (theirs && !FailureText(*theirs).empty()) AddStatus(status, "適合建物: " + FailureText(*theirs));
-            if (mine && mine->ok() && theirs && theirs->ok()) {
+            // A conforming building drawn flat (no thickness) is a selection mistake, not open sky.
+            const bool flat = theirs && !RisesAbove(ConformingEdges, p.in.plane);
+            if (theirs && theirs->ok() && !flat) g.SetCell(kConformingBuilding, r, FormatFixed(theirs->factors.gaisetu, 3));
+            if (flat)
+                AddStatus(status, "適合建物: 測定面より高い部分がありません（厚さのある図形を選択して下さい）");
+            else if (theirs && !FailureText(*theirs).empty())
+                AddStatus(status, "適合建物: " + FailureText(*theirs));
+            if (mine && mine->ok() && theirs && theirs->ok() && !flat) {
                 // Compared as shown, to the 0.001 % the list prints.
                 const double a = RoundDecimals(mine->factors.naisetu, 3);
                 const double b = RoundDecimals(theirs->factors.gaisetu, 3);

@@ -195,7 +195,7 @@ TEST_F(SkyForm, CopyAndReverse) {
     List(f, {{"1", "10", "20", "P1", "0"}, {"2", "30", "40", "P2", "0"}});
     f.N1Click();
     EXPECT_EQ(f.sg, &f.StringGrid1);
-    EXPECT_EQ(LastUi().clipboard, "番号\t X座標\t Y座標\t 測定点\t 測定面\t 内接\t 外接\r\n"
+    EXPECT_EQ(LastUi().clipboard, "番号\t X座標\t Y座標\t 測定点\t 測定面\t 計画\t 適合\r\n"
                                   "1\t10\t20\tP1\t0\t\t\r\n"
                                   "2\t30\t40\tP2\t0\t\t\r\n");
     EXPECT_NE(printed.str().find("clipboard: 1\t10\t20\tP1\t0\t\t\n"), std::string::npos);
