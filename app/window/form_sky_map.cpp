@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "app/window/form.h"
+#include "app/window/sky_list_columns.h"
 #include "app/window/main_window_steps.h"
 #include "core/app_title.h"
 #include "core/site_parameters.h"
@@ -58,16 +59,16 @@ std::string SettingsProblem(TForm1& f, int typ) {
     return "";
 }
 
-bool RowFilled(const StringGrid& g, int r) { return !g.Cell(1, r).empty() && !g.Cell(2, r).empty(); }
+bool RowFilled(const StringGrid& g, int r) { return !g.Cell(sky_list::kX, r).empty() && !g.Cell(sky_list::kY, r).empty(); }
 
 // Takes a listed row as the point to draw: coordinates, name and, when given, the plane height.
 void TakeRow(TForm1& f, int r, int typ) {
     const StringGrid& g = f.StringGrid1;
     double x = 0, y = 0, z = 0;
-    ParsePointText(g.Cell(1, r) + "," + g.Cell(2, r) + ",0", x, y, z);
+    ParsePointText(g.Cell(sky_list::kX, r) + "," + g.Cell(sky_list::kY, r) + ",0", x, y, z);
     f.IDPOINT1 = {x, y, 0};
-    (typ ? f.GB_TenMeiB : f.GB_TenMeiA) = g.Cell(3, r);
-    if (!g.Cell(4, r).empty()) f.MENTAKA = g.Cell(4, r);
+    (typ ? f.GB_TenMeiB : f.GB_TenMeiA) = g.Cell(sky_list::kName, r);
+    if (!g.Cell(sky_list::kPlane, r).empty()) f.MENTAKA = g.Cell(sky_list::kPlane, r);
 }
 
 // Ends a handler's work in the drawing whatever happened: no marker mode, the window back, the
