@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "app/session.h"
+#include "app/script/session.h"
 #include "dxf/command_line_tools.h"
 
 namespace velsorn {

@@ -9,8 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/session.h"
+#include "app/cli/commands.h"
+#include "app/script/session.h"
 #include "bench/shadow_phases.h"
 #include "core/outline.h"
 #include "sun/shadow.h"

@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <cmath>
 
-#include "gui/drawing_extents.h"
-#include "gui/drawing_painter.h"
-#include "gui/gui_application.h"
-#include "gui/picture_export.h"
+#include "picture/drawing_extents.h"
+#include "picture/drawing_painter.h"
+#include "picture/gui_application.h"
+#include "picture/picture_export.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "app/script/session.h"
 #include "sun/point_times.h"
 
 namespace velsorn {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "app/script/session.h"
 #include "sky/sky_points.h"
 #include "sky_reference.h"
 

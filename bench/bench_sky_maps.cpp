@@ -11,10 +11,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/session.h"
-#include "gui/picture_export.h"
-#include "gui/sky_book_export.h"
+#include "app/cli/commands.h"
+#include "app/script/session.h"
+#include "picture/picture_export.h"
+#include "picture/sky_book_export.h"
 
 namespace velsorn {
 namespace {

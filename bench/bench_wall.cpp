@@ -12,9 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/session.h"
-#include "app/site_inputs.h"
+#include "app/cli/commands.h"
+#include "app/script/session.h"
+#include "app/settings/site_inputs.h"
 #include "sun/wall_equal_time.h"
 
 namespace velsorn {

@@ -286,7 +286,8 @@ std::string EntityClassName(const Entity& e) {
 
 bool SameContent(const Drawing& now, const Drawing& before) {
     if (!(now.model_space == before.model_space && now.text_styles == before.text_styles &&
-          now.blocks == before.blocks && now.header == before.header && now.code_page == before.code_page))
+          now.blocks == before.blocks && now.header == before.header && now.code_page == before.code_page &&
+          now.app_ids == before.app_ids))
         return false;
     const auto used_by_entity = [&](auto member, const std::string& name) {
         const auto uses = [&](const std::vector<Entity>& list) {

@@ -102,6 +102,10 @@ struct Entity {
     bool highlight = false;
     double thickness = 0;
     TAcadPoint normal{0, 0, 1};
+    double linetype_scale = 1;  // group 48
+    int lineweight = -1;        // group 370 in hundredths of a millimetre; -1 by layer
+    // Extended data (groups 1000 to 1071) in file order, each application's part led by its 1001.
+    std::vector<std::pair<int, std::string>> xdata;
     std::variant<LineGeom, CircleGeom, ArcGeom, EllipseGeom, PolylineGeom, TextGeom, InsertGeom,
                  FaceGeom, PointGeom, OtherGeom>
         geom;
@@ -136,6 +140,13 @@ struct TextStyle {
     friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
+// A registered application name that extended data refers to (the table's ACAD is implied).
+struct AppId {
+    std::string name;
+    Handle handle = 0;
+    friend bool operator==(const AppId&, const AppId&) = default;
+};
+
 struct Block {
     std::string name;
     TAcadPoint base;
@@ -150,6 +161,7 @@ struct Drawing {
     std::vector<TextStyle> text_styles; // as read; saving adds "Standard" when it is missing
     std::vector<Block> blocks;          // user blocks only, model and paper space excluded
     std::vector<Entity> model_space;    // in drawing order
+    std::vector<AppId> app_ids;         // besides ACAD, as read or added with extended data
     std::map<std::string, std::string> header;  // other header variables kept as text
     std::string code_page = "ANSI_932";
     Handle next_handle = 0x100;

@@ -591,6 +591,7 @@ private:
                 else if (rec.value == "LTYPE") ReadLinetype(groups);
                 else if (rec.value == "STYLE") ReadStyle(groups);
                 else if (rec.value == "BLOCK_RECORD") ReadBlockRecord(groups);
+                else if (rec.value == "APPID") ReadAppId(groups);
                 else
                     for (const Pair* g : groups)  // in an R12 DIMSTYLE, group 5 is a block name
                         if (g->code == (rec.value == "DIMSTYLE" ? 105 : 5)) NoteHandle(g->value);
@@ -668,6 +669,22 @@ private:
             if (g->code == 5) h = Hex(*g);
         }
         if (!name.empty()) blockRecords_[Upper(name)] = h;
+    }
+
+    void ReadAppId(const std::vector<const Pair*>& groups) {
+        AppId a;
+        for (const Pair* g : groups) {
+            if (g->code == 2) a.name = std::string(Trim(g->value));
+            if (g->code == 5) a.handle = Claim(Hex(*g), g->line);
+        }
+        // ACAD is every drawing's and written by the saving itself.
+        if (a.name.empty() || SameName(a.name, "ACAD") || KnownAppId(a.name)) return;
+        d_.app_ids.push_back(std::move(a));
+    }
+    bool KnownAppId(std::string_view name) const {
+        for (const AppId& a : d_.app_ids)
+            if (SameName(a.name, name)) return true;
+        return false;
     }
 
     // ---- BLOCKS -------------------------------------------------------------------------------
@@ -771,7 +788,15 @@ private:
 
     void ReadCommon(Entity& e, const std::vector<const Pair*>& groups, int line) {
         for (const Pair* g : groups) {
+            if (g->code >= 1000) {
+                ReadXdata(e, *g);
+                continue;
+            }
             switch (g->code) {
+                case 48: e.linetype_scale = Real(*g); break;
+                case 370: e.lineweight = Int(*g); break;
+                case 420: ++trueColours_; break;
+                case 440: ++transparencies_; break;
                 case 5: e.handle = Claim(Hex(*g), line); break;
                 case 8: e.layer = g->value; break;
                 case 6: e.linetype = CanonicalLinetype(g->value); break;
@@ -783,6 +808,26 @@ private:
             }
         }
         if (e.layer.empty()) e.layer = "0";
+    }
+
+    // One group of extended data: numbers checked as every number is, and nothing before the
+    // first application name, which no reader could attribute.
+    void ReadXdata(Entity& e, const Pair& g) {
+        if (g.code == 1001) {
+            if (Trim(g.value).empty()) Fail(g.line + 1, "group 1001: extended data without an application name");
+            e.xdata.emplace_back(g.code, std::string(Trim(g.value)));
+            if (!SameName(Trim(g.value), "ACAD") && !KnownAppId(Trim(g.value)))
+                d_.app_ids.push_back(AppId{std::string(Trim(g.value)), 0});
+            return;
+        }
+        if (e.xdata.empty()) {
+            ++strayXdata_;
+            return;
+        }
+        if (g.code >= 1010 && g.code <= 1059) (void)Coord(g);
+        else if (g.code >= 1060 && g.code <= 1071) (void)Int(g);
+        else if (g.code > 1071) Fail(g.line, "group " + std::to_string(g.code) + " is no extended-data group");
+        e.xdata.emplace_back(g.code, std::string(g.value));
     }
 
     // Sets x, y or z of one of the points numbered from `base` (10, 11 ...) for group `code`.
@@ -956,6 +1001,7 @@ private:
             NeedMore();
             if (At(i_).code == 0 && At(i_).value == "ENDSEC") return;
             if (At(i_).code == 5 || At(i_).code == 105) NoteHandle(At(i_).value);
+            if (At(i_).code == 0 && At(i_).value == "GROUP" && section_ == "OBJECTS") ++groupObjects_;
             ++i_;
         }
     }
@@ -1034,7 +1080,19 @@ private:
                                        (paperSkipped_ == 1 ? "y was" : "ies were") + " not loaded");
         if (report_.skipped.count("ATTRIB"))
             report_.warnings.push_back(std::to_string(report_.skipped["ATTRIB"]) +
-                                       " block attribute(s) (ATTRIB) were not loaded; their inserts were");
+                                       " block attribute(s) (ATTRIB) were not loaded; their inserts were loaded "
+                                       "without them");
+        if (trueColours_ || transparencies_)
+            report_.warnings.push_back(std::to_string(trueColours_) + " true colour(s) (group 420) and " +
+                                       std::to_string(transparencies_) +
+                                       " transparency value(s) (group 440) are not kept: a saved file (AC1015) "
+                                       "has no place for them; the colour numbers are kept");
+        if (strayXdata_)
+            report_.warnings.push_back(std::to_string(strayXdata_) +
+                                       " extended-data group(s) before any application name (1001) were left out");
+        if (groupObjects_)
+            report_.warnings.push_back(std::to_string(groupObjects_) +
+                                       " group(s) of entities (GROUP objects) were not loaded; their entities were");
     }
 
     const std::string& file_;
@@ -1054,6 +1112,7 @@ private:
     std::unordered_map<std::string, Handle> blockRecords_;
     Handle maxHandle_ = 0, handSeed_ = 0;
     int duplicateHandles_ = 0, paperSkipped_ = 0;
+    int trueColours_ = 0, transparencies_ = 0, strayXdata_ = 0, groupObjects_ = 0;
 };
 
 }  // namespace

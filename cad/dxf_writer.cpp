@@ -145,6 +145,7 @@ public:
         for (const Layer& l : d.layers) see(l.handle);
         for (const Linetype& l : d.linetypes) see(l.handle);
         for (const TextStyle& s : d.text_styles) see(s.handle);
+        for (const AppId& a : d.app_ids) see(a.handle);
         for (const Block& b : d.blocks) {
             see(b.handle);
             for (const Entity& e : b.entities) see(e.handle);
@@ -266,6 +267,19 @@ private:
         for (const Entity& e : d_.model_space) scan(e);
         for (const Block* b : blocks_)
             for (const Entity& e : b->entities) scan(e);
+        // Every application that extended data names is registered, the drawing's own first.
+        std::set<std::string> apps = {"ACAD"};
+        const auto needApp = [&](const AppId& a) {
+            if (!a.name.empty() && apps.insert(Upper(a.name)).second) appIds_.push_back(a);
+        };
+        for (const AppId& a : d_.app_ids) needApp(a);
+        const auto scanXdata = [&](const Entity& e) {
+            for (const auto& [code, value] : e.xdata)
+                if (code == 1001) needApp(AppId{value, 0});
+        };
+        for (const Entity& e : d_.model_space) scanXdata(e);
+        for (const Block* b : blocks_)
+            for (const Entity& e : b->entities) scanXdata(e);
     }
 
     // The drawing's code page, unless its names or texts need characters it lacks and Shift-JIS
@@ -363,6 +377,7 @@ private:
         for (Layer& l : layers_) l.handle = Keep(l.handle);
         for (Linetype& l : linetypes_) l.handle = Keep(l.handle);
         for (TextStyle& s : styles_) s.handle = Keep(s.handle);
+        for (AppId& a : appIds_) a.handle = Keep(a.handle);
         for (const Block* b : blocks_) blockRecords_.push_back(Keep(b->handle));
         for (std::size_t k = 0; k < missingBlocks_.size(); ++k) blockRecords_.push_back(Fresh());
         // Entity handles first, so that a drawing saved twice keeps them.
@@ -516,10 +531,15 @@ private:
         TableHead(o, "UCS", ucsTable_, 0);
         o.Raw(0, "ENDTAB");
 
-        TableHead(o, "APPID", appidTable_, 1);
+        TableHead(o, "APPID", appidTable_, 1 + appIds_.size());
         RecordHead(o, "APPID", "AcDbRegAppTableRecord", appid_, appidTable_);
         o.Raw(2, "ACAD");
         o.Int(70, 0);
+        for (const AppId& a : appIds_) {
+            RecordHead(o, "APPID", "AcDbRegAppTableRecord", a.handle, appidTable_);
+            o.Text(2, a.name);
+            o.Int(70, 0);
+        }
         o.Raw(0, "ENDTAB");
 
         TableHead(o, "DIMSTYLE", dimstyleTable_, 1);
@@ -637,6 +657,15 @@ private:
         o.Text(8, LayerName(e.layer));
         if (Upper(e.linetype) != "BYLAYER" && !e.linetype.empty()) o.Text(6, LtName(e.linetype));
         if (e.color >= 0 && e.color < 256) o.Int(62, e.color);
+        if (e.lineweight != -1) o.Int(370, e.lineweight);
+        if (e.linetype_scale != 1) o.Real(48, e.linetype_scale);
+    }
+    // Extended data closes the entity's own groups (a POLYLINE's, before its vertices).
+    static void Xdata(Out& o, const Entity& e) {
+        for (const auto& [code, value] : e.xdata) {
+            if (code == 1000 || code == 1001) o.Text(code, value);
+            else o.Raw(code, value);
+        }
     }
     void Thickness(Out& o, const Entity& e) {
         if (e.thickness != 0) o.Real(39, e.thickness);
@@ -733,6 +762,7 @@ private:
                     for (int k = 0; k < 4; ++k) o.Point(10 + k, g.corners[k]);
                     if (g.invisible_edges != 0) o.Int(70, g.invisible_edges);
                 }
+                if constexpr (!std::is_same_v<G, PolylineGeom>) Xdata(o, e);
             },
             e.geom);
     }
@@ -754,6 +784,7 @@ private:
                 if (v.bulge != 0) o.Real(42, v.bulge);
             }
             Normal(o, e);
+            Xdata(o, e);
             return;
         }
         bool is3d = e.kind == EntityKind::Polyline3D;
@@ -764,8 +795,12 @@ private:
         Thickness(o, e);
         o.Int(70, (g.closed ? 1 : 0) | (is3d ? 8 : 0));
         Normal(o, e);
+        Xdata(o, e);
+        Entity plain;  // the vertices share the polyline's layer and colour, not its extended data
+        plain.layer = e.layer, plain.linetype = e.linetype, plain.color = e.color;
+        plain.lineweight = e.lineweight, plain.linetype_scale = e.linetype_scale;
         for (const PolyVertex& v : g.vertices) {
-            Common(o, "VERTEX", Fresh(), h, e);
+            Common(o, "VERTEX", Fresh(), h, plain);
             o.Raw(100, "AcDbVertex");
             o.Raw(100, is3d ? "AcDb3dPolylineVertex" : "AcDb2dVertex");
             o.Point(10, {v.pt.x, v.pt.y, is3d ? v.pt.z : static_cast<long double>(g.elevation)});
@@ -774,7 +809,7 @@ private:
             if (!is3d && v.bulge != 0) o.Real(42, v.bulge);
             o.Int(70, is3d ? 32 : 0);
         }
-        Common(o, "SEQEND", Fresh(), h, e);
+        Common(o, "SEQEND", Fresh(), h, plain);
     }
 
     // The raw groups of an unmodelled entity that are written back, or nothing when writing it
@@ -829,6 +864,7 @@ private:
             else if (gr->first == 2 && g.dxf_type == "INSERT") o.Text(2, blockNames_.at(Upper(gr->second)));
             else o.Text(gr->first, gr->second);
         }
+        Xdata(o, e);
         ++report_.written_unmodelled[g.dxf_type];
         ++report_.entities;
         return true;
@@ -911,6 +947,7 @@ private:
     std::vector<Layer> layers_;
     std::vector<Linetype> linetypes_;
     std::vector<TextStyle> styles_;
+    std::vector<AppId> appIds_;
     std::vector<const Block*> blocks_;
     std::vector<Block> missingBlocks_;
     std::map<std::string, std::string> layerNames_, ltNames_, styleNames_, blockNames_;  // upper -> as written

@@ -8,13 +8,16 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "gui/drawing_extents.h"
+#include "picture/drawing_extents.h"
 #include "gui/drawing_window.h"
 
 namespace velsorn::gui {
 namespace {
 
 constexpr int kDragPixels = 4;  // a press that moves less than this is a click
+// A run repaints at most this often, and spends at most a tenth of its time painting.
+constexpr std::chrono::milliseconds kRunRepaintPause{250};
+constexpr int kRunTimePerPaintTime = 9;
 
 }  // namespace
 
@@ -45,6 +48,7 @@ TAcadPoint DrawingCanvas::WorldAt(QPointF device) const {
 }
 
 void DrawingCanvas::paintEvent(QPaintEvent*) {
+    const auto started = std::chrono::steady_clock::now();
     QPainter p(this);
     p.fillRect(rect(), kCanvasBackground);
     p.setRenderHint(QPainter::Antialiasing);
@@ -58,6 +62,9 @@ void DrawingCanvas::paintEvent(QPaintEvent*) {
     }
     PaintMarks(p);
     PaintRequestOverlay(p);
+    const auto ended = std::chrono::steady_clock::now();
+    next_run_repaint_ = ended + std::max<std::chrono::steady_clock::duration>(
+                                    kRunRepaintPause, (ended - started) * kRunTimePerPaintTime);
 }
 
 void DrawingCanvas::PaintMarks(QPainter& p) {

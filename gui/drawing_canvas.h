@@ -6,10 +6,11 @@
 #include <QColor>
 #include <QPointF>
 #include <QWidget>
+#include <chrono>
 #include <optional>
 
 #include "core/point.h"
-#include "gui/drawing_painter.h"
+#include "picture/drawing_painter.h"
 
 namespace velsorn::gui {
 
@@ -24,12 +25,15 @@ public:
 
     ViewTransform view;
     // The view is repainted as the mouse moves, so it stops sooner than a picture file does.
-    DrawingPainter painter{PaintOptions{kCanvasBackground, 1, QStringLiteral("Noto Sans CJK JP"), false, 2000000}};
+    DrawingPainter painter{PaintOptions{kCanvasBackground, 1, QStringLiteral("Noto Sans CJK JP"), false, 2000000, {}, 0}};
 
     // The whole drawing in view (a default scale when it is empty).
     void Fit();
     void FitTo(const Bounds2& world);
     TAcadPoint WorldAt(QPointF device) const;
+    // Whether a run's repaint is due: a run adds entities at every step, and painting the whole
+    // drawing each time would take longer than the run, so it waits a multiple of the last paint.
+    bool RunRepaintDue() const { return std::chrono::steady_clock::now() >= next_run_repaint_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -45,13 +49,14 @@ private:
     void PaintMarks(QPainter& p);
 
     static constexpr int kMarkColor = 30;  // orange: apart from the drawing's usual colours
-    DrawingPainter marker_{PaintOptions{kCanvasBackground, 3, QStringLiteral("Noto Sans CJK JP"), false, 2000000}};
+    DrawingPainter marker_{PaintOptions{kCanvasBackground, 3, QStringLiteral("Noto Sans CJK JP"), false, 2000000, {}, 0}};
     DrawingWindow& window_;
     QPointF press_, last_;
     std::optional<QPointF> cursor_;
     bool dragged_ = false;
     bool fitted_ = false;
     bool told_cut_short_ = false;
+    std::chrono::steady_clock::time_point next_run_repaint_{};
     Qt::MouseButton button_ = Qt::NoButton;
 };
 

@@ -8,7 +8,7 @@
 #include "cad/names.h"
 #include "cad/selection.h"
 #include "gui/drawing_canvas.h"
-#include "gui/drawing_extents.h"
+#include "picture/drawing_extents.h"
 #include "gui/drawing_window.h"
 #include "gui/qt_text.h"
 

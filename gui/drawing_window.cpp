@@ -21,7 +21,7 @@
 
 #include "cad/dxf_io.h"
 #include "gui/drawing_canvas.h"
-#include "gui/picture_export.h"
+#include "picture/picture_export.h"
 #include "gui/qt_text.h"
 #include "gui/window_interaction.h"
 
@@ -199,6 +199,9 @@ QWidget* DrawingWindow::canvas() const { return canvas_; }
 
 void DrawingWindow::DocumentChanged() {
     const auto doc = cad_->document();
+    // Inside a run only now and then: the end of the run brings the window up to date.
+    if (busy && busy() && request_.kind == Request::None && doc.get() == shown_ && !canvas_->RunRepaintDue())
+        return;
     // "[*]" shows the mark of a modified drawing where the platform puts it.
     setWindowTitle(QStringLiteral("VELSORN CAD - ") + (doc ? Q(doc->name()) : QStringLiteral("(図面なし)")) +
                    QStringLiteral("[*]"));

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/picture_sheet.h"
+#include "app/window/picture_sheet.h"
 #include "cad/embedded_cad.h"
-#include "gui/drawing_painter.h"
+#include "picture/drawing_painter.h"
 #include "host/interaction.h"
 
 class QEventLoop;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/form.h"
+#include "app/window/form.h"
 #include "cad/embedded_cad.h"
 #include "gui/drawing_window.h"
 #include "gui/main_window.h"

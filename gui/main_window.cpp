@@ -61,8 +61,11 @@ bool QtUserInterface::Question(const std::string& caption, const std::string& te
 }
 
 void QtUserInterface::ProcessMessages() {
+    if (std::chrono::steady_clock::now() < next_pump_) return;
     QCoreApplication::processEvents();
     if (after_events) after_events();
+    // Counted from the end of the work, so a slow refresh cannot take most of a run's time.
+    next_pump_ = std::chrono::steady_clock::now() + pump_interval;
 }
 
 ScreenArea QtUserInterface::Screen() const {

@@ -4,13 +4,14 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "app/form.h"
-#include "app/ui.h"
+#include "app/window/form.h"
+#include "app/window/ui.h"
 
 class QTabWidget;
 class QLineEdit;
@@ -23,8 +24,11 @@ class QtUserInterface : public UserInterface {
 public:
     void MessageBox(const std::string& owner, const std::string& caption, const std::string& text) override;
     bool Question(const std::string& caption, const std::string& text) override;
-    // Handles pending events, so the stop buttons work inside long runs, then refreshes the windows.
+    // Handles pending events, so the stop buttons work inside long runs, then refreshes the windows;
+    // runs call it at every small step, so it does the work at most once per pump_interval.
     void ProcessMessages() override;
+    // Short enough that the stop button and Esc answer well within a quarter of a second.
+    std::chrono::milliseconds pump_interval{40};
     ScreenArea Screen() const override;
     void SetClipboardText(const std::string& text) override;
 
@@ -33,6 +37,9 @@ public:
     // Tests answer message boxes themselves: when set, a message is handed here and not shown.
     std::function<void(const std::string& caption, const std::string& text)> message_sink;
     std::function<bool(const std::string& caption, const std::string& text)> question_sink;
+
+private:
+    std::chrono::steady_clock::time_point next_pump_{};
 };
 
 class MainWindow : public QWidget {

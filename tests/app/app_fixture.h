@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/form.h"
-#include "app/ui.h"
+#include "app/window/form.h"
+#include "app/window/ui.h"
 
 namespace velsorn::testing {
 

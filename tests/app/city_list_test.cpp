@@ -1,5 +1,5 @@
 // The city list: the built-in entries and the user's file in the encodings editors save.
-#include "app/city_list.h"
+#include "app/settings/city_list.h"
 #include "app_fixture.h"
 #include "core/text_encoding.h"
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "app/session.h"
+#include "app/script/session.h"
 #include "cad/system_variables.h"
 
 namespace velsorn {

@@ -2,7 +2,7 @@
 // computations read.
 #include <set>
 
-#include "app/control_properties.h"
+#include "app/window/control_properties.h"
 #include "app_fixture.h"
 
 namespace velsorn::testing {

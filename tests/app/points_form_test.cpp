@@ -2,7 +2,7 @@
 // grids, their shadow times, the stop, the table block and the name correction.
 #include <gtest/gtest.h>
 
-#include "app/main_window_steps.h"
+#include "app/window/main_window_steps.h"
 #include "cad_form_fixture.h"
 #include "host/host.h"
 #include "sun/point_times.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app/preview.h"
+#include "app/window/preview.h"
 #include "cad_form_fixture.h"
 
 namespace velsorn::testing {

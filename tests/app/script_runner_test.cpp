@@ -1,7 +1,7 @@
 // The script front: how a line that fails ends the session.
 #include <stdexcept>
 
-#include "app/script_runner.h"
+#include "app/script/script_runner.h"
 #include "app_fixture.h"
 
 namespace velsorn::testing {

@@ -1,8 +1,8 @@
 // The settings file: where it lives, what a run writes, what the next run reads back, and that no
 // content of the file can stop the program.
-#include "app/control_properties.h"
-#include "app/ini_file.h"
-#include "app/settings.h"
+#include "app/window/control_properties.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/settings.h"
 #include "app_fixture.h"
 #include "core/text_encoding.h"
 #include "tests/file_size_limit.h"

@@ -1,6 +1,6 @@
 // Reading the window's calculation settings: numbers, the fields that are none, and the
 // conditions handed to the computations.
-#include "app/site_inputs.h"
+#include "app/settings/site_inputs.h"
 
 #include <gtest/gtest.h>
 

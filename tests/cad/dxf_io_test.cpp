@@ -522,6 +522,59 @@ TEST(DxfSave, UnmodelledEntitiesAreWrittenBackOnlyWhenSafe) {
               Describe(d.model_space[0]).substr(Describe(d.model_space[0]).find(':')));
 }
 
+// Lineweights, linetype scales, extended data and the applications it names come back from a
+// save; what the saved version cannot hold is said on loading.
+TEST(DxfRoundTrip, StylingAndExtendedDataSurviveAndLossesAreSaid) {
+    const std::string xdata = "1001\nSITE_EDGES\n1002\n{\n1000\n道路\n1040\n4.5\n1070\n3\n1002\n}\n";
+    const std::string text =
+        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nAPPID\n  0\nAPPID\n  5\n12\n  2\nACAD\n 70\n0\n"
+        "  0\nAPPID\n  5\n13\n  2\nUNUSED_APP\n 70\n0\n  0\nENDTAB\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nENTITIES\n"
+        "  0\nLINE\n  5\n20\n100\nAcDbEntity\n  8\n0\n370\n50\n 48\n2.5\n420\n16711680\n440\n33554559\n"
+        "100\nAcDbLine\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n" + xdata +
+        "  0\nLWPOLYLINE\n  5\n21\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n2\n 70\n1\n"
+        " 10\n0\n 20\n0\n 10\n5\n 20\n0\n" + xdata +
+        "  0\nPOLYLINE\n  5\n22\n100\nAcDbEntity\n  8\n0\n370\n13\n100\nAcDb3dPolyline\n 66\n1\n 70\n8\n" + xdata +
+        "  0\nVERTEX\n  5\n23\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 70\n32\n"
+        "  0\nVERTEX\n  5\n24\n  8\n0\n 10\n1\n 20\n0\n 30\n2\n 70\n32\n  0\nSEQEND\n  5\n25\n  8\n0\n"
+        "  0\nMTEXT\n  5\n26\n100\nAcDbEntity\n  8\n0\n 48\n0.5\n100\nAcDbMText\n 10\n1\n 20\n2\n 30\n0\n"
+        " 40\n2.5\n  1\nnote\n" + xdata +
+        "  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n  0\nGROUP\n  5\n30\n340\n20\n  0\nENDSEC\n  0\nEOF\n";
+    Drawing d;
+    const DxfLoadReport r = ParseDxf(text, "styled.dxf", d);
+    ASSERT_EQ(d.model_space.size(), 4u);
+    const auto said = [&](const char* words) {
+        return std::any_of(r.warnings.begin(), r.warnings.end(),
+                           [&](const std::string& w) { return w.find(words) != std::string::npos; });
+    };
+    EXPECT_TRUE(said("1 true colour(s) (group 420) and 1 transparency")) << ::testing::PrintToString(r.warnings);
+    EXPECT_TRUE(said("1 group(s) of entities (GROUP objects) were not loaded"));
+    const std::vector<std::pair<int, std::string>> expected = {
+        {1001, "SITE_EDGES"}, {1002, "{"}, {1000, "道路"}, {1040, "4.5"}, {1070, "3"}, {1002, "}"}};
+    for (const Entity& e : d.model_space) EXPECT_EQ(e.xdata, expected) << DxfTypeName(e);
+    EXPECT_EQ(d.model_space[0].lineweight, 50);
+    EXPECT_EQ(d.model_space[0].linetype_scale, 2.5);
+    EXPECT_EQ(d.model_space[2].lineweight, 13);
+    EXPECT_EQ(d.model_space[3].linetype_scale, 0.5);
+
+    TempDir dir;
+    SaveDxf(d, dir / "styled.dxf");
+    Drawing back;
+    LoadDxf(dir / "styled.dxf", back);
+    ASSERT_EQ(back.model_space.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(DxfTypeName(d.model_space[k]));
+        EXPECT_EQ(back.model_space[k].xdata, expected);
+        EXPECT_EQ(back.model_space[k].lineweight, d.model_space[k].lineweight);
+        EXPECT_EQ(back.model_space[k].linetype_scale, d.model_space[k].linetype_scale);
+    }
+    std::vector<std::string> apps;
+    for (const AppId& a : back.app_ids) apps.push_back(a.name);
+    EXPECT_EQ(apps, (std::vector<std::string>{"UNUSED_APP", "SITE_EDGES"}));
+    EXPECT_EZDXF_CLEAN(dir / "styled.dxf");
+}
+
 // ---- bad files ----------------------------------------------------------------------------------
 
 const char* kGoodHead = "  0\nSECTION\n  2\nENTITIES\n";
@@ -548,6 +601,10 @@ TEST(DxfLoad, BadFilesNameTheFileAndLineAndLeaveTheDrawingAlone) {
         {"beyond double, negative", std::string(kGoodHead) + "  0\nLINE\n 10\n-1e309\n  0\nENDSEC\n  0\nEOF\n", 8,
          "is not a number"},
         {"binary", std::string("AutoCAD Binary DXF\r\n\x1a", 21), 1, "binary"},
+        {"extended data nan", std::string(kGoodHead) + "  0\nLINE\n1001\nAPP\n1040\nnan\n  0\nENDSEC\n  0\nEOF\n", 10,
+         "is not a number"},
+        {"extended data unnamed", std::string(kGoodHead) + "  0\nLINE\n1001\n\n  0\nENDSEC\n  0\nEOF\n", 8,
+         "without an application name"},
     };
     TempDir dir;
     for (const Case& c : cases) {

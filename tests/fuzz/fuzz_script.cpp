@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/script_runner.h"
-#include "app/session.h"
+#include "app/script/script_runner.h"
+#include "app/script/session.h"
 
 using namespace velsorn;
 

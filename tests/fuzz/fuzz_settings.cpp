@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/city_list.h"
-#include "app/form.h"
-#include "app/ini_file.h"
-#include "app/settings.h"
-#include "app/ui.h"
+#include "app/settings/city_list.h"
+#include "app/window/form.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/settings.h"
+#include "app/window/ui.h"
 
 using namespace velsorn;
 

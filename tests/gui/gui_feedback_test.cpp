@@ -30,6 +30,7 @@ TEST_F(RunFeedback, TheBarNamesThePhaseTheHistoryTheEndAndOneKeyUndoesTheDiagram
     auto* bar = Widget<QProgressBar>("ProgressBar1");
     QStringList shown;
     // The run pumps the events at each moment; the bar is read as the user sees it then.
+    session->ui.pump_interval = std::chrono::milliseconds(0);
     double now = 0;
     session->form.Clock = [&] { return now; };
     session->ui.after_events = [&, refresh = session->ui.after_events] {

@@ -1,0 +1,115 @@
+// Option parsing and selection queueing of the one-shot commands.
+#include "app/cli/command_options.h"
+
+#include <ostream>
+#include <sstream>
+
+namespace velsorn {
+
+bool IsFlag(const std::string& name) {
+    return name == "--animate" || name == "--on-wall" || name == "--help" || name == "-h" || name == "--fine" ||
+           name == "--json" || name == "--tables";
+}
+
+std::string ParseOptions(const std::vector<std::string>& args, std::size_t from, Options& o) {
+    for (std::size_t i = from; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (IsFlag(a)) {
+            o.values[a] = "1";
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::string name = a, value;
+            const auto eq = a.find('=');
+            if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
+                name = a.substr(0, eq);
+                value = a.substr(eq + 1);
+            } else {
+                if (i + 1 >= args.size()) return "option " + a + " needs a value";
+                value = args[++i];
+            }
+            o.values[name] = value;
+        } else {
+            o.positional.push_back(a);
+        }
+    }
+    return "";
+}
+
+std::vector<std::string> SplitList(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, sep))
+        if (!item.empty()) out.push_back(item);
+    return out;
+}
+
+std::string AcquireBuilding(Session& s) {
+    const std::size_t told = s.ui.messages.size();
+    s.form.PreviewShown = false;
+    s.form.Button2Click();
+    if (!s.form.BuildingEdges.empty()) return "";
+    if (s.ui.messages.size() > told) return "no building acquired: " + s.ui.messages.back().text;
+    return "the selection holds no building edges";
+}
+
+// Queues the user's selection of the building for the acquisition.
+std::string QueueSelection(const Options& o, Session& s) {
+    const auto it = o.values.find("--select");
+    const std::string how = it == o.values.end() ? "all" : it->second;
+    if (how == "all") {
+        s.interaction->AnswerSelectAll();
+    } else if (how.rfind("layer=", 0) == 0) {
+        const auto layers = SplitList(how.substr(6), ',');
+        if (layers.empty()) return "--select layer= needs layer names";
+        s.interaction->AnswerSelectLayers(layers);
+    } else {
+        return "--select needs all or layer=NAME[,NAME...]";
+    }
+    return "";
+}
+
+int Fail(const CommandContext& c, const std::string& text, int status) {
+    *c.err << "velsorn: " << text << '\n';
+    return status;
+}
+
+NoteSink NotesTo(const CommandContext& c) {
+    return [err = c.err](const std::string& line) { *err << "velsorn: " << line << '\n'; };
+}
+
+}  // namespace velsorn
+
+namespace velsorn {
+
+std::string CheckAllowed(const Options& o, const std::vector<std::string>& allowed) {
+    for (const auto& [name, value] : o.values) {
+        bool known = false;
+        for (const std::string& a : allowed) known |= a == name;
+        if (!known) return "unknown option " + name;
+    }
+    return "";
+}
+
+std::string OpenDrawingFor(const std::string& command, const Options& o, Session& s, int& status) {
+    status = 2;
+    if (o.positional.size() != 1) return command + " needs one drawing (velsorn " + command + " --help)";
+    if (o.values.find("-o") == o.values.end()) return command + " needs -o OUT.dxf";
+    s.save_settings = false;
+    status = 1;
+    return s.Open(o.positional[0]);
+}
+
+int WriteResult(const Options& o, Session& s, const CommandContext& c) {
+    const std::string& out = o.values.at("-o");
+    if (std::string e = s.Save(out); !e.empty()) return Fail(c, e);
+    *c.out << "wrote " << out << '\n';
+    if (const auto p = o.values.find("--picture"); p != o.values.end()) {
+        if (std::string e = s.Export(p->second); !e.empty()) return Fail(c, e);
+        *c.out << "wrote " << p->second << '\n';
+    }
+    return 0;
+}
+
+}  // namespace velsorn

@@ -1,0 +1,187 @@
+// 再計算 (Button9): the sky factors of every listed measurement point by the three area methods,
+// and, when a conforming building is held, its factor beside the planned one with the verdict.
+// The points are measured on all cores; the cells are written in row order afterwards.
+#include <optional>
+
+#include "app/window/form.h"
+#include "core/app_title.h"
+#include "sky/sky_points.h"
+
+namespace velsorn {
+
+namespace {
+
+// The list's columns beyond the point's own (0 number, 1 X, 2 Y, 3 name, 4 plane height).
+constexpr int kPlanned = 5, kConforming = 6, kArea = 7;
+// With a conforming building held: its factor, the difference and the verdict.
+constexpr int kConformingBuilding = 8, kDifference = 9, kVerdict = 10;
+
+std::string FailureText(const SkyPointResult& r) {
+    if (!r.traced) return "輪郭を作れません";
+    switch (r.factors.failure) {
+        case SkyFailure::kSkyMeasured: return "";
+        case SkyFailure::kNoOutline: return "輪郭を作れません";
+        case SkyFailure::kTooFewCorners: return "角が足りません";
+        case SkyFailure::kNoTriangles: return "三斜がありません";
+        case SkyFailure::kSurrounded: return "建物に囲まれた測定点です";
+    }
+    return "";
+}
+
+void AddStatus(std::string& status, const std::string& text) {
+    if (text.empty()) return;
+    if (!status.empty()) status += "、";
+    status += text;
+}
+
+// One listed point as the recalculation takes it.
+struct ListedPoint {
+    int row = 0;
+    SkyInput in;
+    std::string status;  // what the row says besides its values
+    bool measurable = true;
+};
+
+}  // namespace
+
+void TForm1::Button9Click() {
+    StringGrid& g = StringGrid1;
+    const auto finish = [this] {
+        ProgressBar1.position = 0;
+        for (Button* b : {&Button9, &Button13, &Button14, &Button18, &Button24}) b->enabled = true;
+    };
+    const SiteInputs texts = ReadSiteInputs();
+    const SiteParameters site = ReadSiteParameters(texts);
+    const int typ = site.radius_b >= site.radius_a ? 1 : 0;
+    Outline.ShowProgress = true;
+    Button9.enabled = false;
+    if (BuildingEdges.empty()) {
+        ui().MessageBox("Form1", kApplicationTitle, "建物データがありません．");
+        finish();
+        return;
+    }
+    const std::string bad = site.FirstInvalid({"Edit12", "Edit19", "Edit15", "Edit21"});
+    if (!bad.empty() || !(site.scale > 0) || !(site.radius_a > 0) || !(site.radius_b > 0)) {
+        ui().MessageBox("Form1", kApplicationTitle,
+                        !bad.empty() ? InvalidFieldMessage(bad, texts)
+                                     : "図面の尺度と天空図の半径は 0 より大きい値を指定して下さい．");
+        finish();
+        return;
+    }
+
+    const bool compare = !ConformingEdges.empty();
+    const int status_col = compare ? kVerdict + 1 : kArea + 1;
+    g.SetColCount(status_col + 1);
+    g.col_widths[kArea] = g.col_widths[kConforming];
+    g.SetCell(kPlanned, 0, " 計画");
+    g.SetCell(kConforming, 0, " 適合");
+    g.SetCell(kArea, 0, " AREA");
+    if (compare) {
+        g.SetCell(kConformingBuilding, 0, " 適合建物");
+        g.SetCell(kDifference, 0, " 差");
+        g.SetCell(kVerdict, 0, " 判定");
+        g.col_widths[kConformingBuilding] = g.col_widths[kDifference] = g.col_widths[kVerdict] = g.col_widths[kConforming];
+    }
+    g.SetCell(status_col, 0, " 状態");
+    g.col_widths[status_col] = 160;
+
+    // The rows as the loop reads them: a 測定面 of a time ("1:30") becomes "0", an empty one keeps
+    // the height of the row before, text that is no number counts as 0 and the row says so.
+    std::vector<ListedPoint> points;
+    bool missing = false;
+    for (int r = 1; r < g.row_count; ++r) {
+        g.SetCell(kPlanned, r, "");
+        g.SetCell(kConforming, r, "");
+        if (g.Cell(4, r).find(':') != std::string::npos) g.SetCell(4, r, "0");
+        if (g.Cell(1, r).empty() || g.Cell(2, r).empty()) {
+            missing = true;
+            break;
+        }
+        ListedPoint p;
+        p.row = r;
+        double x = 0, y = 0, z = 0;
+        if (!ParsePointText(g.Cell(1, r) + "," + g.Cell(2, r) + ",0", x, y, z)) {
+            p.measurable = false;
+            p.status = "座標が数値ではありません";
+        }
+        IDPOINT1 = {x, y, 0};
+        if (!g.Cell(4, r).empty()) MENTAKA = g.Cell(4, r);
+        double metres = 0;
+        if (!MENTAKA.empty() && !ParseNumber(MENTAKA, metres)) AddStatus(p.status, "測定面が数値でないため 0 m で計算");
+        p.in.point = IDPOINT1;
+        p.in.plane = static_cast<long double>(metres) * 1000;
+        p.in.north = site.north;
+        p.in.scale = site.scale;
+        p.in.radius = typ == 1 ? site.radius_b : site.radius_a;
+        p.in.placement = IDPOINT2;
+        points.push_back(p);
+    }
+
+    std::vector<SkyInput> inputs;
+    for (const ListedPoint& p : points)
+        if (p.measurable) inputs.push_back(p.in);
+    const std::size_t total = inputs.size() * (compare ? 2 : 1);
+    ProgressBar1.max = static_cast<int>(std::max<std::size_t>(total, 1));
+    std::size_t before = 0;
+    const auto progress = [&](std::size_t done) {
+        ProgressBar1.position = static_cast<int>(before + done);
+        Feedback().ProcessMessages();
+    };
+    const std::vector<SkyPointResult> planned = MeasureSkyPoints(BuildingEdges, inputs, SkyThreads(), progress);
+    std::vector<SkyPointResult> conforming;
+    if (compare) {
+        before = inputs.size();
+        conforming = MeasureSkyPoints(ConformingEdges, inputs, SkyThreads(), progress);
+    }
+
+    std::shared_ptr<host::IApplication> app;
+    bool host_failed = false;
+    try {
+        if (host::IsHostRunning(Host)) app = host::ConnectToHost(Host);
+    } catch (const host::HostError&) {
+        app.reset();
+    }
+    const std::string layer = Edit33.text;
+    std::size_t k = 0;
+    for (const ListedPoint& p : points) {
+        const int r = p.row;
+        std::string status = p.status;
+        const SkyPointResult* mine = p.measurable ? &planned[k] : nullptr;
+        const SkyPointResult* theirs = p.measurable && compare ? &conforming[k] : nullptr;
+        if (p.measurable) ++k;
+        if (mine && mine->ok()) {
+            g.SetCell(kPlanned, r, FormatFixed(mine->factors.naisetu, 3));
+            g.SetCell(kConforming, r, FormatFixed(mine->factors.gaisetu, 3));
+            if (!host_failed) {
+                try {
+                    const double area =
+                        AreaMethodFactor(app.get(), layer, mine->outline, p.in, mine->factors.circle_area);
+                    g.SetCell(kArea, r, FormatFixed(area, 3));
+                } catch (const host::HostError& e) {
+                    host_failed = true;
+                    if (!e.quiet()) ui().MessageBox("Form1", kApplicationTitle, e.what());
+                }
+            }
+        } else if (mine) {
+            AddStatus(status, FailureText(*mine));
+        }
+        if (compare) {
+            for (int c : {kConformingBuilding, kDifference, kVerdict}) g.SetCell(c, r, "");
+            if (theirs && theirs->ok()) g.SetCell(kConformingBuilding, r, FormatFixed(theirs->factors.gaisetu, 3));
+            else if (theirs) AddStatus(status, "適合建物: " + FailureText(*theirs));
+            if (mine && mine->ok() && theirs && theirs->ok()) {
+                // Compared as shown, to the 0.001 % the list prints.
+                const double a = RoundDecimals(mine->factors.naisetu, 3);
+                const double b = RoundDecimals(theirs->factors.gaisetu, 3);
+                g.SetCell(kDifference, r, FormatFixed(a - b, 3));
+                g.SetCell(kVerdict, r, a >= b ? "適合" : "不適合");
+            }
+        }
+        g.SetCell(status_col, r, status);
+        g.row = r;
+    }
+    if (missing) ui().MessageBox("StringGrid1", kApplicationTitle, "測定点データがありません．");
+    finish();
+}
+
+}  // namespace velsorn

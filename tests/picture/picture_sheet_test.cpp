@@ -1,0 +1,150 @@
+// The picture as a sheet to hand in: colours that read on their background, labels that keep a
+// legible size and do not print on top of each other, and the panel with the run's conditions.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainterPath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/window/picture_sheet.h"
+#include "picture/aci_colors.h"
+#include "picture/drawing_painter.h"
+#include "picture/gui_application.h"
+#include "picture/picture_export.h"
+#include "picture/picture_sheet_paint.h"
+#include "tests/app/app_fixture.h"
+
+namespace velsorn::gui {
+namespace {
+
+cad::Entity Text(const std::string& text, double x, double y, double height, std::string layer, int color = 256) {
+    cad::Entity e;
+    e.kind = cad::EntityKind::Text;
+    cad::TextGeom g;
+    g.text = text;
+    g.insertion = {x, y, 0};
+    g.height = height;
+    e.geom = g;
+    e.layer = std::move(layer);
+    e.color = color;
+    return e;
+}
+
+cad::Entity Line(double x1, double y1, double x2, double y2, std::string layer, int color = 256) {
+    cad::Entity e;
+    e.kind = cad::EntityKind::Line;
+    e.geom = cad::LineGeom{{x1, y1, 0}, {x2, y2, 0}};
+    e.layer = std::move(layer);
+    e.color = color;
+    return e;
+}
+
+double OverlapArea(const QPolygonF& a, const QPolygonF& b) {
+    QPainterPath pa, pb;
+    pa.addPolygon(a);
+    pb.addPolygon(b);
+    const QRectF r = pa.intersected(pb).boundingRect();
+    return r.width() * r.height();
+}
+
+TEST(LegibleColours, EveryIndexReadsOnWhiteAndOnBlackAndKeepsItsHue) {
+    ASSERT_TRUE(EnsureGuiApplication());
+    for (int aci = 1; aci <= 255; ++aci) {
+        for (const QColor background : {QColor(Qt::white), QColor(Qt::black)}) {
+            const QColor c = EntityColor(aci, background);
+            EXPECT_GE(ContrastRatio(c, background), kMinLineContrast - 0.01) << "ACI " << aci << " on " << background.name().toStdString();
+        }
+    }
+    const QColor yellow = EntityColor(2, Qt::white);
+    EXPECT_NE(yellow, QColor(255, 255, 0));
+    EXPECT_EQ(yellow.red(), yellow.green()) << "still yellow, only darker";
+    EXPECT_EQ(yellow.blue(), 0);
+    const QColor blue = EntityColor(5, Qt::black);
+    EXPECT_NE(blue, QColor(0, 0, 255));
+    EXPECT_GT(blue.blue(), blue.red()) << "still blue, only lighter";
+    // Colours that already read stay as they are.
+    EXPECT_EQ(EntityColor(1, Qt::white), QColor(255, 0, 0));
+    EXPECT_EQ(EntityColor(2, Qt::black), QColor(255, 255, 0));
+}
+
+class LabelLayout : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(EnsureGuiApplication()); }
+};
+
+TEST_F(LabelLayout, CrowdedLabelsAreEnlargedAndEachGetsItsOwnLine) {
+    cad::Drawing d;
+    d.layers = {{"0", 7}, {"LABELS", 3}, {"TABLE", 7}};
+    // Five duration labels on nearly one spot, far smaller than the minimum at this view.
+    for (int k = 0; k < 5; ++k) d.model_space.push_back(Text(std::to_string(k + 2) + ".0Hr", 100 + k, 100 + k, 1, "LABELS"));
+    d.model_space.push_back(Text("lonely", 100, 400, 1, "LABELS"));
+    d.model_space.push_back(Text("cell", 100, 100, 1, "TABLE"));
+    d.model_space.push_back(Line(0, 0, 500, 500, "0"));
+    PaintOptions options;
+    options.label_layers = {"LABELS"};
+    options.min_text_height = 12;
+    DrawingPainter painter(options);
+    const ViewTransform view = ViewTransform::Fit({0, 0, 500, 500}, QRectF(0, 0, 1000, 1000), 0);  // 2 px a unit
+
+    const std::vector<PlacedLabel> labels = painter.LayoutLabels(d, view);
+    ASSERT_EQ(labels.size(), 6u) << "the table's text is no label";
+    for (const PlacedLabel& l : labels) EXPECT_NEAR(l.height, 12, 0.01);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        for (std::size_t j = i + 1; j < labels.size(); ++j)
+            EXPECT_LT(OverlapArea(labels[i].box, labels[j].box), 1e-6) << i << " and " << j;
+    EXPECT_EQ(labels[0].shift, QPointF(0, 0)) << "the first keeps its place";
+    EXPECT_EQ(labels[5].shift, QPointF(0, 0)) << "a label with room keeps its place";
+    for (int k = 1; k < 5; ++k) {
+        EXPECT_NEAR(labels[k].shift.x(), 0, 1e-9) << "moved across its baseline only";
+        EXPECT_LT(std::abs(labels[k].shift.y()), 12 * 1.35 * 2 * 3) << "on a line near its own";
+    }
+
+    // Without label layers nothing is enlarged or moved.
+    EXPECT_TRUE(DrawingPainter().LayoutLabels(d, view).empty());
+}
+
+class SheetPicture : public velsorn::testing::AppFolder {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(EnsureGuiApplication()); }
+};
+
+TEST_F(SheetPicture, PanelCarriesTheConditionsTheLegendAndNorth) {
+    TForm1& f = Start();
+    f.Edit3.text = "35";
+    f.Edit5.text = "30";
+    f.Edit23.text = "0";
+    f.Edit12.text = "75";
+    f.RadioGroup1.index = 2;
+    f.Edit4.text = "1.5";
+    f.Edit2.text = "9";
+    f.Edit7.text = "15";
+    f.RadioGroup5.index = 0;
+    const PictureSheet sheet = SheetOfForm(f, "site.dxf");
+    ASSERT_TRUE(sheet.north_deg);
+    EXPECT_EQ(*sheet.north_deg, 75);
+
+    cad::Drawing d;
+    d.layers = {{"0", 7}, {"SORN_TOUJI", 7}, {"SORN_JIKOKU", 7}};
+    d.model_space = {Line(0, 0, 100, 0, "SORN_TOUJI", 2), Text("2.5Hr", 0, 0, 5, "SORN_TOUJI", 2),
+                     Line(0, 10, 100, 10, "SORN_TOUJI", 4), Text("5.0Hr", 0, 10, 5, "SORN_TOUJI", 4),
+                     Text("3.0Hr", 0, 20, 5, "SORN_TOUJI", 4), Line(0, 50, 100, 80, "SORN_JIKOKU")};
+    const std::vector<LegendRow> legend = LegendRows(d, sheet, Qt::white);
+    ASSERT_EQ(legend.size(), 3u);
+    EXPECT_EQ(legend[0].text, "時刻日影図");
+    EXPECT_EQ(legend[1].text, "等時間日影図  2.5Hr");
+    EXPECT_EQ(legend[2].text, "等時間日影図  3.0Hr 5.0Hr");
+    EXPECT_EQ(legend[1].colour, EntityColor(2, Qt::white)) << "the legend shows the colour the picture paints";
+
+    const std::filesystem::path svg = root / "sheet.svg";
+    ASSERT_FALSE(ExportPicture(d, svg.string(), {}, nullptr, &sheet));
+    std::stringstream bytes;
+    bytes << std::ifstream(svg).rdbuf();
+    const std::string text = bytes.str();
+    for (const char* expected : {"site.dxf", "35°30′0″", "75°", "夏至", "1.5 m", "9 ～ 15 時", "10秒", "凡例", ">N<"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+}
+
+}  // namespace
+}  // namespace velsorn::gui
