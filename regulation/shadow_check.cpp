@@ -239,17 +239,18 @@ std::string FormatHoursJa(double hours) {
 
 std::string VerdictText(bool complies) { return complies ? "日影規制: 適合" : "日影規制: 不適合"; }
 
-std::string MarginText(const LineCheck& line) {
-    std::string text = Format("%g", line.distance_m) + "mライン上の最大日影時間 " + FormatHoursJa(line.worst_h) +
-                       " (規制 " + FormatHoursJa(line.limit_h) + ", ";
+std::string MarginWords(const LineCheck& line) {
     if (line.worst_h < line.limit_h) {
         const double margin = line.limit_h - std::ceil(line.worst_h * 60 - 1e-6) / 60;
-        text += margin >= 1.0 / 60 - 1e-9 ? "余裕 " + FormatHoursJa(margin) : "余裕 1分未満";
-    } else {
-        const double excess = line.worst_h - line.limit_h;
-        text += excess >= 1.0 / 60 ? "超過 " + FormatHoursJa(std::floor(excess * 60 + 1e-6) / 60) : "超過 1分未満";
+        return margin >= 1.0 / 60 - 1e-9 ? "余裕 " + FormatHoursJa(margin) : "余裕 1分未満";
     }
-    return text + ")";
+    const double excess = line.worst_h - line.limit_h;
+    return excess >= 1.0 / 60 ? "超過 " + FormatHoursJa(std::floor(excess * 60 + 1e-6) / 60) : "超過 1分未満";
+}
+
+std::string MarginText(const LineCheck& line) {
+    return Format("%g", line.distance_m) + "mライン上の最大日影時間 " + FormatHoursJa(line.worst_h) + " (規制 " +
+           FormatHoursJa(line.limit_h) + ", " + MarginWords(line) + ")";
 }
 
 std::string ExcessText(const LineCheck& line) {

@@ -81,6 +81,8 @@ ShadowCheckResult RunShadowCheck(const ShadowCheckInputs& in, EqualTimeGrid& gri
 std::string FormatHoursJa(double hours);
 // "日影規制: 適合" or "日影規制: 不適合".
 std::string VerdictText(bool complies);
+// "余裕 19分", "余裕 1分未満" or "超過 12分": the limit less the worst time rounded up.
+std::string MarginWords(const LineCheck& line);
 // "5mライン上の最大日影時間 3時間41分 (規制 4時間, 余裕 19分)", or "... 超過 12分".
 std::string MarginText(const LineCheck& line);
 // The region text: "超過範囲 12.34 m²" or "超過範囲なし".

@@ -13,5 +13,7 @@ int BoundaryCommand(const std::vector<std::string>& args, const CommandContext& 
 int PointsCommand(const std::vector<std::string>& args, const CommandContext& c);
 int OutlineCommand(const std::vector<std::string>& args, const CommandContext& c);
 int ToLinesCommand(const std::vector<std::string>& args, const CommandContext& c);
+// velsorn check: the shadow regulation check; exit status 0 complies, 3 does not.
+int CheckCommand(const std::vector<std::string>& args, const CommandContext& c);
 
 }  // namespace velsorn
