@@ -59,6 +59,11 @@ public:
     std::function<void()> after_handler;
     // Asked before the window closes (the program ends with it); false keeps it open.
     std::function<bool()> may_close;
+    // The drawing's keys, heard here too: Ctrl+S saves, Ctrl+Z undoes, Ctrl+Y redoes (an edit
+    // field with the focus keeps Ctrl+Z and Ctrl+Y for its own text).
+    std::function<void()> save_drawing, undo_drawing, redo_drawing;
+    // Esc during a run: the run stops at its next check, as with its stop button.
+    void StopRun();
 
     // The widget that shows a control (the edit field for edits), for tests and focus moves.
     QWidget* WidgetOf(const std::string& control) const;
@@ -80,6 +85,7 @@ private:
     };
 
     void Build();
+    void AddShortcuts();
     QWidget* PageArea(int page);
     static QScrollArea* ScrollOf(QWidget* page);
     QSize DefaultSize() const;

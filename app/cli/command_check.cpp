@@ -4,9 +4,9 @@
 #include <map>
 #include <ostream>
 
-#include "app/cli/command_options.h"
+#include "app/cli/command_context.h"
+#include "app/cli/command_jobs.h"
 #include "app/cli/command_site.h"
-#include "app/cli/command_tools.h"
 #include "regulation/shadow_check_drawing.h"
 #include "regulation/site.h"
 

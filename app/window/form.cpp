@@ -339,7 +339,9 @@ void TForm1::BuildControls() {
 
 void TForm1::SetGridHeaders() {
     StringGrid1.col_widths = {27, 44, 44, 50, 50, 40, 40};
-    const char* const heads1[] = {"番号", " X座標", " Y座標", " 測定点", " 測定面", " 内接", " 外接"};
+    // The factor columns carry the names the recalculation gives them (the area methods of
+    // RadioGroup4), so the list's headers never change under the user.
+    const char* const heads1[] = {"番号", " X座標", " Y座標", " 測定点", " 測定面", " 計画", " 適合"};
     for (int c = 0; c < 7; ++c) StringGrid1.SetCell(c, 0, heads1[c]);
 
     StringGrid2.default_col_width = 64;
