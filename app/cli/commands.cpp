@@ -39,6 +39,8 @@ const CommandEntry kCommands[] = {
     {"sky", "DRAWING --points \"X,Y;...\"", "sky factors of measurement points (three methods)", SkyCommand},
     {"sky-maps", "DRAWING -o OUT.dxf --points \"X,Y;...\" --at X,Y", "their sky maps in a row, with tables",
      SkyMapsCommand},
+    {"check", "DRAWING --site layer=SITE --class 1|2|3 --plane M -o OUT.dxf",
+     "the shadow regulation check: verdict and margins (exit 3: does not comply)", CheckCommand},
 };
 
 }  // namespace

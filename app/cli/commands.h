@@ -10,7 +10,8 @@
 namespace velsorn {
 
 // Runs "velsorn ARGS..." (args without the program name); returns the exit status:
-// 0 done, 1 nothing could be made (bad file, bad input), 2 a usage error.
+// 0 done, 1 nothing could be made (bad file, bad input), 2 a usage error; the shadow check
+// gives 3 when the building does not comply.
 int RunCommand(const std::vector<std::string>& args, const CommandContext& context);
 
 // The general help: every command of the table with its arguments and what it makes.

@@ -16,15 +16,7 @@ namespace {
 using namespace sky_list;
 
 std::string FailureText(const SkyPointResult& r) {
-    if (!r.traced) return "輪郭を作れません";
-    switch (r.factors.failure) {
-        case SkyFailure::kSkyMeasured: return "";
-        case SkyFailure::kNoOutline: return "輪郭を作れません";
-        case SkyFailure::kTooFewCorners: return "角が足りません";
-        case SkyFailure::kNoTriangles: return "三斜がありません";
-        case SkyFailure::kSurrounded: return "建物に囲まれた測定点です";
-    }
-    return "";
+    return r.factors.failure == SkyFailure::kNothingAbove ? kNothingAboveMessage : "";
 }
 
 // A building with no part above the plane (lines without thickness) hides no sky there.
@@ -165,16 +157,18 @@ void TForm1::Button9Click() {
                     if (!e.quiet()) ui().MessageBox("Form1", kApplicationTitle, e.what());
                 }
             }
-        } else if (mine) {
-            AddStatus(status, FailureText(*mine));
         }
+        if (mine) AddStatus(status, FailureText(*mine));
         if (compare) {
             for (int c : {kConformingBuilding, kDifference, kVerdict}) g.SetCell(c, r, "");
-            if (theirs && theirs->ok()) g.SetCell(kConformingBuilding, r, FormatFixed(theirs->factors.gaisetu, 3));
-            else if (theirs && !RisesAbove(ConformingEdges, p.in.plane))
+            // A conforming building drawn flat (no thickness) is a selection mistake, not open sky.
+            const bool flat = theirs && !RisesAbove(ConformingEdges, p.in.plane);
+            if (theirs && theirs->ok() && !flat) g.SetCell(kConformingBuilding, r, FormatFixed(theirs->factors.gaisetu, 3));
+            if (flat)
                 AddStatus(status, "適合建物: 測定面より高い部分がありません（厚さのある図形を選択して下さい）");
-            else if (theirs) AddStatus(status, "適合建物: " + FailureText(*theirs));
-            if (mine && mine->ok() && theirs && theirs->ok()) {
+            else if (theirs && !FailureText(*theirs).empty())
+                AddStatus(status, "適合建物: " + FailureText(*theirs));
+            if (mine && mine->ok() && theirs && theirs->ok() && !flat) {
                 // Compared as shown, to the 0.001 % the list prints.
                 const double a = RoundDecimals(mine->factors.naisetu, 3);
                 const double b = RoundDecimals(theirs->factors.gaisetu, 3);

@@ -126,10 +126,8 @@ std::string TForm1::MakeTenkuzu(int typ, bool InsertFlag) {
 
 void TForm1::TenkuRinkaku(int Sw, bool InsertFlag) {
     const SiteParameters site = ReadSiteParameters(ReadSiteInputs());
-    const SkyTrace traced = TraceSkyMapOutline(TenkuMap, Sw, site.radius_a, site.radius_b, Outline);
-    if (traced != SkyTrace::Traced) {
+    if (TenkuMap.block.empty()) {
         RestoreMainWindow(*this);
-        if (traced == SkyTrace::Failed) ui().MessageBox("Form1", kApplicationTitle, kSkyTraceFailedMessage);
         return;
     }
     auto app = host::ConnectToHost(Host);
@@ -148,7 +146,7 @@ void TForm1::TenkuRinkaku(int Sw, bool InsertFlag) {
         return host::PlaceBlockInteractively(*app, *doc, *b, " S 1.0 R 0", MainWindowHooks(*this)).placed;
     };
     const SkyAnnotation a =
-        InsertLineEnt(*app, request, o, Outline.ChainLines, TenkuMap.projection.positions, IDPOINT2, place);
+        InsertLineEnt(*app, request, o, TenkuMap.projection.cover, TenkuMap.projection.positions, IDPOINT2, place);
     if (o.method == 0 && a.menseki > 0) DrawTenkuText(*app, a.menseki, request, IDPOINT2, o.texts);
     RestoreMainWindow(*this);
 }
