@@ -6,6 +6,7 @@
 
 #include "app/settings/city_list.h"
 #include "app/settings/ini_file.h"
+#include "app/window/window_settings.h"
 
 namespace velsorn {
 namespace {
