@@ -40,7 +40,7 @@ struct CellHash {
 };
 
 bool Indexable(TAcadPoint p) {
-    constexpr long double kLimit = 1e12L;
+    constexpr long double kLimit = kCoordinateLimit;
     return std::fabs(p.x) < kLimit && std::fabs(p.y) < kLimit && std::fabs(p.z) < kLimit;
 }
 

@@ -10,6 +10,7 @@
 #include "core/app_title.h"
 #include "core/building_model.h"
 #include "host/acquisition.h"
+#include "core/tolerances.h"
 
 namespace velsorn {
 namespace {
@@ -32,7 +33,7 @@ void EnableDiagramButtons(TForm1& f) {
 // Beyond this distance from the origin (drawing units, a million kilometres in millimetres) a
 // building's own size is lost in the rounding of its coordinates and the shadow arithmetic
 // overflows: its diagrams would come out empty or broken without a word.
-constexpr double kMaxBuildingCoordinate = 1e12;
+constexpr double kMaxBuildingCoordinate = kCoordinateLimit;
 
 std::string FarCoordinateMessage(const std::vector<TLineEnt>& edges) {
     for (const TLineEnt& e : edges)
