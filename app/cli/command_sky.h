@@ -23,5 +23,7 @@ void ListSkyPoints(const std::vector<SkyListedPoint>& points, const std::string&
 
 int SkyCommand(const std::vector<std::string>& args, const CommandContext& c);
 int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c);
+// velsorn sky-check: the sky-factor check from the site (points, conforming buildings, verdicts).
+int SkyCheckCommand(const std::vector<std::string>& args, const CommandContext& c);
 
 }  // namespace velsorn

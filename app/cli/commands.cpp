@@ -40,6 +40,7 @@ const char* const kUsage =
     "  wall DRAWING -o OUT.dxf --wall HANDLE|X1,Y1,X2,Y2  the wall shadow and wall equal-time diagrams\n"
     "  sky DRAWING --points \"X,Y;...\"  sky factors of measurement points (three methods)\n"
     "  sky-maps DRAWING -o OUT.dxf --points \"X,Y;...\" --at X,Y  their sky maps in a row, with tables\n"
+    "  sky-check DRAWING --site layer=SITE -o OUT.dxf  the sky-factor check from the site alone\n"
     "\n"
     "velsorn COMMAND --help tells more.\n";
 
@@ -400,6 +401,7 @@ int Dispatch(const std::vector<std::string>& args, const CommandContext& c) {
     if (command == "wall") return WallCommand(args, c);
     if (command == "sky") return SkyCommand(args, c);
     if (command == "sky-maps") return SkyMapsCommand(args, c);
+    if (command == "sky-check") return SkyCheckCommand(args, c);
     *c.err << "velsorn: unknown command \"" << command << "\"\n\n" << kUsage;
     return 2;
 }
