@@ -7,8 +7,10 @@
 #include <set>
 #include <sstream>
 
-#include "app/cli/command_options.h"
-#include "app/cli/command_sky.h"
+#include "app/cli/command_context.h"
+#include "app/cli/command_jobs.h"
+#include "app/cli/command_site.h"
+#include "app/window/sky_list_columns.h"
 #include "app/script/session.h"
 #include "core/site_parameters.h"
 #include "regulation/site.h"
@@ -174,10 +176,8 @@ std::string JsonNumber(const std::string& cell) {
     return ParseNumber(cell, v) ? cell : "null";
 }
 
-// Columns of the list after 再計算 with conforming buildings.
-constexpr int kPlanned = 5, kConformingBuilding = 8, kDifference = 9, kVerdict = 10;
-
 void PrintJson(const TForm1& f, std::ostream& out) {
+    using namespace sky_list;
     const StringGrid& g = f.StringGrid1;
     out << "{\"complies\": " << (f.SkyVerdict.complies() ? "true" : "false") << ",\n \"limits\": [";
     for (std::size_t i = 0; i < f.SkyVerdict.limits.size(); ++i) {

@@ -20,6 +20,8 @@
 #include "core/feedback.h"
 #include "host/output.h"
 #include "regulation/sky_check.h"
+#include "regulation/shadow_check.h"
+#include "regulation/site.h"
 #include "sky/sky_map.h"
 #include "sun/equal_time_grid.h"
 #include "sun/point_times.h"
@@ -129,6 +131,12 @@ public:
     // conforming buildings on their layers, 再計算 and the verdicts.
     void SkyZoneChange();
     void SkyCheckClick();
+    // The shadow regulation check: the site from its layer, an edge's kind set by its number or
+    // picked in the drawing (kept in the drawing), and the check drawn with its verdict.
+    void KiseiReadSiteClick();
+    void KiseiSetEdgeClick();
+    void KiseiPickEdgeClick();
+    void KiseiRunClick();
 
     // Where the held building comes from: "建物: NAME (N 辺)", or that none is held.
     std::string BuildingSourceText() const;
@@ -289,6 +297,12 @@ public:
     UpDown UpDown1;
     Edit Edit39;
     UpDown UpDown8;
+    // Tab "日影規制"
+    Edit KiseiSiteLayer, KiseiEdgeNumber, KiseiEdgeWidth, KiseiZone, KiseiTimes, KiseiPlane, KiseiGround;
+    RadioGroup KiseiEdgeKind, KiseiClass;
+    CheckBox KiseiHokkaido;
+    Button KiseiReadSite, KiseiSetEdge, KiseiPickEdge, KiseiRun;
+    Label KiseiEdges, KiseiResult;
     std::vector<std::string> InfoLines;  // the information group
 
     // ---- fields the handlers keep between runs
@@ -327,6 +341,13 @@ public:
     std::vector<TLineEnt> ConformingEdges;
     // The verdict of the last 再計算 over the check's points (no limits when it had none).
     SkyCheckVerdict SkyVerdict;
+    // The site of the check tab, and the last check with the drawing it was run in (its inputs
+    // hold no building).
+    Site KiseiSite;
+    bool KiseiChecked = false;
+    ShadowCheckInputs KiseiInputs;
+    ShadowCheckResult KiseiOutcome;
+    std::string KiseiDrawing;
     // Cleared by the stop buttons; every drawing loop checks it.
     std::atomic<bool> DrawingActive{false};
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/window/form.h"
+#include "sun/shadow.h"
 #include "app/window/main_window_steps.h"
 #include "core/app_title.h"
 #include "core/geometry.h"
@@ -165,6 +166,7 @@ void TForm1::GetTokuteiJikan() {
     const SiteConditions conditions = Conditions(site);
     std::string refused = InvalidFieldsMessage(site, inputs, kPointFields);
     if (refused.empty()) refused = CheckPointTimesConditions(conditions);
+    if (refused.empty()) refused = PlaneAboveBuildingMessage(BuildingEdges, site.point_plane_m * 1000);
     if (!refused.empty()) {
         ui().MessageBox("Form1", kApplicationTitle, refused);
         return;

@@ -121,7 +121,6 @@ TEST(SkyCheck, TowerFailsThePointsFacingIt) {
 // A figure no share of the sky can be is not compared: the point fails instead of passing.
 TEST(SkyCheck, ImpossibleFactorIsNoComparison) {
     SkyPointResult planned, conforming;
-    planned.traced = conforming.traced = true;
     planned.factors.failure = conforming.factors.failure = SkyFailure::kSkyMeasured;
     planned.factors.naisetu = 80;
     conforming.factors.gaisetu = 70;
