@@ -119,7 +119,7 @@ TEST_F(SkyCheckForm, WhatStopsTheCheck) {
         {[](TForm1& f) { f.SkyRoads.text = "5:6"; }, "no edge 5"},
         {[](TForm1& f) { f.SkySiteLayer.text = "NOTHING"; }, "NOTHING"},
         {[](TForm1& f) { f.SkyRoads.text = "1:6", f.SkyAbsoluteHeight.text = "9"; }, "絶対高さ 9.000 m"},
-        {[](TForm1& f) { f.SkyRoads.text = "1:6", f.SkyNorthSlope.text = "steep"; }, "「勾配」は数値"},
+        {[](TForm1& f) { f.SkyRoads.text = "1:6", f.SkyNorthSlope.text = "steep"; }, "「北側 勾配」は数値"},
         {[](TForm1& f) {
              f.SkyRoads.text = "1:6";
              f.SkyLimitRoad.checked = f.SkyLimitNeighbour.checked = f.SkyLimitNorth.checked = false;
