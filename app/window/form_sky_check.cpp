@@ -59,7 +59,7 @@ void ClearLayer(host::IDocument& doc, const std::string& layer) {
     set->Select(host::SelectMode::All, {}, {}, {{8, layer}});
     std::vector<host::Ref<host::IEntity>> doomed;
     for (int i = 0; i < set->Count(); ++i) doomed.push_back(set->Item(i));
-    set->Clear();
+    set->Delete();
     for (auto& e : doomed) e->Delete();
 }
 
