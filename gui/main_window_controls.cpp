@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <memory>
 
 #include "gui/flow_layout.h"
 #include "gui/main_window.h"
@@ -25,6 +26,8 @@
 
 namespace velsorn::gui {
 namespace {
+
+constexpr int kCellPadding = 12;  // a cell's margins and grid line beside its text
 
 // The preview's spinners and check box sit in the picture's panel, beside the picture.
 const std::map<std::string, std::string>& ExtraGroups() {
@@ -372,29 +375,42 @@ void MainWindow::AddStringGrid(const std::string& name, StringGrid* grid) {
         const ControlRef m = form_.Find(grid->popup_menu);
         if (auto* menu = std::get_if<PopupMenu*>(&m)) ShowPopup(name, **menu, w->viewport()->mapToGlobal(pos));
     });
+    // Columns the user has sized keep that width; the others are as wide as their texts.
+    auto user_widths = std::make_shared<std::map<int, int>>();
+    auto sizing = std::make_shared<bool>(false);
+    QObject::connect(w->horizontalHeader(), &QHeaderView::sectionResized, this,
+                     [user_widths, sizing](int column, int, int width) {
+                         if (!*sizing) (*user_widths)[column] = width;
+                     });
     Binding b{name, w, nullptr, grid, {}};
-    b.refresh = [grid, w] {
+    b.refresh = [grid, w, user_widths, sizing] {
         const int fixed = std::clamp(grid->fixed_rows, 0, grid->row_count);
         if (w->columnCount() != grid->col_count) w->setColumnCount(grid->col_count);
         if (w->rowCount() != grid->row_count - fixed) w->setRowCount(grid->row_count - fixed);
+        *sizing = true;
+        const QFontMetrics cell_metrics = w->fontMetrics();
+        const QFontMetrics head_metrics = w->horizontalHeader()->fontMetrics();
         for (int c = 0; c < grid->col_count; ++c) {
             const QString head = fixed > 0 ? Q(grid->Cell(c, 0)) : QString::number(c);
             QTableWidgetItem* h = w->horizontalHeaderItem(c);
             if (!h) w->setHorizontalHeaderItem(c, h = new QTableWidgetItem);
             if (h->text() != head) h->setText(head);
-            const int width = c < static_cast<int>(grid->col_widths.size()) ? grid->col_widths[c]
-                                                                             : grid->default_col_width;
-            if (w->columnWidth(c) != width) w->setColumnWidth(c, width);
+            int width = c < static_cast<int>(grid->col_widths.size()) ? grid->col_widths[c] : grid->default_col_width;
+            width = std::max(width, head_metrics.horizontalAdvance(head) + kCellPadding);
             for (int r = fixed; r < grid->row_count; ++r) {
                 QTableWidgetItem* item = w->item(r - fixed, c);
                 const QString text = Q(grid->Cell(c, r));
+                if (!text.isEmpty()) width = std::max(width, cell_metrics.horizontalAdvance(text) + kCellPadding);
                 if (!item) {
                     if (text.isEmpty()) continue;
                     w->setItem(r - fixed, c, item = new QTableWidgetItem);
                 }
                 if (item->text() != text) item->setText(text);
             }
+            if (const auto user = user_widths->find(c); user != user_widths->end()) width = user->second;
+            if (w->columnWidth(c) != width) w->setColumnWidth(c, width);
         }
+        *sizing = false;
         const int row = grid->row - fixed;
         if (row >= 0 && row < w->rowCount() && w->currentRow() != row)
             w->setCurrentCell(row, std::clamp(grid->col, 0, std::max(0, grid->col_count - 1)));
