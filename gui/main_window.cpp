@@ -20,6 +20,7 @@
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -359,7 +360,35 @@ bool MainWindow::FilterKey(const std::string& control, QLineEdit* edit, QKeyEven
     return true;
 }
 
+bool MainWindow::GridKey(const std::string& control, QKeyEvent* event) {
+    const ControlRef ref = form_.Find(control);
+    auto* const* grid = std::get_if<StringGrid*>(&ref);
+    auto* table = qobject_cast<QTableWidget*>(WidgetOf(control));
+    // While a cell is edited its editor has the keys, so these come only from the list itself.
+    if (!grid || !table) return false;
+    StringGrid& g = **grid;
+    if (event->key() == Qt::Key_Delete && table->currentRow() >= 0) {
+        const int row = table->currentRow() + g.fixed_rows;
+        if (row >= g.row_count) return true;  // the empty row to type into
+        form_.DeleteGridRow(g, row);
+        Refresh();
+        return true;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        const std::string error = form_.PasteGridPoints(g, clipboard ? clipboard->text().toStdString() : "");
+        if (!error.empty()) ui_.MessageBox(control, kApplicationTitle, error);
+        Refresh();
+        return true;
+    }
+    return false;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        if (const auto grid = grid_names_.find(watched); grid != grid_names_.end())
+            if (GridKey(grid->second, static_cast<QKeyEvent*>(event))) return true;
+    }
     const auto it = edit_names_.find(watched);
     if (it != edit_names_.end()) {
         if (event->type() == QEvent::KeyPress)

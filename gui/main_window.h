@@ -105,6 +105,8 @@ private:
     void ShowPopup(const std::string& control, const PopupMenu& menu, const QPoint& global_pos);
     // A typed key through the model's filter; true when the key is used up.
     bool FilterKey(const std::string& control, QLineEdit* edit, QKeyEvent* event);
+    // Delete and paste on a point list; true when the key is used up.
+    bool GridKey(const std::string& control, QKeyEvent* event);
 
     TForm1& form_;
     QtUserInterface& ui_;
@@ -114,6 +116,7 @@ private:
     std::vector<Binding> bindings_;
     std::map<std::string, std::size_t> by_name_;
     std::map<QObject*, std::string> edit_names_;
+    std::map<QObject*, std::string> grid_names_;
     bool refreshing_ = false;
     int running_ = 0;
     bool sized_ = false;

@@ -354,8 +354,10 @@ void MainWindow::AddUpDown(const std::string& name, UpDown* spin) {
 void MainWindow::AddStringGrid(const std::string& name, StringGrid* grid) {
     auto* w = new QTableWidget;
     w->setProperty("fullWidth", true);
-    w->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    w->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // X, Y, the name (and the plane) are typed into their cells; the results are not.
+    w->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                       QAbstractItemView::AnyKeyPressed);
+    w->setSelectionBehavior(QAbstractItemView::SelectItems);
     w->setSelectionMode(QAbstractItemView::SingleSelection);
     w->verticalHeader()->setVisible(false);
     w->verticalHeader()->setDefaultSectionSize(18);
@@ -369,6 +371,13 @@ void MainWindow::AddStringGrid(const std::string& name, StringGrid* grid) {
                          grid->col = std::max(col, 0);
                          Run(name + "Click");
                      });
+    QObject::connect(w, &QTableWidget::itemChanged, this, [this, grid](QTableWidgetItem* item) {
+        if (refreshing_) return;
+        form_.EditGridCell(*grid, item->column(), item->row() + grid->fixed_rows, item->text().toStdString());
+        Refresh();
+    });
+    w->installEventFilter(this);
+    grid_names_[w] = name;
     QObject::connect(w, &QWidget::customContextMenuRequested, this, [this, grid, w, name](QPoint pos) {
         form_.sg = grid;
         Run(name + "MouseDown");
@@ -383,10 +392,15 @@ void MainWindow::AddStringGrid(const std::string& name, StringGrid* grid) {
                          if (!*sizing) (*user_widths)[column] = width;
                      });
     Binding b{name, w, nullptr, grid, {}};
-    b.refresh = [grid, w, user_widths, sizing] {
+    b.refresh = [this, grid, w, user_widths, sizing] {
         const int fixed = std::clamp(grid->fixed_rows, 0, grid->row_count);
         if (w->columnCount() != grid->col_count) w->setColumnCount(grid->col_count);
-        if (w->rowCount() != grid->row_count - fixed) w->setRowCount(grid->row_count - fixed);
+        // After the last point one empty row more, to type the next one into.
+        const int last = grid->row_count - 1;
+        const bool typing_row = last >= fixed && !(grid->Cell(1, last).empty() && grid->Cell(2, last).empty());
+        const int rows = grid->row_count - fixed + (typing_row ? 1 : 0);
+        if (w->rowCount() != rows) w->setRowCount(rows);
+        const int editable = form_.GridLastEditableColumn(*grid);
         *sizing = true;
         const QFontMetrics cell_metrics = w->fontMetrics();
         const QFontMetrics head_metrics = w->horizontalHeader()->fontMetrics();
@@ -397,15 +411,15 @@ void MainWindow::AddStringGrid(const std::string& name, StringGrid* grid) {
             if (h->text() != head) h->setText(head);
             int width = c < static_cast<int>(grid->col_widths.size()) ? grid->col_widths[c] : grid->default_col_width;
             width = std::max(width, head_metrics.horizontalAdvance(head) + kCellPadding);
-            for (int r = fixed; r < grid->row_count; ++r) {
+            const Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled |
+                                        (c >= 1 && c <= editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
+            for (int r = fixed; r < fixed + rows; ++r) {
                 QTableWidgetItem* item = w->item(r - fixed, c);
                 const QString text = Q(grid->Cell(c, r));
                 if (!text.isEmpty()) width = std::max(width, cell_metrics.horizontalAdvance(text) + kCellPadding);
-                if (!item) {
-                    if (text.isEmpty()) continue;
-                    w->setItem(r - fixed, c, item = new QTableWidgetItem);
-                }
+                if (!item) w->setItem(r - fixed, c, item = new QTableWidgetItem);
                 if (item->text() != text) item->setText(text);
+                if (item->flags() != flags) item->setFlags(flags);
             }
             if (const auto user = user_widths->find(c); user != user_widths->end()) width = user->second;
             if (w->columnWidth(c) != width) w->setColumnWidth(c, width);

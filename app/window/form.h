@@ -124,6 +124,13 @@ public:
     void N1Click();
     void N2Click();
     void SpeedButton8Click();
+    // The point lists edited by hand (StringGrid1 or StringGrid2): X, Y, name and, on the sky
+    // list, the plane typed into a cell (a row at the end adds a point), a row deleted, lines of
+    // "X,Y" or "X<tab>Y" pasted at the end of the list ("" or why nothing was pasted).
+    int GridLastEditableColumn(const StringGrid& g) const;
+    void EditGridCell(StringGrid& g, int col, int row, const std::string& text);
+    void DeleteGridRow(StringGrid& g, int row);
+    std::string PasteGridPoints(StringGrid& g, const std::string& text);
     // The conforming building of the comparison: acquired from its own selection, or dropped.
     void AcquireConformingClick();
     void ClearConformingClick();
@@ -364,6 +371,7 @@ public:
     EqualTimeGrid& ShadowGrid();
 
 private:
+    void GridPointsChanged(StringGrid& g, int row);
     // The window's progress bar, labels, message boxes and pump, for diagram runs and (while
     // ShowProgress is set) for the outline operations.
     class FormFeedback : public velsorn::Feedback {

@@ -149,8 +149,9 @@ void TForm1::TempPointsToSG(int sgno) {
         if (p.id < 0) continue;
         ++n;
         g.SetCell(0, n, std::to_string(n));
-        g.SetCell(1, n, GeneralNumber(p.pt.x));
-        g.SetCell(2, n, GeneralNumber(p.pt.y));
+        // Picks land anywhere between drawing units; a thousandth of a unit is all they mean.
+        g.SetCell(1, n, GeneralNumber(std::round(p.pt.x * 1000) / 1000));
+        g.SetCell(2, n, GeneralNumber(std::round(p.pt.y * 1000) / 1000));
         g.SetCell(4, n, GeneralNumber(p.pt.z / 1000));
         g.SetCell(3, n, p.Name.empty() ? std::to_string(n) : p.Name);
         for (int c = 5; c <= (g.col_count >= 11 ? 10 : 7); ++c) g.SetCell(c, n, "");
