@@ -59,7 +59,7 @@ void ClearLayer(host::IDocument& doc, const std::string& layer) {
     set->Select(host::SelectMode::All, {}, {}, {{8, layer}});
     std::vector<host::Ref<host::IEntity>> doomed;
     for (int i = 0; i < set->Count(); ++i) doomed.push_back(set->Item(i));
-    set->Clear();
+    set->Delete();
     for (auto& e : doomed) e->Delete();
 }
 
@@ -92,9 +92,9 @@ void TForm1::BuildSkyCheckControls() {
     edit(SkyRoadSlope, "SkyRoadSlope", "", "道路 勾配");
     edit(SkyRoadDistance, "SkyRoadDistance", "", "適用距離", "ﾒｰﾄﾙ");
     edit(SkyNeighbourRise, "SkyNeighbourRise", "", "隣地 立上り", "ﾒｰﾄﾙ");
-    edit(SkyNeighbourSlope, "SkyNeighbourSlope", "", "勾配");
+    edit(SkyNeighbourSlope, "SkyNeighbourSlope", "", "隣地 勾配");
     edit(SkyNorthRise, "SkyNorthRise", "", "北側 立上り", "ﾒｰﾄﾙ");
-    edit(SkyNorthSlope, "SkyNorthSlope", "", "勾配");
+    edit(SkyNorthSlope, "SkyNorthSlope", "", "北側 勾配");
     edit(SkyAbsoluteHeight, "SkyAbsoluteHeight", "", "絶対高さ", "ﾒｰﾄﾙ");
     const auto check = [this](CheckBox& c, const std::string& name, const std::string& caption) {
         Add(c, name, 4);

@@ -37,7 +37,9 @@ protected:
     int OnLayer(const std::string& layer, const std::string& entity) {
         auto set = host::BuildingSelectionSet(*Doc());
         set->Select(host::SelectMode::All, {}, {}, {{8, layer}, {0, entity}});
-        return set->Count();
+        const int n = set->Count();
+        set->Delete();
+        return n;
     }
 };
 
@@ -69,6 +71,7 @@ TEST_F(SkyCheckForm, CheckListsMarksAndComparesWithEachLimitsBuilding) {
     f.SkyRoads.text = "1:6";
     f.SkyCheckClick();
     EXPECT_TRUE(LastUi().messages.empty()) << LastUi().messages.at(0).text;
+    EXPECT_FALSE(HasSelectionSet("ssSorn"));  // the layers were read without leaving a selection
     const StringGrid& g = f.StringGrid1;
     // Road 20 m at most 3 m apart: 8; neighbour east, north, west (15, 20, 15 m at most 8 m
     // apart): 3 + 4 + 3; north 20 m at most 2 m apart: 11.
@@ -119,7 +122,7 @@ TEST_F(SkyCheckForm, WhatStopsTheCheck) {
         {[](TForm1& f) { f.SkyRoads.text = "5:6"; }, "no edge 5"},
         {[](TForm1& f) { f.SkySiteLayer.text = "NOTHING"; }, "NOTHING"},
         {[](TForm1& f) { f.SkyRoads.text = "1:6", f.SkyAbsoluteHeight.text = "9"; }, "絶対高さ 9.000 m"},
-        {[](TForm1& f) { f.SkyRoads.text = "1:6", f.SkyNorthSlope.text = "steep"; }, "「勾配」は数値"},
+        {[](TForm1& f) { f.SkyRoads.text = "1:6", f.SkyNorthSlope.text = "steep"; }, "「北側 勾配」は数値"},
         {[](TForm1& f) {
              f.SkyRoads.text = "1:6";
              f.SkyLimitRoad.checked = f.SkyLimitNeighbour.checked = f.SkyLimitNorth.checked = false;
