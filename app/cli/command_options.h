@@ -45,6 +45,8 @@ namespace velsorn {
 std::string OpenDrawingFor(const std::string& command, const Options& o, Session& s, int& status);
 // Writes the drawing to -o and, when asked, the picture to --picture; returns the exit status.
 int WriteResult(const Options& o, Session& s, const CommandContext& c);
+// "" or why the file that --settings names cannot be read (missing, a folder, a pipe ...).
+std::string SettingsFileProblem(const Options& o);
 // Every option given is one of those allowed; "" or the first unknown one.
 std::string CheckAllowed(const Options& o, const std::vector<std::string>& allowed);
 

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "core/file_check.h"
 #include "app/cli/command_options.h"
 #include "app/cli/command_sky.h"
 #include "core/site_parameters.h"
@@ -92,6 +93,8 @@ std::string ReadSkyPoints(const std::string& command, const Options& o, std::vec
             ++k;
         }
     } else {
+        if (const std::string why = UnreadableReason(file->second); !why.empty())
+            return "cannot read the points file " + file->second + ": " + why;
         std::ifstream in(file->second);
         if (!in) return "cannot read the points file " + file->second;
         std::string line;

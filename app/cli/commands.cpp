@@ -6,6 +6,8 @@
 #include "app/cli/command_tools.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 
 #include "app/cli/command_site.h"
 #include "app/cli/sample_building.h"
+#include "core/file_check.h"
 #include "app/script/script_runner.h"
 #include "cad/dxf_io.h"
 
@@ -125,8 +128,7 @@ int RunDiagramCommand(const std::string& command, const Options& o, const Comman
     const auto out_it = o.values.find("-o");
     if (out_it == o.values.end()) return Fail(c, command + " needs -o OUT.dxf", 2);
     const auto settings_it = o.values.find("--settings");
-    if (settings_it != o.values.end() && !std::filesystem::exists(settings_it->second))
-        return Fail(c, "settings file not found: " + settings_it->second);
+    if (std::string e = SettingsFileProblem(o); !e.empty()) return Fail(c, e);
 
     Session s(*c.out, c.paths, settings_it == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings_it->second));
     s.save_settings = false;
@@ -245,7 +247,8 @@ std::string ApplyEqualTimeOptions(const Options& o, TForm1& f) {
             f.CheckBox8.checked = false;
         } else {
             double n = 0;
-            if (!ParseNumber(it->second, n) || n != static_cast<int>(n) || n < f.UpDown5.min || n > f.UpDown5.max)
+            // The range first: casting a number beyond int is undefined.
+            if (!ParseNumber(it->second, n) || n < f.UpDown5.min || n > f.UpDown5.max || n != std::floor(n))
                 return "--smoothing needs off or a factor " + std::to_string(f.UpDown5.min) + ".." +
                        std::to_string(f.UpDown5.max);
             f.CheckBox8.checked = true;
@@ -290,17 +293,25 @@ int Script(const std::vector<std::string>& args, const CommandContext& c) {
         if (name != "--settings") return Fail(c, "unknown option " + name, 2);
     const std::string file = o.positional[0];
     std::ifstream in;
-    std::error_code ec;
-    if (file != "-" && std::filesystem::is_directory(file, ec)) return Fail(c, "script " + file + " is a folder, not a file");
     if (file != "-") {
+        if (const std::string why = UnreadableReason(file); !why.empty())
+            return Fail(c, "cannot read script " + file + ": " + why);
         in.open(file);
         if (!in) return Fail(c, "cannot read script " + file);
     }
     const auto settings = o.values.find("--settings");
+    // A script's settings file may be new (the session writes it), but not a folder or a pipe.
+    if (std::error_code ec; settings != o.values.end() && std::filesystem::exists(settings->second, ec))
+        if (std::string e = SettingsFileProblem(o); !e.empty()) return Fail(c, e);
     Session s(*c.out, c.paths, settings == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings->second));
     s.export_picture = c.export_picture;
     s.note = NotesTo(c);
-    const int status = RunScript(file == "-" ? std::cin : in, file, s, *c.err);
+    int status = RunScript(file == "-" ? std::cin : in, file, s, *c.err);
+    // Standard input read through stdio keeps its read error there, not in the stream.
+    if (status == 0 && file == "-" && std::ferror(stdin)) {
+        *c.err << "-: the script could not be read further\n";
+        status = 2;
+    }
     const std::string error = s.Close();
     if (status == 0 && !error.empty()) return 1;
     return status;
