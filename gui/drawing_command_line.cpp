@@ -174,7 +174,12 @@ bool DrawingWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void DrawingWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        Cancel();
+        // What was typed belongs to what Esc ends: sent with the next Enter it would answer the
+        // next request.
+        input_->clear();
+        canvas_->setFocus(Qt::OtherFocusReason);
+        if (request_.kind != Request::None) Cancel();
+        else if (stop_run) stop_run();
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

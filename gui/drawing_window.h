@@ -113,6 +113,8 @@ public:
     // True while the main window runs a handler that draws: typed commands, undo and redo wait
     // until it ends, so they neither change the drawing under the run nor stop it waiting for text.
     std::function<bool()> busy;
+    // Esc while no request waits: stops the run of the main window, if one is going.
+    std::function<void()> stop_run;
     std::function<PictureSheet()> picture_sheet;  // the conditions exported pictures carry
     // The drawing's undo and redo (menu, Ctrl+Z, Ctrl+Y); refused while a command waits.
     void UndoStep();

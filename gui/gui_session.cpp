@@ -89,6 +89,10 @@ GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::pat
         main_window->Refresh();
         drawing_window->SetStatusNote(form.BuildingSourceText());
     };
+    main_window->save_drawing = [this] { drawing_window->Save(); };
+    main_window->undo_drawing = [this] { drawing_window->UndoStep(); };
+    main_window->redo_drawing = [this] { drawing_window->RedoStep(); };
+    drawing_window->stop_run = [this] { main_window->StopRun(); };
     // Closing the main window ends the program, so it too must not lose the drawing.
     main_window->may_close = [this] { return drawing_window->MayDiscardDrawing(); };
     ui.after_events = [this] {

@@ -17,8 +17,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -90,6 +92,7 @@ MainWindow::MainWindow(TForm1& form, QtUserInterface& ui) : form_(form), ui_(ui)
     small.setPixelSize(11);
     setFont(small);
     Build();
+    AddShortcuts();
     move(form_.Left, form_.Top);
     ui_.parent = this;
     Refresh();
@@ -162,6 +165,33 @@ void MainWindow::Build() {
     };
     by_name_[b.name] = bindings_.size();
     bindings_.push_back(std::move(b));
+}
+
+void MainWindow::AddShortcuts() {
+    const auto add = [this](const QList<QKeySequence>& keys, std::function<void()> action) {
+        for (const QKeySequence& key : keys) {
+            auto* shortcut = new QShortcut(key, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            QObject::connect(shortcut, &QShortcut::activated, this, action);
+        }
+    };
+    add(QKeySequence::keyBindings(QKeySequence::Save), [this] {
+        if (save_drawing) save_drawing();
+    });
+    add(QKeySequence::keyBindings(QKeySequence::Undo), [this] {
+        if (undo_drawing) undo_drawing();
+    });
+    QList<QKeySequence> redo{QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::Redo))
+        if (!redo.contains(k)) redo.append(k);
+    add(redo, [this] {
+        if (redo_drawing) redo_drawing();
+    });
+    add({QKeySequence(Qt::Key_Escape)}, [this] { StopRun(); });
+}
+
+void MainWindow::StopRun() {
+    if (Running()) form_.DrawingActive = false;
 }
 
 QSize MainWindow::DefaultSize() const {
@@ -286,10 +316,23 @@ QWidget* MainWindow::WidgetOf(const std::string& control) const {
 bool MainWindow::FilterKey(const std::string& control, QLineEdit* edit, QKeyEvent* event) {
     if (edit->isReadOnly()) return false;
     form_.FocusedControl = control;
+    // Editing keys change no character of their own: the field does them (its text reaches the model).
+    for (QKeySequence::StandardKey key : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                          QKeySequence::Undo, QKeySequence::Redo})
+        if (event->matches(key)) return false;
     QString typed = event->text();
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) typed = QString(QChar(kKeyEnter));
-    else if (event->key() == Qt::Key_Backspace) typed = QString(QChar(kKeyBackspace));
-    else if (event->matches(QKeySequence::Paste)) typed = QString(QChar(char16_t(22)));
+    bool pasted = false;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        typed = QString(QChar(kKeyEnter));
+    } else if (event->key() == Qt::Key_Backspace) {
+        typed = QString(QChar(kKeyBackspace));
+    } else if (event->matches(QKeySequence::Paste)) {
+        // A paste is typing: what the field's filter lets through of the clipboard's first line.
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        typed = clipboard ? clipboard->text().section(QLatin1Char('\n'), 0, 0).trimmed() : QString();
+        pasted = true;
+        if (typed.isEmpty()) return true;
+    }
     if (typed.isEmpty()) return false;  // arrows, Home, Delete: keys the filters never see
 
     QString kept;
@@ -303,7 +346,7 @@ bool MainWindow::FilterKey(const std::string& control, QLineEdit* edit, QKeyEven
     if (enter && form_.FocusedControl != control) {
         if (QWidget* next = WidgetOf(form_.FocusedControl)) next->setFocus(Qt::TabFocusReason);
     }
-    if (kept == typed) return false;  // the field takes the key as it is
+    if (kept == typed && !pasted) return false;  // the field takes the key as it is
     // Some characters were refused: put in only what the filter let through.
     QString rest;
     for (QChar ch : kept)
@@ -317,7 +360,35 @@ bool MainWindow::FilterKey(const std::string& control, QLineEdit* edit, QKeyEven
     return true;
 }
 
+bool MainWindow::GridKey(const std::string& control, QKeyEvent* event) {
+    const ControlRef ref = form_.Find(control);
+    auto* const* grid = std::get_if<StringGrid*>(&ref);
+    auto* table = qobject_cast<QTableWidget*>(WidgetOf(control));
+    // While a cell is edited its editor has the keys, so these come only from the list itself.
+    if (!grid || !table) return false;
+    StringGrid& g = **grid;
+    if (event->key() == Qt::Key_Delete && table->currentRow() >= 0) {
+        const int row = table->currentRow() + g.fixed_rows;
+        if (row >= g.row_count) return true;  // the empty row to type into
+        form_.DeleteGridRow(g, row);
+        Refresh();
+        return true;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        const std::string error = form_.PasteGridPoints(g, clipboard ? clipboard->text().toStdString() : "");
+        if (!error.empty()) ui_.MessageBox(control, kApplicationTitle, error);
+        Refresh();
+        return true;
+    }
+    return false;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        if (const auto grid = grid_names_.find(watched); grid != grid_names_.end())
+            if (GridKey(grid->second, static_cast<QKeyEvent*>(event))) return true;
+    }
     const auto it = edit_names_.find(watched);
     if (it != edit_names_.end()) {
         if (event->type() == QEvent::KeyPress)

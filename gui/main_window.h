@@ -59,6 +59,11 @@ public:
     std::function<void()> after_handler;
     // Asked before the window closes (the program ends with it); false keeps it open.
     std::function<bool()> may_close;
+    // The drawing's keys, heard here too: Ctrl+S saves, Ctrl+Z undoes, Ctrl+Y redoes (an edit
+    // field with the focus keeps Ctrl+Z and Ctrl+Y for its own text).
+    std::function<void()> save_drawing, undo_drawing, redo_drawing;
+    // Esc during a run: the run stops at its next check, as with its stop button.
+    void StopRun();
 
     // The widget that shows a control (the edit field for edits), for tests and focus moves.
     QWidget* WidgetOf(const std::string& control) const;
@@ -80,6 +85,7 @@ private:
     };
 
     void Build();
+    void AddShortcuts();
     QWidget* PageArea(int page);
     static QScrollArea* ScrollOf(QWidget* page);
     QSize DefaultSize() const;
@@ -99,6 +105,8 @@ private:
     void ShowPopup(const std::string& control, const PopupMenu& menu, const QPoint& global_pos);
     // A typed key through the model's filter; true when the key is used up.
     bool FilterKey(const std::string& control, QLineEdit* edit, QKeyEvent* event);
+    // Delete and paste on a point list; true when the key is used up.
+    bool GridKey(const std::string& control, QKeyEvent* event);
 
     TForm1& form_;
     QtUserInterface& ui_;
@@ -108,6 +116,7 @@ private:
     std::vector<Binding> bindings_;
     std::map<std::string, std::size_t> by_name_;
     std::map<QObject*, std::string> edit_names_;
+    std::map<QObject*, std::string> grid_names_;
     bool refreshing_ = false;
     int running_ = 0;
     bool sized_ = false;

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <thread>
 
+#include "core/usable_cpus.h"
+
 namespace velsorn {
 
 namespace {
@@ -14,11 +16,12 @@ namespace {
 SkyPointResult MeasureOnEdges(const SkyEdges& skyEdges, const SkyInput& in, OutlineWorkspace& ws) {
     SkyPointResult r;
     SkyProjection projection;
-    r.traced = GetTenkuLineOfEdges(skyEdges, in, ws, projection);
-    if (!r.traced) return r;
-    r.factors = GetTenkuRitu(projection.outline, in);
-    r.outline = std::move(projection.outline);
+    GetTenkuLineOfEdges(skyEdges, in, ws, projection);
+    r.factors = GetTenkuRitu(projection.cover, in);
+    // Only the rings outlive the point: the chords and stretches go with the projection.
+    r.outline = projection.cover.Rings();
     ws.ChainLines.clear();
+    ws.ChainLines.shrink_to_fit();
     return r;
 }
 
@@ -28,10 +31,7 @@ SkyPointResult MeasureSkyPoint(const std::vector<TLineEnt>& building, const SkyI
     return MeasureOnEdges(PrepareSkyEdges(building, in.plane), in, ws);
 }
 
-unsigned SkyThreads() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : n;
-}
+unsigned SkyThreads() { return UsableCpus(); }
 
 std::vector<SkyPointResult> MeasureSkyPoints(const std::vector<TLineEnt>& building,
                                              const std::vector<SkyInput>& inputs, unsigned threads,

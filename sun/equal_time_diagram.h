@@ -99,7 +99,7 @@ struct EqualTimeRun {
     std::function<bool(int item)> ticked;         // default: site.durations
     std::function<std::string(int item)> text;    // default: kDurationTexts
     std::function<void()> RunEsc;                 // the caller's side of a stop; DrawingActive is cleared anyway
-    int threads = 0;                              // counting threads, 0: both cores
+    int threads = 0;                              // counting threads, 0: two (one on a single usable CPU)
     // Sees the counts each ticked duration's regions are taken from, with its threshold (checks).
     std::function<void(int item, double T, const RasterFrame& frame, const ShadowCounts& counts)> before_regions;
 };
@@ -109,7 +109,11 @@ struct EqualTimeResult {
     double mesh_size = 0;    // s
     int samples = 0;         // n
     bool stopped = false;    // the stop button ended the run
+    bool nothing_to_draw = false;  // no place is shaded that long; the user was told why
 };
+
+// Why no equal-time line can be drawn: no place is in shadow for `hours` within the window.
+std::string NoPlaceShadedMessage(double hours, const SiteConditions& site);
 
 // DrawToujikan5A: one undo group holding every line, label and the mesh note. A failing output
 // call closes the undo group, clears DrawingActive and passes the HostError on.

@@ -13,6 +13,7 @@
 
 #include "core/geometry.h"
 #include "core/tolerances.h"
+#include "core/usable_cpus.h"
 #include "sun/raster_hull.h"
 
 namespace velsorn {
@@ -450,7 +451,7 @@ bool EqualTimeGrid::AccumulateQuads(const QuadSource& source, const SamplePlan& 
     const RasterFrame f = plan.frame;
     const int M = std::clamp(f.M, 0, kCountGridSize);
     raster_.Reset(M);
-    if (threads <= 0) threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
+    if (threads <= 0) threads = std::clamp(static_cast<int>(UsableCpus()), 1, 2);
     // Each thread holds two difference grids of 8 MB (thread 0 uses the counts for one of them):
     // three threads keep the counts and the scratch under 64 MB.
     threads = std::clamp(threads, 1, std::clamp(plan.n - 1, 1, kMaxCountingThreads));

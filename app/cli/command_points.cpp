@@ -6,9 +6,10 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/cli/command_context.h"
+#include "app/cli/command_jobs.h"
+#include "app/cli/command_site.h"
 #include "core/file_check.h"
-#include "app/cli/command_options.h"
-#include "app/cli/command_tools.h"
 
 namespace velsorn {
 namespace {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/window/form.h"
+#include "app/window/sky_list_columns.h"
 #include "core/app_title.h"
 #include "sky/sky_points.h"
 
@@ -11,21 +12,17 @@ namespace velsorn {
 
 namespace {
 
-// The list's columns beyond the point's own (0 number, 1 X, 2 Y, 3 name, 4 plane height).
-constexpr int kPlanned = 5, kConforming = 6, kArea = 7;
-// With a conforming building held: its factor, the difference and the verdict.
-constexpr int kConformingBuilding = 8, kDifference = 9, kVerdict = 10;
+using namespace sky_list;
 
 std::string FailureText(const SkyPointResult& r) {
-    if (!r.traced) return "輪郭を作れません";
-    switch (r.factors.failure) {
-        case SkyFailure::kSkyMeasured: return "";
-        case SkyFailure::kNoOutline: return "輪郭を作れません";
-        case SkyFailure::kTooFewCorners: return "角が足りません";
-        case SkyFailure::kNoTriangles: return "三斜がありません";
-        case SkyFailure::kSurrounded: return "建物に囲まれた測定点です";
-    }
-    return "";
+    return r.factors.failure == SkyFailure::kNothingAbove ? kNothingAboveMessage : "";
+}
+
+// A building with no part above the plane (lines without thickness) hides no sky there.
+bool RisesAbove(const std::vector<TLineEnt>& edges, long double plane) {
+    for (const TLineEnt& e : edges)
+        if (e.st.z > plane || e.ed.z > plane) return true;
+    return false;
 }
 
 void AddStatus(std::string& status, const std::string& text) {
@@ -92,20 +89,20 @@ void TForm1::Button9Click() {
     for (int r = 1; r < g.row_count; ++r) {
         g.SetCell(kPlanned, r, "");
         g.SetCell(kConforming, r, "");
-        if (g.Cell(4, r).find(':') != std::string::npos) g.SetCell(4, r, "0");
-        if (g.Cell(1, r).empty() || g.Cell(2, r).empty()) {
+        if (g.Cell(kPlane, r).find(':') != std::string::npos) g.SetCell(kPlane, r, "0");
+        if (g.Cell(kX, r).empty() || g.Cell(kY, r).empty()) {
             missing = true;
             break;
         }
         ListedPoint p;
         p.row = r;
         double x = 0, y = 0, z = 0;
-        if (!ParsePointText(g.Cell(1, r) + "," + g.Cell(2, r) + ",0", x, y, z)) {
+        if (!ParsePointText(g.Cell(kX, r) + "," + g.Cell(kY, r) + ",0", x, y, z)) {
             p.measurable = false;
             p.status = "座標が数値ではありません";
         }
         IDPOINT1 = {x, y, 0};
-        if (!g.Cell(4, r).empty()) MENTAKA = g.Cell(4, r);
+        if (!g.Cell(kPlane, r).empty()) MENTAKA = g.Cell(kPlane, r);
         double metres = 0;
         if (!MENTAKA.empty() && !ParseNumber(MENTAKA, metres)) AddStatus(p.status, "測定面が数値でないため 0 m で計算");
         p.in.point = IDPOINT1;
@@ -162,14 +159,18 @@ void TForm1::Button9Click() {
                     if (!e.quiet()) ui().MessageBox("Form1", kApplicationTitle, e.what());
                 }
             }
-        } else if (mine) {
-            AddStatus(status, FailureText(*mine));
         }
+        if (mine) AddStatus(status, FailureText(*mine));
         if (compare) {
             for (int c : {kConformingBuilding, kDifference, kVerdict}) g.SetCell(c, r, "");
-            if (theirs && theirs->ok()) g.SetCell(kConformingBuilding, r, FormatFixed(theirs->factors.gaisetu, 3));
-            else if (theirs) AddStatus(status, "適合建物: " + FailureText(*theirs));
-            if (mine && mine->ok() && theirs && theirs->ok()) {
+            // A conforming building drawn flat (no thickness) is a selection mistake, not open sky.
+            const bool flat = theirs && !RisesAbove(ConformingEdges, p.in.plane);
+            if (theirs && theirs->ok() && !flat) g.SetCell(kConformingBuilding, r, FormatFixed(theirs->factors.gaisetu, 3));
+            if (flat)
+                AddStatus(status, "適合建物: 測定面より高い部分がありません（厚さのある図形を選択して下さい）");
+            else if (theirs && !FailureText(*theirs).empty())
+                AddStatus(status, "適合建物: " + FailureText(*theirs));
+            if (mine && mine->ok() && theirs && theirs->ok() && !flat) {
                 // Compared as shown, to the 0.001 % the list prints.
                 const double a = RoundDecimals(mine->factors.naisetu, 3);
                 const double b = RoundDecimals(theirs->factors.gaisetu, 3);

@@ -1,5 +1,5 @@
-// Option parsing and selection queueing of the one-shot commands.
-#include "app/cli/command_options.h"
+// Option parsing, selection queueing, opening and writing out of the one-shot commands.
+#include "app/cli/command_context.h"
 
 #include <ostream>
 #include <sstream>
@@ -87,10 +87,6 @@ int Fail(const CommandContext& c, const std::string& text, int status) {
 NoteSink NotesTo(const CommandContext& c) {
     return [err = c.err](const std::string& line) { *err << "velsorn: " << line << '\n'; };
 }
-
-}  // namespace velsorn
-
-namespace velsorn {
 
 std::string CheckAllowed(const Options& o, const std::vector<std::string>& allowed) {
     for (const auto& [name, value] : o.values) {

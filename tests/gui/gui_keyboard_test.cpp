@@ -1,0 +1,136 @@
+// The keyboard in both windows: the drawing's keys heard from the main window, Esc stopping a run
+// from either window, the editing keys of number fields, and Esc on the command line.
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "cad/dxf_io.h"
+#include "tests/gui/gui_fixture.h"
+
+namespace velsorn::gui {
+namespace {
+
+using namespace velsorn::gui::testing;
+
+class Keyboard : public GuiWindows {
+protected:
+    void SetUp() override {
+        GuiWindows::SetUp();
+        // A copy, so that Ctrl+S never writes the samples.
+        copy = folder / "box.dxf";
+        fs::copy_file(Samples() / "box_r2000.dxf", copy);
+        ASSERT_EQ(session->drawing_window->OpenFile(copy), "");
+        session->Show();
+        QApplication::processEvents();
+        AcquireBuilding();
+    }
+    std::size_t Entities() const { return session->cad->document()->drawing().model_space.size(); }
+    void ActivateMain() {
+        session->main_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(session->main_window.get()));
+    }
+    fs::path copy;
+};
+
+TEST_F(Keyboard, SaveUndoAndRedoWorkFromTheMainWindow) {
+    const std::size_t before = Entities();
+    Widget<QAbstractButton>("Button3")->click();
+    const std::size_t drawn = Entities();
+    ASSERT_GT(drawn, before);
+    ActivateMain();
+    // The focus on a button, not in an edit field that keeps Ctrl+Z for its own text.
+    Widget<QAbstractButton>("Button2")->setFocus();
+
+    QTest::keyClick(session->main_window.get(), Qt::Key_S, Qt::ControlModifier);
+    cad::Drawing saved = cad::EmptyDrawing();
+    cad::LoadDxf(copy, saved);
+    EXPECT_EQ(saved.model_space.size(), drawn) << "Ctrl+S saved the drawing to its own file";
+
+    QTest::keyClick(session->main_window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Entities(), before);
+    QTest::keyClick(session->main_window.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Entities(), drawn);
+}
+
+// Esc is pressed at the run's first pump of events, in the window named by the case.
+TEST_F(Keyboard, EscStopsARunningDiagramFromEitherWindow) {
+    for (const bool in_drawing_window : {false, true}) {
+        SCOPED_TRACE(in_drawing_window ? "drawing window" : "main window");
+        QWidget* target = in_drawing_window ? static_cast<QWidget*>(session->drawing_window.get())
+                                            : static_cast<QWidget*>(session->main_window.get());
+        target->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(target));
+        const std::size_t before = Entities();
+        bool pressed_while_running = false;
+        Later([&] {
+            pressed_while_running = session->main_window->Running();
+            QTest::keyClick(in_drawing_window ? session->drawing_window->canvas() : target, Qt::Key_Escape);
+        });
+        Widget<QAbstractButton>("Button6")->click();
+        EXPECT_TRUE(pressed_while_running);
+        EXPECT_EQ(Entities(), before) << "the run stopped before its first line";
+        EXPECT_TRUE(session->drawing_window->log()->toPlainText().contains(QStringLiteral("中止しました: 等時間日影図")));
+        EXPECT_TRUE(Widget<QAbstractButton>("Button6")->isEnabled()) << "the buttons are back after the stop";
+    }
+    // Without a run Esc does nothing to the next one.
+    ActivateMain();
+    QTest::keyClick(session->main_window.get(), Qt::Key_Escape);
+    const std::size_t before = Entities();
+    Widget<QAbstractButton>("Button6")->click();
+    EXPECT_GT(Entities(), before);
+}
+
+TEST_F(Keyboard, NumberFieldsTakeSelectAllCopyPasteAndUndo) {
+    ActivateMain();
+    auto* start = Widget<QLineEdit>("Edit2");
+    start->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("9a.5\nsecond line"));
+    QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(start, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(start->text(), QStringLiteral("9.5")) << "the filter keeps what the field could have typed";
+    EXPECT_EQ(session->form.Edit2.text, "9.5");
+
+    QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(start, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("9.5"));
+
+    QTest::keyClick(start, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(start->text(), QStringLiteral("8.0"));
+    EXPECT_EQ(session->form.Edit2.text, "8.0") << "the undone text reaches the model";
+
+    // A paste of nothing the field takes leaves it as it was.
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    QTest::keyClick(start, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(start->text(), QStringLiteral("8.0"));
+}
+
+TEST_F(Keyboard, EscClearsTheCommandLineAndGivesTheFocusToTheDrawing) {
+    DrawingWindow& w = *session->drawing_window;
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // A pick waits; the user types half an answer, then gives up with Esc.
+    bool cancelled = false;
+    Later([&] {
+        w.input()->setFocus();
+        QTest::keyClicks(w.input(), QStringLiteral("12,"));
+        QTest::keyClick(w.input(), Qt::Key_Escape);
+    });
+    try {
+        w.GetPoint("点を指示: ", std::nullopt);
+    } catch (const std::exception&) {
+        cancelled = true;
+    }
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(w.input()->text().isEmpty()) << "nothing typed is left for the next request";
+    EXPECT_TRUE(w.canvas()->hasFocus());
+
+    // Without a request: the text goes all the same.
+    QTest::keyClicks(w.input(), QStringLiteral("LINE"));
+    QTest::keyClick(w.input(), Qt::Key_Escape);
+    EXPECT_TRUE(w.input()->text().isEmpty());
+}
+
+}  // namespace
+}  // namespace velsorn::gui
