@@ -22,16 +22,28 @@ const TAcadPoint kCentre{0, 0, 0};
 
 long double Cross(long double ax, long double ay, long double bx, long double by) { return ax * by - ay * bx; }
 
-// The point of the chord's line in the direction `angle` (its ends exactly at their angles).
-TAcadPoint PointAt(const SkyChord& c, long double angle) {
-    if (angle == c.from) return c.a;
-    if (angle == c.to) return c.b;
-    const long double ux = std::cos(angle), uy = std::sin(angle);
+// A direction with its cosine and sine, taken once for every chord that meets it.
+struct Ray {
+    long double angle, ux, uy;
+    explicit Ray(long double a) : angle(a), ux(std::cos(a)), uy(std::sin(a)) {}
+};
+
+// The point of the chord's line in the direction of the ray (its ends exactly at their angles).
+TAcadPoint PointAt(const SkyChord& c, const Ray& ray) {
+    if (ray.angle == c.from) return c.a;
+    if (ray.angle == c.to) return c.b;
+    const long double ux = ray.ux, uy = ray.uy;
     const long double dx = c.b.x - c.a.x, dy = c.b.y - c.a.y;
     const long double den = Cross(ux, uy, dx, dy);
     if (den == 0) return Distance2D(kCentre, c.a) < Distance2D(kCentre, c.b) ? c.a : c.b;
     const long double t = std::clamp(-Cross(ux, uy, c.a.x, c.a.y) / den, 0.0L, 1.0L);
     return {c.a.x + t * dx, c.a.y + t * dy, 0};
+}
+
+TAcadPoint PointAt(const SkyChord& c, long double angle) {
+    if (angle == c.from) return c.a;
+    if (angle == c.to) return c.b;
+    return PointAt(c, Ray(angle));
 }
 
 // The same plan point to the bit.
@@ -84,8 +96,9 @@ bool CrossingAngle(const SkyChord& c, const SkyChord& d, long double near, long 
 }
 
 // The nearest chords between two successive event directions lo < hi, appended as stretches.
-void EnvelopeBetween(const std::vector<SkyChord>& chords, const std::vector<int>& active, long double lo,
-                     long double hi, long double R, std::vector<SkyStretch>& out) {
+void EnvelopeBetween(const std::vector<SkyChord>& chords, const std::vector<int>& active, const Ray& rlo,
+                     const Ray& rhi, long double R, std::vector<SkyStretch>& out) {
+    const long double lo = rlo.angle, hi = rhi.angle;
     if (active.empty()) {
         out.push_back({lo, hi, -1, PolarPoint(kCentre, static_cast<double>(lo), R),
                        PolarPoint(kCentre, static_cast<double>(hi), R)});
@@ -95,13 +108,13 @@ void EnvelopeBetween(const std::vector<SkyChord>& chords, const std::vector<int>
     std::vector<long double> r0(n), r1(n);
     std::size_t cur = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        r0[i] = Radius(PointAt(chords[active[i]], lo));
-        r1[i] = Radius(PointAt(chords[active[i]], hi));
+        r0[i] = Radius(PointAt(chords[active[i]], rlo));
+        r1[i] = Radius(PointAt(chords[active[i]], rhi));
         if (r0[i] < r0[cur] || (r0[i] == r0[cur] && r1[i] < r1[cur])) cur = i;
     }
     const long double slack = R * 1e-12L;
     long double at = lo;
-    TAcadPoint from = PointAt(chords[active[cur]], lo);
+    TAcadPoint from = PointAt(chords[active[cur]], rlo);
     // Each change goes to a chord that ends nearer at hi, so there are fewer changes than chords.
     for (std::size_t guard = 0; guard <= n; ++guard) {
         long double best = hi;
@@ -130,7 +143,7 @@ void EnvelopeBetween(const std::vector<SkyChord>& chords, const std::vector<int>
         at = best;
         cur = next;
     }
-    out.push_back({at, hi, active[cur], from, PointAt(chords[active[cur]], hi)});
+    out.push_back({at, hi, active[cur], from, PointAt(chords[active[cur]], rhi)});
 }
 
 void AppendSegment(std::vector<TLineEnt>& chain, TAcadPoint a, TAcadPoint b) {
@@ -183,6 +196,77 @@ void BuildRing(SkyCoverPart& part, long double R) {
 
 }  // namespace
 
+std::vector<char> MayBeNearest(const std::vector<TLineEnt>& segments, long double R, double margin) {
+    constexpr int kBins = 2048;
+    constexpr double kTwoPi = 2 * 3.14159265358979323846;
+    const double width = kTwoPi / kBins;
+    static const std::vector<std::pair<double, double>> edges = [width] {
+        std::vector<std::pair<double, double>> e(kBins + 1);
+        for (int k = 0; k <= kBins; ++k) e[k] = {std::cos(k * width), std::sin(k * width)};
+        return e;
+    }();
+    // Each segment in doubles, its ends counter-clockwise: a at `from`, b at `to` (to may pass 2pi).
+    struct Flat {
+        double ax, ay, bx, by, from, to;
+    };
+    std::vector<Flat> flat(segments.size());
+    std::vector<char> spans(segments.size(), 0);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        Flat f{static_cast<double>(segments[i].st.x), static_cast<double>(segments[i].st.y),
+               static_cast<double>(segments[i].ed.x), static_cast<double>(segments[i].ed.y), 0, 0};
+        double a0 = std::atan2(f.ay, f.ax), a1 = std::atan2(f.by, f.bx);
+        if (a0 < 0) a0 += kTwoPi;
+        if (a1 < 0) a1 += kTwoPi;
+        double turn = a1 - a0;
+        if (turn < 0) turn += kTwoPi;
+        if (turn > kTwoPi / 2) {
+            std::swap(f.ax, f.bx);
+            std::swap(f.ay, f.by);
+            std::swap(a0, a1);
+            turn = kTwoPi - turn;
+        }
+        f.from = a0;
+        f.to = a0 + turn;
+        flat[i] = f;
+        spans[i] = turn > 0;
+    }
+    // Distance along a segment's line in a bin edge's direction (clamped to the segment).
+    const auto radius = [](const Flat& c, const std::pair<double, double>& u) {
+        const double dx = c.bx - c.ax, dy = c.by - c.ay;
+        const double den = u.first * dy - u.second * dx;
+        const double t = den != 0 ? std::clamp(-(u.first * c.ay - u.second * c.ax) / den, 0.0, 1.0) : 0;
+        return std::hypot(c.ax + t * dx, c.ay + t * dy);
+    };
+    std::vector<double> bound(kBins, static_cast<double>(R) + margin);
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+        if (!spans[i]) continue;
+        const Flat& c = flat[i];
+        const long first = static_cast<long>(std::ceil(c.from / width));
+        const long last = static_cast<long>(std::floor(c.to / width));
+        if (first >= last) continue;
+        double before = radius(c, edges[first % kBins]);
+        for (long k = first; k < last; ++k) {
+            const double after = radius(c, edges[(k + 1) % kBins]);
+            double& b = bound[k % kBins];
+            b = std::min(b, std::max(before, after) + margin);
+            before = after;
+        }
+    }
+    std::vector<char> keep(segments.size(), 0);
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+        if (!spans[i]) continue;
+        const Flat& c = flat[i];
+        const long first = static_cast<long>(std::floor(c.from / width));
+        const long last = std::max(first + 1, static_cast<long>(std::ceil(c.to / width)));
+        double reach = 0;
+        for (long k = first; k < last; ++k) reach = std::max(reach, bound[k % kBins]);
+        const double dx = c.bx - c.ax, dy = c.by - c.ay, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(-(c.ax * dx + c.ay * dy) / len2, 0.0, 1.0) : 0;
+        keep[i] = std::hypot(c.ax + t * dx, c.ay + t * dy) - margin <= reach;
+    }
+    return keep;
+}
+
 long double ChainArea(const std::vector<TLineEnt>& chain) {
     long double a = 0;
     for (const TLineEnt& s : chain) a += s.st.x * s.ed.y - s.ed.x * s.st.y;
@@ -192,7 +276,9 @@ long double ChainArea(const std::vector<TLineEnt>& chain) {
 SkyCover CoverOfSegments(const std::vector<TLineEnt>& segments, long double R) {
     SkyCover cover;
     cover.R = R;
-    for (const TLineEnt& s : segments) AddChords(s.st, s.ed, cover.chords);
+    const std::vector<char> near = MayBeNearest(segments, R, 1e-9 * static_cast<double>(R));
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        if (near[i]) AddChords(segments[i].st, segments[i].ed, cover.chords);
     const std::vector<SkyChord>& chords = cover.chords;
 
     std::vector<long double> events{0, kTwoPiL};
@@ -209,12 +295,15 @@ SkyCover CoverOfSegments(const std::vector<TLineEnt>& segments, long double R) {
 
     std::vector<int> active;
     std::size_t started = 0;
+    Ray rhi(events[0]);
     for (std::size_t k = 0; k + 1 < events.size(); ++k) {
-        const long double lo = events[k], hi = events[k + 1];
+        const Ray rlo = rhi;
+        rhi = Ray(events[k + 1]);
+        const long double lo = events[k];
         while (started < byStart.size() && chords[byStart[started]].from <= lo) active.push_back(byStart[started++]);
         active.erase(std::remove_if(active.begin(), active.end(), [&](int c) { return chords[c].to <= lo; }),
                      active.end());
-        EnvelopeBetween(chords, active, lo, hi, R, cover.stretches);
+        EnvelopeBetween(chords, active, rlo, rhi, R, cover.stretches);
     }
 
     // Parts: runs of building between real gaps of sky.

@@ -67,6 +67,11 @@ struct SkyCover {
 // in any order) for a map of radius R.
 SkyCover CoverOfSegments(const std::vector<TLineEnt>& segments, long double R);
 
+// Which segments (map coordinates north up) can be the nearest building in some direction; the
+// others lie behind nearer ones throughout. Decided in doubles: `margin` (drawing units) covers
+// their rounding and any error of the coordinates given.
+std::vector<char> MayBeNearest(const std::vector<TLineEnt>& segments, long double R, double margin);
+
 // Signed area of a closed chain (each segment's start taken), square drawing units.
 long double ChainArea(const std::vector<TLineEnt>& chain);
 

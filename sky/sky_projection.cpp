@@ -300,6 +300,76 @@ void TurnSegments(const std::vector<TLineEnt>& from, long double rot, std::vecto
     }
 }
 
+// The map point of a subdivision point as ProjectPoint gives it, turned north up, in doubles:
+// the same steps (the direction snapped to an axis as Angle2D snaps it; R cos(atan(z / D)) as
+// R D / sqrt(D^2 + z^2)), off by the rounding of doubles only.
+void ApproxMapPoint(const TAcadPoint& p, const SkyInput& in, double R, double c, double s, double& x, double& y) {
+    const double h0 = static_cast<double>(in.plane), pz = static_cast<double>(p.z);
+    double z = h0 >= 0 ? pz - h0 : (pz > 0 ? pz - h0 : 0);
+    if (z < 0) z = 0;
+    const double dx = static_cast<double>(p.x - in.point.x), dy = static_cast<double>(p.y - in.point.y);
+    const double D = std::sqrt(dx * dx + dy * dy);
+    constexpr double kSnap = static_cast<double>(kCoincide);
+    double ux, uy;
+    if (std::fabs(dx) < kSnap) ux = 0, uy = dy > 0 ? 1 : -1;
+    else if (std::fabs(dy) < kSnap) ux = dx > 0 ? 1 : -1, uy = 0;
+    else ux = dx / D, uy = dy / D;
+    const double r = z > 0 ? R * D / std::sqrt(D * D + z * z) : R;
+    x = r * (ux * c - uy * s);
+    y = r * (ux * s + uy * c);
+}
+
+// The subdivision points of one top edge.
+struct TopRun {
+    const TAcadPoint* points;
+    std::size_t count;
+};
+
+// The covered region of the top edges' runs. Which segments can bound it is decided on the
+// projection in doubles; only those are projected exactly (as the drawing projects them) and
+// swept. The map and the list both come here, so they measure one region.
+SkyCover CoverOfRuns(const std::vector<TopRun>& runs, const SkyInput& in) {
+    const long double R = in.R(), rot = in.Rotation();
+    const double Rd = static_cast<double>(R), c = std::cos(static_cast<double>(rot)), s = std::sin(static_cast<double>(rot));
+    std::vector<TLineEnt> approx;
+    std::vector<std::pair<std::size_t, std::size_t>> from;  // (run, index of the segment's first point)
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        double px = 0, py = 0;
+        for (std::size_t k = 0; k < runs[r].count; ++k) {
+            double x, y;
+            ApproxMapPoint(runs[r].points[k], in, Rd, c, s, x, y);
+            if (k > 0) {
+                TLineEnt seg;
+                seg.st = {px, py, 0};
+                seg.ed = {x, y, 0};
+                approx.push_back(seg);
+                from.push_back({r, k - 1});
+            }
+            px = x, py = y;
+        }
+    }
+    const std::vector<char> near = MayBeNearest(approx, R, 1e-7 * Rd);
+    std::vector<TLineEnt> exact;
+    std::size_t lastRun = runs.size(), lastPoint = 0;
+    TAcadPoint lastMap;
+    sky_steps::PlanView view;
+    const auto exactPoint = [&](std::size_t r, std::size_t k) {
+        long double z, h;
+        return sky_steps::TurnAboutCentre(sky_steps::ProjectPointFrom(runs[r].points[k], in, view, z, h), rot);
+    };
+    for (std::size_t i = 0; i < approx.size(); ++i) {
+        if (!near[i]) continue;
+        const auto [r, k] = from[i];
+        TLineEnt seg;
+        // A kept segment after its kept neighbour starts where that one ended (the same bits).
+        seg.st = r == lastRun && k == lastPoint ? lastMap : exactPoint(r, k);
+        seg.ed = exactPoint(r, k + 1);
+        exact.push_back(seg);
+        lastRun = r, lastPoint = k + 1, lastMap = seg.ed;
+    }
+    return CoverOfSegments(exact, R);
+}
+
 // The projection of `edges` and the region it covers. Only the top edges can bound that region:
 // the base edges lie on the rim and the vertical edges are seen edge-on.
 bool ProjectCover(const std::vector<TLineEnt>& edges, const SkyEdges* prepared, const SkyInput& in,
@@ -309,10 +379,9 @@ bool ProjectCover(const std::vector<TLineEnt>& edges, const SkyEdges* prepared, 
     const std::size_t every = n < 101 ? 1 : n / 100;
     if (sink) sink->PhaseStarted(n < 101 ? static_cast<int>(n) : 100);
     int position = 0;
-    const long double rot = in.Rotation();
-    std::vector<TLineEnt> top;  // the top edges' segments, north up
     std::vector<TLineEnt> raw;  // drawing: every segment before the turn
-    std::vector<TAcadPoint> own;
+    std::vector<TopRun> runs;
+    std::vector<std::vector<TAcadPoint>> own;
     for (std::size_t j = 0; j < n; ++j) {
         if (sink && j % every == 0) {
             sink->Progress(++position);
@@ -320,46 +389,18 @@ bool ProjectCover(const std::vector<TLineEnt>& edges, const SkyEdges* prepared, 
         }
         const TLineEnt& e = edges[j];
         if (e.id < 0) continue;
-        if (keepDrawing) {
-            const std::size_t first = raw.size();
-            sky_steps::ProjectEdge(e, in, raw, &out);
-            if (e.id != kSkyTopEdge) continue;
-            for (std::size_t i = first; i < raw.size(); ++i) {
-                TLineEnt s = raw[i];
-                s.st = i > first ? top.back().ed : sky_steps::TurnAboutCentre(s.st, rot);
-                s.ed = sky_steps::TurnAboutCentre(s.ed, rot);
-                top.push_back(s);
-            }
-            continue;
-        }
+        if (keepDrawing) sky_steps::ProjectEdge(e, in, raw, &out);
         if (e.id != kSkyTopEdge || !sky_steps::Projected(e, in.plane)) continue;
-        const TAcadPoint* sub = nullptr;
-        std::size_t count = 0;
         if (prepared) {
-            sub = prepared->points.data() + prepared->first[j];
-            count = prepared->first[j + 1] - prepared->first[j];
+            runs.push_back({prepared->points.data() + prepared->first[j], prepared->first[j + 1] - prepared->first[j]});
         } else {
-            own = sky_steps::SubdivideEdge(e);
-            sub = own.data();
-            count = own.size();
-        }
-        sky_steps::PlanView view;
-        TAcadPoint prev;
-        for (std::size_t k = 0; k < count; ++k) {
-            long double z, h;
-            const TAcadPoint map = sky_steps::TurnAboutCentre(sky_steps::ProjectPointFrom(sub[k], in, view, z, h), rot);
-            if (k > 0) {
-                TLineEnt s;
-                s.st = prev;
-                s.ed = map;
-                top.push_back(s);
-            }
-            prev = map;
+            own.push_back(sky_steps::SubdivideEdge(e));
+            runs.push_back({own.back().data(), own.back().size()});
         }
     }
     if (sink) sink->Progress(0);
-    if (keepDrawing) TurnSegments(raw, rot, out.segments);
-    out.cover = CoverOfSegments(top, in.R());
+    if (keepDrawing) TurnSegments(raw, in.Rotation(), out.segments);
+    out.cover = CoverOfRuns(runs, in);
     ws.ChainLines.clear();
     return !out.cover.Empty();
 }
