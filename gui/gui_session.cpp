@@ -114,14 +114,19 @@ void GuiSession::Show() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
     main_window->show();
-    // The drawing takes the room beside the main window, on whichever side has more of it.
-    const QRect m = main_window->frameGeometry();
-    const int right_room = area.right() - m.right();
-    const int left_room = m.left() - area.left();
-    const int width = std::max(400, std::min(1000, std::max(right_room, left_room) - 8));
-    const int x = right_room >= left_room ? m.right() + 8 : m.left() - 8 - width;
-    drawing_window->setGeometry(std::max(area.left(), x), area.top() + 30, width,
-                                std::min(area.height() - 60, 760));
+    if (form.DrawingWidth > 0) {
+        // Where the user left it.
+        drawing_window->setGeometry(form.DrawingLeft, form.DrawingTop, form.DrawingWidth, form.DrawingHeight);
+    } else {
+        // The drawing takes the room beside the main window, on whichever side has more of it.
+        const QRect m = main_window->frameGeometry();
+        const int right_room = area.right() - m.right();
+        const int left_room = m.left() - area.left();
+        const int width = std::max(400, std::min(1000, std::max(right_room, left_room) - 8));
+        const int x = right_room >= left_room ? m.right() + 8 : m.left() - 8 - width;
+        drawing_window->setGeometry(std::max(area.left(), x), area.top() + 30, width,
+                                    std::min(area.height() - 60, 760));
+    }
     drawing_window->show();
     drawing_window->DocumentChanged();
     drawing_window->Fit();
@@ -132,8 +137,16 @@ std::string GuiSession::Close() {
     if (closed_) return "";
     closed_ = true;
     if (main_window && !main_window->isMinimized() && main_window->isVisible()) {
-        form.Left = main_window->frameGeometry().x();
-        form.Top = main_window->frameGeometry().y();
+        form.Left = main_window->geometry().x();
+        form.Top = main_window->geometry().y();
+    }
+    if (drawing_window && !drawing_window->isMinimized() && !drawing_window->isMaximized() &&
+        drawing_window->isVisible()) {
+        const QRect g = drawing_window->geometry();
+        form.DrawingLeft = g.x();
+        form.DrawingTop = g.y();
+        form.DrawingWidth = g.width();
+        form.DrawingHeight = g.height();
     }
     return form.FormDestroy();
 }

@@ -221,6 +221,8 @@ public:
     // ---- the window
     std::string Caption = kCaption;
     int Left = 0, Top = 0, Width = kWidth, Height = kHeight;
+    // Where the drawing window was when the program last ended; a width of 0: never placed.
+    int DrawingLeft = 0, DrawingTop = 0, DrawingWidth = 0, DrawingHeight = 0;
     bool StayOnTop = false;
     WindowState State = WindowState::Normal;
     std::string FocusedControl;  // "" when no control has the focus
