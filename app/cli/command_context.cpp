@@ -30,7 +30,10 @@ std::string ParseOptions(const std::vector<std::string>& args, std::size_t from,
                 if (i + 1 >= args.size()) return "option " + a + " needs a value";
                 value = args[++i];
             }
-            o.values[name] = value;
+            // Site edges are given one option each; they gather into one list.
+            const bool gathers = name == "--road" || name == "--waterway" || name == "--railway";
+            if (gathers && o.values.count(name)) o.values[name] += "," + value;
+            else o.values[name] = value;
         } else {
             o.positional.push_back(a);
         }

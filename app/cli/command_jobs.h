@@ -21,6 +21,8 @@ int ToLinesCommand(const std::vector<std::string>& args, const CommandContext& c
 int WallCommand(const std::vector<std::string>& args, const CommandContext& c);
 int SkyCommand(const std::vector<std::string>& args, const CommandContext& c);
 int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c);
+// The sky-factor check from the site: points, conforming buildings, verdicts.
+int SkyCheckCommand(const std::vector<std::string>& args, const CommandContext& c);
 // The shadow regulation check; exit status 0 complies, 3 does not.
 int CheckCommand(const std::vector<std::string>& args, const CommandContext& c);
 

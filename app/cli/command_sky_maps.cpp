@@ -128,11 +128,15 @@ SkyMapBook BookOf(TForm1& f, const std::string& drawing_name, int typ, double ax
         std::vector<std::string> row;
         for (int c = 0; c < g.col_count; ++c) row.push_back(g.Cell(c, r));
         book.summary_rows.push_back(row);
+        if (r == 1 && !f.SkyVerdict.limits.empty()) book.summary_verdicts = f.SkyVerdict.Lines();
         const double cx = ax + (r - 1) * step;
         SkyMapPage page;
         page.heading = "測定点 " + g.Cell(sky_list::kName, r) + " (" + g.Cell(sky_list::kX, r) + ", " +
                        g.Cell(sky_list::kY, r) + ")";
         if (!g.Cell(sky_list::kPlanned, r).empty()) page.heading += "  天空率 " + g.Cell(sky_list::kPlanned, r) + " %";
+        // Compared with a conforming building: its factor and the verdict.
+        if (g.col_count > sky_list::kVerdict + 1 && !g.Cell(sky_list::kVerdict, r).empty())
+            page.heading += "  適合建物 " + g.Cell(sky_list::kConformingBuilding, r) + " %  " + g.Cell(sky_list::kVerdict, r);
         else page.heading += "  " + g.Cell(g.col_count - 1, r);
         const double half = std::max(step / 2, 1.3 * R);
         page.pieces.push_back({cx - half, ay - 1.25 * R - 10 * T, cx + half, ay + 1.6 * R});

@@ -41,6 +41,8 @@ const CommandEntry kCommands[] = {
      SkyMapsCommand},
     {"check", "DRAWING --site layer=SITE --class 1|2|3 --plane M -o OUT.dxf",
      "the shadow regulation check: verdict and margins (exit 3: does not comply)", CheckCommand},
+    {"sky-check", "DRAWING --site layer=SITE --zone NAME -o OUT.dxf",
+     "the sky-factor check from the site alone (exit 3: does not comply)", SkyCheckCommand},
 };
 
 }  // namespace

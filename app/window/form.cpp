@@ -23,6 +23,12 @@ T& TForm1::Add(T& control, const std::string& name, int page) {
     by_name_[name] = ControlRef(&control);
     return control;
 }
+// The kinds that controls built in other files of the window take.
+template Edit& TForm1::Add(Edit&, const std::string&, int);
+template Label& TForm1::Add(Label&, const std::string&, int);
+template Button& TForm1::Add(Button&, const std::string&, int);
+template CheckBox& TForm1::Add(CheckBox&, const std::string&, int);
+template ComboBox& TForm1::Add(ComboBox&, const std::string&, int);
 
 TForm1::TForm1(UserInterface& ui, AppPaths paths) : ui_(ui), paths_(std::move(paths)) {
     settings_file_ = SettingsFilePath(paths_);
@@ -335,6 +341,7 @@ void TForm1::BuildControls() {
         {"KiseiPickEdgeClick", [this] { KiseiPickEdgeClick(); }},
         {"KiseiRunClick", [this] { KiseiRunClick(); }},
     };
+    BuildSkyCheckControls();
 }
 
 void TForm1::SetGridHeaders() {

@@ -19,6 +19,7 @@
 #include "app/settings/site_inputs.h"
 #include "core/feedback.h"
 #include "host/output.h"
+#include "regulation/sky_check.h"
 #include "regulation/shadow_check.h"
 #include "regulation/site.h"
 #include "sky/sky_map.h"
@@ -133,6 +134,10 @@ public:
     // The conforming building of the comparison: acquired from its own selection, or dropped.
     void AcquireConformingClick();
     void ClearConformingClick();
+    // The sky-factor check from the site: a zone's numbers into the fields; the points, the
+    // conforming buildings on their layers, 再計算 and the verdicts.
+    void SkyZoneChange();
+    void SkyCheckClick();
     // The shadow regulation check: the site from its layer, an edge's kind set by its number or
     // picked in the drawing (kept in the drawing), and the check drawn with its verdict.
     void KiseiReadSiteClick();
@@ -280,6 +285,14 @@ public:
     Button Button18, Button24, Button9;
     Button AcquireConforming, ClearConforming;
     Label ConformingLabel;
+    // The sky-factor check from the site (also on "天空２")
+    Edit SkySiteLayer, SkyRoads;
+    ComboBox SkyZone;
+    Edit SkyRoadSlope, SkyRoadDistance, SkyNeighbourRise, SkyNeighbourSlope, SkyNorthRise, SkyNorthSlope;
+    Edit SkyAbsoluteHeight;
+    CheckBox SkyLimitRoad, SkyLimitNeighbour, SkyLimitNorth;
+    Button SkyCheckButton;
+    Label SkyCheckLabel;
     // Tab " 設定１"
     Edit Edit27, Edit28, Edit29, Edit30, Edit31, Edit32, Edit33, Edit34, Edit35, Edit36, Edit37;
     Edit Edit38;
@@ -335,6 +348,8 @@ public:
     // The conforming building (the envelope the slant-plane rules allow) that 再計算 compares the
     // planned one with; empty when none is held.
     std::vector<TLineEnt> ConformingEdges;
+    // The verdict of the last 再計算 over the check's points (no limits when it had none).
+    SkyCheckVerdict SkyVerdict;
     // The site of the check tab, and the last check with the drawing it was run in (its inputs
     // hold no building).
     Site KiseiSite;
@@ -392,6 +407,7 @@ private:
     void BuildControls();
     template <class T>
     T& Add(T& control, const std::string& name, int page);
+    void BuildSkyCheckControls();
     void SetGridHeaders();
 
     UserInterface& ui_;
