@@ -193,6 +193,16 @@ void DrawingCanvas::PaintRequestOverlay(QPainter& p) {
         if (snap->kind == cad::SnapPoint::Kind::Center) p.drawEllipse(box);
         else p.drawRect(box);
     }
+    if (kind == DrawingWindow::Request::Insertion && !window_.PlacementPreview().model_space.empty()) {
+        // The block where a click would put it.
+        cad::Drawing& shown = preview_at_cursor_;
+        shown = window_.PlacementPreview();
+        const Point2 w = view.Unmap(at);
+        std::get<cad::InsertGeom>(shown.model_space.front().geom).insertion = {w.x, w.y, 0};
+        p.setOpacity(0.7);
+        marker_.Paint(p, shown, view);
+        p.setOpacity(1);
+    }
     const std::optional<TAcadPoint>& from = window_.request_.base;
     if (from) {
         p.setPen(QPen(QColor(255, 220, 80), 1, Qt::DashLine));

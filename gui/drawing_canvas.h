@@ -54,6 +54,7 @@ private:
     static constexpr int kMarkColor = 30;  // orange: apart from the drawing's usual colours
     DrawingPainter marker_{PaintOptions{kCanvasBackground, 3, QStringLiteral("Noto Sans CJK JP"), false, 2000000, {}, 0}};
     DrawingWindow& window_;
+    cad::Drawing preview_at_cursor_;
     QPointF press_, last_;
     std::optional<QPointF> cursor_;
     bool dragged_ = false;

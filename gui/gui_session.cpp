@@ -72,6 +72,7 @@ GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::pat
         handler_doc_ = doc.get();
         handler_entities_ = doc ? doc->drawing().model_space.size() : 0;
         handler_building_ = form.BuildingEdges;
+        handler_placements_ = drawing_window->Placements();
     };
     main_window->after_handler = [this] {
         drawing_window->SetStatusNote(form.BuildingSourceText());
@@ -81,7 +82,9 @@ GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::pat
         if (!doc || doc.get() != handler_doc_) return;
         if (!form.BuildingEdges.empty() && !SameEdges(form.BuildingEdges, handler_building_))
             drawing_window->Mark(drawing_window->LastSelection(), kBuildingMarkMs);
-        if (doc->drawing().model_space.size() > handler_entities_) drawing_window->FitEntitiesFrom(handler_entities_);
+        // What the user placed was placed in the view the user chose: it stays.
+        if (doc->drawing().model_space.size() > handler_entities_ && drawing_window->Placements() == handler_placements_)
+            drawing_window->FitEntitiesFrom(handler_entities_);
     };
     drawing_window->SetStatusNote(form.BuildingSourceText());
     drawing_window->drawing_renamed = [this](const std::string& from, const std::string& to) {

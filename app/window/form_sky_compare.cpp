@@ -46,6 +46,7 @@ std::map<SkyLimit, std::vector<TLineEnt>> ReadSkyEnvelopes(TForm1& f) {
             host::ReadSelectedEntities(*set, lists);
             std::vector<TLineEnt> edges = lists.lines;
             BuildBuildingModel(lists, edges);
+            set->Delete();
             if (!edges.empty()) found[limit] = std::move(edges);
         }
     } catch (const host::HostError&) {
