@@ -5,10 +5,6 @@
 
 namespace velsorn {
 
-// The largest coordinate magnitude the computations take: beyond it the outline index and the
-// sky projection take their plain forms and the acquisition refuses the building, naming it.
-inline constexpr double kCoordinateLimit = 1e12;
-
 // Two plan points closer than this in x and in y are the same point (drawing units, mm).
 inline constexpr long double kCoincide = 1e-5L;
 // Below this the determinant of two directions means parallel lines.
