@@ -10,9 +10,7 @@ namespace velsorn::gui::testing {
 namespace {
 
 TEST_F(GuiWindows, ShadowCheckTabListsTheSiteAndShowsTheVerdict) {
-    const char* source = std::getenv("VELSORN_SOURCE");
-    ASSERT_NE(source, nullptr);
-    ASSERT_EQ(session->drawing_window->OpenFile(fs::path(source) / "tests/regulation/fixtures/box_site.dxf"), "");
+    ASSERT_EQ(session->drawing_window->OpenFile(fs::path(VELSORN_FIXTURES_DIR) / "box_site.dxf"), "");
     AcquireBuilding();
     TForm1& f = session->form;
     Widget<QAbstractButton>("KiseiReadSite")->click();
