@@ -11,12 +11,12 @@
 int main(int argc, char** argv) {
     const auto paths = velsorn::AppPaths::ForThisProcess(argv[0]);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    // Only the windowed program makes a QApplication; the other commands need no display.
-    if (!args.empty() && args[0] == "gui")
-        return velsorn::gui::RunGui(argc, argv, std::vector<std::string>(args.begin() + 1, args.end()), paths);
-
     velsorn::CommandContext context;
     context.paths = paths;
+    // Only the windowed program makes a QApplication; the other commands need no display.
+    context.run_gui = [&](const std::vector<std::string>& gui_args) {
+        return velsorn::gui::RunGui(argc, argv, gui_args, paths);
+    };
     context.out = &std::cout;
     context.err = &std::cerr;
     context.export_picture = [](const velsorn::cad::Drawing& drawing, const velsorn::PictureSheet& sheet,

@@ -1,14 +1,15 @@
 // 再計算 (Button9Click) of 100 measurement points along the site of the terraces sample: the
-// whole handler as the window runs it (all cores, the AREA polylines in the embedded CAD), the
-// same measurement on one thread, and the plain forms of the projection with the pairwise
-// duplicate test, one point after the other. Before timing, the plain results are checked
-// against the handler's cells: they must be the same to the last printed digit and bit.
+// whole handler as the window runs it (all cores, the AREA polylines in the embedded CAD) and the
+// same measurement on one and on two threads. Before timing, the handler's cells are checked
+// against the measurement on one and two threads (the same digits and bits), and the worst
+// deviation from the exact figure is reported as a counter.
 //
 // The sample has no site layer; its site is taken as the building's plan extent grown by 5 m on
 // every side, and the points lie at equal spacing along that rectangle.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,40 +80,23 @@ Site& TheSite() {
     return site;
 }
 
-// The plain forms, one point after the other, as the handler would compute with them.
-std::vector<SkyPointResult> PlainForms(const std::vector<TLineEnt>& building, const std::vector<SkyInput>& inputs) {
-    std::vector<SkyPointResult> results;
-    OutlineWorkspace ws;
-    for (const SkyInput& in : inputs) {
-        SkyPointResult r;
-        SkyProjection p;
-        r.traced = reference::GetTenkuLine(building, in, ws, p);
-        if (r.traced) r.factors = GetTenkuRitu(p.outline, in);
-        r.outline = std::move(p.outline);
-        results.push_back(std::move(r));
-    }
-    return results;
-}
-
-// "" when the handler's cells are those of the plain forms.
-std::string Compare(Site& site) {
+// "" when the handler's cells are those of the measurement on one thread and on two.
+std::string Compare(Site& site, double& worst) {
     TForm1& f = site.session->form;
     f.Button9Click();
-    const auto plain = PlainForms(f.BuildingEdges, site.inputs);
-    const auto fast = MeasureSkyPoints(f.BuildingEdges, site.inputs, SkyThreads());
-    int measured = 0;
+    const auto one = MeasureSkyPoints(f.BuildingEdges, site.inputs, 1);
+    const auto two = MeasureSkyPoints(f.BuildingEdges, site.inputs, 2);
+    worst = 0;
     for (int k = 0; k < kPoints; ++k) {
-        const SkyPointResult& p = plain[k];
-        const std::string naisetu = p.ok() ? FormatFixed(p.factors.naisetu, 3) : "";
-        if (f.StringGrid1.Cell(5, k + 1) != naisetu) return "point " + std::to_string(k + 1) + ": 計画 differs";
-        if (fast[k].ok() != p.ok() || fast[k].factors.naisetu != p.factors.naisetu ||
-            fast[k].factors.gaisetu != p.factors.gaisetu || fast[k].outline.size() != p.outline.size())
-            return "point " + std::to_string(k + 1) + ": fast and plain forms differ";
-        for (std::size_t i = 0; i < p.outline.size(); ++i)
-            if (!(fast[k].outline[i].st == p.outline[i].st)) return "point " + std::to_string(k + 1) + ": outlines differ";
-        measured += p.ok();
+        const SkyPointResult& p = one[k];
+        if (!p.ok()) return "point " + std::to_string(k + 1) + ": no figures";
+        if (f.StringGrid1.Cell(5, k + 1) != FormatFixed(p.factors.naisetu, 3)) return "point " + std::to_string(k + 1) + ": 計画 differs";
+        if (two[k].factors.naisetu != p.factors.naisetu || two[k].factors.gaisetu != p.factors.gaisetu ||
+            two[k].outline.size() != p.outline.size())
+            return "point " + std::to_string(k + 1) + ": one and two threads differ";
+        const double exact = reference::ExactSkyFactor(f.BuildingEdges, site.inputs[k]);
+        worst = std::max({worst, std::fabs(p.factors.naisetu - exact), std::fabs(p.factors.gaisetu - exact)});
     }
-    if (measured == 0) return "no point measured";
     return "";
 }
 
@@ -122,12 +106,14 @@ void BM_Button9Click(benchmark::State& state) {
         state.SkipWithError(site.error.c_str());
         return;
     }
-    if (const std::string e = Compare(site); !e.empty()) {
+    double worst = 0;
+    if (const std::string e = Compare(site, worst); !e.empty()) {
         state.SkipWithError(e.c_str());
         return;
     }
     for (auto _ : state) site.session->form.Button9Click();
     state.counters["points"] = kPoints;
+    state.counters["worst_triangles_vs_exact"] = worst;
 }
 BENCHMARK(BM_Button9Click)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -141,15 +127,15 @@ void BM_FastFormsOneThread(benchmark::State& state) {
 }
 BENCHMARK(BM_FastFormsOneThread)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_PlainForms(benchmark::State& state) {
+void BM_TwoThreads(benchmark::State& state) {
     Site& site = TheSite();
     if (!site.error.empty()) {
         state.SkipWithError(site.error.c_str());
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(PlainForms(site.session->form.BuildingEdges, site.inputs));
+    for (auto _ : state) benchmark::DoNotOptimize(MeasureSkyPoints(site.session->form.BuildingEdges, site.inputs, 2));
 }
-BENCHMARK(BM_PlainForms)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TwoThreads)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace velsorn

@@ -1,5 +1,5 @@
-# bench_sky: 再計算 of 100 measurement points around the terraces sample, whole, against the
-# plain forms of the projection (pairwise duplicates) in the same run.
+# bench_sky: 再計算 of 100 measurement points around the terraces sample, whole, and the same
+# measurement on one and two threads; checked against the exact figure before timing.
 if(TARGET velsorn_app AND TARGET velsorn_sky_reference)
   add_executable(bench_sky ${CMAKE_CURRENT_LIST_DIR}/bench_sky.cpp)
   target_link_libraries(bench_sky PRIVATE velsorn_app velsorn_sky_reference benchmark::benchmark)

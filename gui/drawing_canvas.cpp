@@ -85,6 +85,14 @@ void DrawingCanvas::PaintMarks(QPainter& p) {
     marker_.Paint(p, part, view);
 }
 
+std::optional<cad::SnapPoint> DrawingCanvas::SnapNear(QPointF device) const {
+    const auto kind = window_.waiting();
+    if (kind != DrawingWindow::Request::Point && kind != DrawingWindow::Request::Angle) return std::nullopt;
+    const cad::Drawing* drawing = window_.PaintedDrawing();
+    if (!drawing) return std::nullopt;
+    return cad::SnapAt(*drawing, WorldAt(device), kPickBoxPixels / std::max(view.scale, 1e-12));
+}
+
 void DrawingCanvas::FitTo(const Bounds2& world) {
     view = ViewTransform::Fit(world, QRectF(0, 0, std::max(width(), 1), std::max(height(), 1)), 16);
     update();
@@ -137,7 +145,8 @@ void DrawingCanvas::mouseReleaseEvent(QMouseEvent* event) {
     button_ = Qt::NoButton;
     if (!was_left) return;
     if (!dragged_) {
-        window_.ClickAt(WorldAt(pos));
+        const std::optional<cad::SnapPoint> snap = SnapNear(pos);
+        window_.ClickAt(snap ? snap->point : WorldAt(pos));
     } else if (window_.waiting() == DrawingWindow::Request::Selection) {
         window_.WindowAt(WorldAt(press_), WorldAt(pos));
     }
@@ -174,6 +183,25 @@ void DrawingCanvas::PaintRequestOverlay(QPainter& p) {
         p.setBrush(fill);
         p.drawRect(QRectF(press_, at).normalized());
         return;
+    }
+    if (const std::optional<cad::SnapPoint> snap = SnapNear(at)) {
+        // The point a click takes: a square on an end point, a circle on a centre.
+        const QPointF q = view.Map({static_cast<double>(snap->point.x), static_cast<double>(snap->point.y)});
+        p.setPen(QPen(QColor(80, 220, 255), 2));
+        p.setBrush(Qt::NoBrush);
+        const QRectF box(q.x() - 6, q.y() - 6, 12, 12);
+        if (snap->kind == cad::SnapPoint::Kind::Center) p.drawEllipse(box);
+        else p.drawRect(box);
+    }
+    if (kind == DrawingWindow::Request::Insertion && !window_.PlacementPreview().model_space.empty()) {
+        // The block where a click would put it.
+        cad::Drawing& shown = preview_at_cursor_;
+        shown = window_.PlacementPreview();
+        const Point2 w = view.Unmap(at);
+        std::get<cad::InsertGeom>(shown.model_space.front().geom).insertion = {w.x, w.y, 0};
+        p.setOpacity(0.7);
+        marker_.Paint(p, shown, view);
+        p.setOpacity(1);
     }
     const std::optional<TAcadPoint>& from = window_.request_.base;
     if (from) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <optional>
 
+#include "cad/snap.h"
 #include "core/point.h"
 #include "picture/drawing_painter.h"
 
@@ -47,10 +48,13 @@ protected:
 private:
     void PaintRequestOverlay(QPainter& p);
     void PaintMarks(QPainter& p);
+    // Where a click there would snap to, while a point or an angle is asked.
+    std::optional<cad::SnapPoint> SnapNear(QPointF device) const;
 
     static constexpr int kMarkColor = 30;  // orange: apart from the drawing's usual colours
     DrawingPainter marker_{PaintOptions{kCanvasBackground, 3, QStringLiteral("Noto Sans CJK JP"), false, 2000000, {}, 0}};
     DrawingWindow& window_;
+    cad::Drawing preview_at_cursor_;
     QPointF press_, last_;
     std::optional<QPointF> cursor_;
     bool dragged_ = false;

@@ -79,8 +79,25 @@ std::vector<host::ScreenSelection> DrawingWindow::SelectObjects(std::string_view
     return Wait(Request::Selection, prompt, std::nullopt).selection;
 }
 
-TAcadPoint DrawingWindow::GetInsertionPoint(std::string_view prompt, const host::InsertionRequest&) {
-    return Wait(Request::Insertion, prompt, std::nullopt).point;
+TAcadPoint DrawingWindow::GetInsertionPoint(std::string_view prompt, const host::InsertionRequest& request) {
+    // The block follows the cursor: what it needs of the drawing is taken once, here.
+    preview_ = cad::Drawing{};
+    if (const cad::Drawing* d = drawing()) {
+        preview_.layers = d->layers;
+        preview_.linetypes = d->linetypes;
+        preview_.blocks = d->blocks;
+    }
+    cad::Entity insert;
+    insert.kind = cad::EntityKind::Insert;
+    insert.geom = cad::InsertGeom{request.block, {}, request.scale, request.rotation * 180 / 3.14159265358979323846};
+    preview_.model_space.push_back(insert);
+    struct Clear {
+        cad::Drawing& d;
+        ~Clear() { d = cad::Drawing{}; }
+    } clear{preview_};
+    const TAcadPoint at = Wait(Request::Insertion, prompt, std::nullopt).point;
+    ++placements_;
+    return at;
 }
 
 std::string DrawingWindow::GetText(std::string_view prompt, std::string_view typed) {

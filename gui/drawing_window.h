@@ -90,6 +90,10 @@ public:
     void Mark(std::vector<cad::Handle> handles, int milliseconds);
     // What is marked now: while a selection is asked, what it has found so far.
     std::vector<cad::Handle> Marked() const;
+    // How many blocks the user has placed in this window so far.
+    int Placements() const { return placements_; }
+    // The block being placed, at the drawing's origin, while an insertion point is asked.
+    const cad::Drawing& PlacementPreview() const { return preview_; }
     // What the last answered selection found (the acquired building, after an acquisition).
     const std::vector<cad::Handle>& LastSelection() const { return last_selection_; }
     // Fits the view to the model-space entities from index first on (what a run has added).
@@ -183,6 +187,8 @@ private:
     mutable const cad::CadDocument* painted_doc_ = nullptr;
     mutable std::uint64_t painted_changes_ = 0;
     std::vector<cad::Handle> marked_, last_selection_;
+    cad::Drawing preview_;
+    int placements_ = 0;
     int mark_serial_ = 0;
     // The document whose losses on saving the user has accepted; not asked again.
     std::weak_ptr<const cad::CadDocument> loss_accepted_doc_;

@@ -72,6 +72,7 @@ GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::pat
         handler_doc_ = doc.get();
         handler_entities_ = doc ? doc->drawing().model_space.size() : 0;
         handler_building_ = form.BuildingEdges;
+        handler_placements_ = drawing_window->Placements();
     };
     main_window->after_handler = [this] {
         drawing_window->SetStatusNote(form.BuildingSourceText());
@@ -81,7 +82,9 @@ GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::pat
         if (!doc || doc.get() != handler_doc_) return;
         if (!form.BuildingEdges.empty() && !SameEdges(form.BuildingEdges, handler_building_))
             drawing_window->Mark(drawing_window->LastSelection(), kBuildingMarkMs);
-        if (doc->drawing().model_space.size() > handler_entities_) drawing_window->FitEntitiesFrom(handler_entities_);
+        // What the user placed was placed in the view the user chose: it stays.
+        if (doc->drawing().model_space.size() > handler_entities_ && drawing_window->Placements() == handler_placements_)
+            drawing_window->FitEntitiesFrom(handler_entities_);
     };
     drawing_window->SetStatusNote(form.BuildingSourceText());
     drawing_window->drawing_renamed = [this](const std::string& from, const std::string& to) {
@@ -114,14 +117,19 @@ void GuiSession::Show() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
     main_window->show();
-    // The drawing takes the room beside the main window, on whichever side has more of it.
-    const QRect m = main_window->frameGeometry();
-    const int right_room = area.right() - m.right();
-    const int left_room = m.left() - area.left();
-    const int width = std::max(400, std::min(1000, std::max(right_room, left_room) - 8));
-    const int x = right_room >= left_room ? m.right() + 8 : m.left() - 8 - width;
-    drawing_window->setGeometry(std::max(area.left(), x), area.top() + 30, width,
-                                std::min(area.height() - 60, 760));
+    if (form.DrawingWidth > 0) {
+        // Where the user left it.
+        drawing_window->setGeometry(form.DrawingLeft, form.DrawingTop, form.DrawingWidth, form.DrawingHeight);
+    } else {
+        // The drawing takes the room beside the main window, on whichever side has more of it.
+        const QRect m = main_window->frameGeometry();
+        const int right_room = area.right() - m.right();
+        const int left_room = m.left() - area.left();
+        const int width = std::max(400, std::min(1000, std::max(right_room, left_room) - 8));
+        const int x = right_room >= left_room ? m.right() + 8 : m.left() - 8 - width;
+        drawing_window->setGeometry(std::max(area.left(), x), area.top() + 30, width,
+                                    std::min(area.height() - 60, 760));
+    }
     drawing_window->show();
     drawing_window->DocumentChanged();
     drawing_window->Fit();
@@ -132,8 +140,16 @@ std::string GuiSession::Close() {
     if (closed_) return "";
     closed_ = true;
     if (main_window && !main_window->isMinimized() && main_window->isVisible()) {
-        form.Left = main_window->frameGeometry().x();
-        form.Top = main_window->frameGeometry().y();
+        form.Left = main_window->geometry().x();
+        form.Top = main_window->geometry().y();
+    }
+    if (drawing_window && !drawing_window->isMinimized() && !drawing_window->isMaximized() &&
+        drawing_window->isVisible()) {
+        const QRect g = drawing_window->geometry();
+        form.DrawingLeft = g.x();
+        form.DrawingTop = g.y();
+        form.DrawingWidth = g.width();
+        form.DrawingHeight = g.height();
     }
     return form.FormDestroy();
 }

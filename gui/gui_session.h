@@ -41,6 +41,7 @@ private:
     const cad::CadDocument* handler_doc_ = nullptr;
     std::size_t handler_entities_ = 0;
     std::vector<TLineEnt> handler_building_;
+    int handler_placements_ = 0;
 };
 
 // "velsorn gui [DRAWING.dxf]": the windows until the user closes them; the exit status.

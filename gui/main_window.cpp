@@ -20,10 +20,12 @@
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 
+#include "app/settings/site_inputs.h"
 #include "core/app_title.h"
 #include "gui/flow_layout.h"
 #include "gui/qt_text.h"
@@ -41,6 +43,8 @@ QString MessageText(const std::string& s) {
 }  // namespace
 
 void QtUserInterface::MessageBox(const std::string&, const std::string& caption, const std::string& text) {
+    ++messages_shown;
+    last_message = text;
     if (message_sink) {
         message_sink(caption, text);
         return;
@@ -92,7 +96,10 @@ MainWindow::MainWindow(TForm1& form, QtUserInterface& ui) : form_(form), ui_(ui)
     setFont(small);
     Build();
     AddShortcuts();
-    move(form_.Left, form_.Top);
+    // The position is the client area's, written and read alike: a frame's position is unknown
+    // until the window manager has framed the window, and taking one for the other moved the
+    // window up by its title bar at every start.
+    setGeometry(QRect(QPoint(form_.Left, form_.Top), size()));
     ui_.parent = this;
     Refresh();
 }
@@ -189,6 +196,26 @@ void MainWindow::AddShortcuts() {
     add({QKeySequence(Qt::Key_Escape)}, [this] { StopRun(); });
 }
 
+void MainWindow::FocusFaultyField(const std::string& message) {
+    const SiteInputs inputs = form_.ReadSiteInputs();
+    const SiteParameters site = ReadSiteParameters(inputs);
+    for (const std::string& control : site.invalid) {
+        if (InvalidFieldMessage(control, inputs) != message) continue;
+        auto* edit = qobject_cast<QLineEdit*>(WidgetOf(control));
+        const auto it = by_name_.find(control);
+        if (!edit || it == by_name_.end()) return;
+        const int page = bindings_[it->second].control->page;
+        if (page >= 0 && page < tabs_->count()) {
+            form_.PageControl1.active_page = page;
+            Refresh();
+        }
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        form_.FocusedControl = control;
+        return;
+    }
+}
+
 void MainWindow::StopRun() {
     if (Running()) form_.DrawingActive = false;
 }
@@ -246,6 +273,7 @@ QWidget* MainWindow::Container(int page, const std::string& group) {
 
 void MainWindow::Act(const std::function<void()>& action) {
     if (before_handler && running_ == 0) before_handler();
+    const int messages_before = ui_.messages_shown;
     ++running_;
     try {
         action();
@@ -255,6 +283,7 @@ void MainWindow::Act(const std::function<void()>& action) {
     }
     --running_;
     Refresh();
+    if (running_ == 0 && ui_.messages_shown != messages_before) FocusFaultyField(ui_.last_message);
     if (after_handler) after_handler();
 }
 
@@ -359,7 +388,35 @@ bool MainWindow::FilterKey(const std::string& control, QLineEdit* edit, QKeyEven
     return true;
 }
 
+bool MainWindow::GridKey(const std::string& control, QKeyEvent* event) {
+    const ControlRef ref = form_.Find(control);
+    auto* const* grid = std::get_if<StringGrid*>(&ref);
+    auto* table = qobject_cast<QTableWidget*>(WidgetOf(control));
+    // While a cell is edited its editor has the keys, so these come only from the list itself.
+    if (!grid || !table) return false;
+    StringGrid& g = **grid;
+    if (event->key() == Qt::Key_Delete && table->currentRow() >= 0) {
+        const int row = table->currentRow() + g.fixed_rows;
+        if (row >= g.row_count) return true;  // the empty row to type into
+        form_.DeleteGridRow(g, row);
+        Refresh();
+        return true;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        const std::string error = form_.PasteGridPoints(g, clipboard ? clipboard->text().toStdString() : "");
+        if (!error.empty()) ui_.MessageBox(control, kApplicationTitle, error);
+        Refresh();
+        return true;
+    }
+    return false;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        if (const auto grid = grid_names_.find(watched); grid != grid_names_.end())
+            if (GridKey(grid->second, static_cast<QKeyEvent*>(event))) return true;
+    }
     const auto it = edit_names_.find(watched);
     if (it != edit_names_.end()) {
         if (event->type() == QEvent::KeyPress)
@@ -385,10 +442,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     // A run in progress stops at its next check; the program ends when its handler has returned.
     form_.DrawingActive = false;
-    const QRect frame = frameGeometry();
     if (form_.State == WindowState::Normal && !isMinimized()) {
-        form_.Left = frame.x();
-        form_.Top = frame.y();
+        form_.Left = geometry().x();
+        form_.Top = geometry().y();
     }
     event->accept();
     QCoreApplication::quit();

@@ -33,6 +33,8 @@ public:
     void SetClipboardText(const std::string& text) override;
 
     QWidget* parent = nullptr;             // the owner of the message boxes
+    int messages_shown = 0;                // counts every message, so a handler knows it said one
+    std::string last_message;
     std::function<void()> after_events;    // refreshes the windows from their models
     // Tests answer message boxes themselves: when set, a message is handed here and not shown.
     std::function<void(const std::string& caption, const std::string& text)> message_sink;
@@ -86,6 +88,8 @@ private:
 
     void Build();
     void AddShortcuts();
+    // After a message that a field holds no number: the cursor into that field, on its tab.
+    void FocusFaultyField(const std::string& message);
     QWidget* PageArea(int page);
     static QScrollArea* ScrollOf(QWidget* page);
     QSize DefaultSize() const;
@@ -105,6 +109,8 @@ private:
     void ShowPopup(const std::string& control, const PopupMenu& menu, const QPoint& global_pos);
     // A typed key through the model's filter; true when the key is used up.
     bool FilterKey(const std::string& control, QLineEdit* edit, QKeyEvent* event);
+    // Delete and paste on a point list; true when the key is used up.
+    bool GridKey(const std::string& control, QKeyEvent* event);
 
     TForm1& form_;
     QtUserInterface& ui_;
@@ -114,6 +120,7 @@ private:
     std::vector<Binding> bindings_;
     std::map<std::string, std::size_t> by_name_;
     std::map<QObject*, std::string> edit_names_;
+    std::map<QObject*, std::string> grid_names_;
     bool refreshing_ = false;
     int running_ = 0;
     bool sized_ = false;

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <memory>
 
 #include "gui/flow_layout.h"
 #include "gui/main_window.h"
@@ -25,6 +26,8 @@
 
 namespace velsorn::gui {
 namespace {
+
+constexpr int kCellPadding = 12;  // a cell's margins and grid line beside its text
 
 // The preview's spinners and check box sit in the picture's panel, beside the picture.
 const std::map<std::string, std::string>& ExtraGroups() {
@@ -351,8 +354,10 @@ void MainWindow::AddUpDown(const std::string& name, UpDown* spin) {
 void MainWindow::AddStringGrid(const std::string& name, StringGrid* grid) {
     auto* w = new QTableWidget;
     w->setProperty("fullWidth", true);
-    w->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    w->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // X, Y, the name (and the plane) are typed into their cells; the results are not.
+    w->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                       QAbstractItemView::AnyKeyPressed);
+    w->setSelectionBehavior(QAbstractItemView::SelectItems);
     w->setSelectionMode(QAbstractItemView::SingleSelection);
     w->verticalHeader()->setVisible(false);
     w->verticalHeader()->setDefaultSectionSize(18);
@@ -366,35 +371,60 @@ void MainWindow::AddStringGrid(const std::string& name, StringGrid* grid) {
                          grid->col = std::max(col, 0);
                          Run(name + "Click");
                      });
+    QObject::connect(w, &QTableWidget::itemChanged, this, [this, grid](QTableWidgetItem* item) {
+        if (refreshing_) return;
+        form_.EditGridCell(*grid, item->column(), item->row() + grid->fixed_rows, item->text().toStdString());
+        Refresh();
+    });
+    w->installEventFilter(this);
+    grid_names_[w] = name;
     QObject::connect(w, &QWidget::customContextMenuRequested, this, [this, grid, w, name](QPoint pos) {
         form_.sg = grid;
         Run(name + "MouseDown");
         const ControlRef m = form_.Find(grid->popup_menu);
         if (auto* menu = std::get_if<PopupMenu*>(&m)) ShowPopup(name, **menu, w->viewport()->mapToGlobal(pos));
     });
+    // Columns the user has sized keep that width; the others are as wide as their texts.
+    auto user_widths = std::make_shared<std::map<int, int>>();
+    auto sizing = std::make_shared<bool>(false);
+    QObject::connect(w->horizontalHeader(), &QHeaderView::sectionResized, this,
+                     [user_widths, sizing](int column, int, int width) {
+                         if (!*sizing) (*user_widths)[column] = width;
+                     });
     Binding b{name, w, nullptr, grid, {}};
-    b.refresh = [grid, w] {
+    b.refresh = [this, grid, w, user_widths, sizing] {
         const int fixed = std::clamp(grid->fixed_rows, 0, grid->row_count);
         if (w->columnCount() != grid->col_count) w->setColumnCount(grid->col_count);
-        if (w->rowCount() != grid->row_count - fixed) w->setRowCount(grid->row_count - fixed);
+        // After the last point one empty row more, to type the next one into.
+        const int last = grid->row_count - 1;
+        const bool typing_row = last >= fixed && !(grid->Cell(1, last).empty() && grid->Cell(2, last).empty());
+        const int rows = grid->row_count - fixed + (typing_row ? 1 : 0);
+        if (w->rowCount() != rows) w->setRowCount(rows);
+        const int editable = form_.GridLastEditableColumn(*grid);
+        *sizing = true;
+        const QFontMetrics cell_metrics = w->fontMetrics();
+        const QFontMetrics head_metrics = w->horizontalHeader()->fontMetrics();
         for (int c = 0; c < grid->col_count; ++c) {
             const QString head = fixed > 0 ? Q(grid->Cell(c, 0)) : QString::number(c);
             QTableWidgetItem* h = w->horizontalHeaderItem(c);
             if (!h) w->setHorizontalHeaderItem(c, h = new QTableWidgetItem);
             if (h->text() != head) h->setText(head);
-            const int width = c < static_cast<int>(grid->col_widths.size()) ? grid->col_widths[c]
-                                                                             : grid->default_col_width;
-            if (w->columnWidth(c) != width) w->setColumnWidth(c, width);
-            for (int r = fixed; r < grid->row_count; ++r) {
+            int width = c < static_cast<int>(grid->col_widths.size()) ? grid->col_widths[c] : grid->default_col_width;
+            width = std::max(width, head_metrics.horizontalAdvance(head) + kCellPadding);
+            const Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled |
+                                        (c >= 1 && c <= editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
+            for (int r = fixed; r < fixed + rows; ++r) {
                 QTableWidgetItem* item = w->item(r - fixed, c);
                 const QString text = Q(grid->Cell(c, r));
-                if (!item) {
-                    if (text.isEmpty()) continue;
-                    w->setItem(r - fixed, c, item = new QTableWidgetItem);
-                }
+                if (!text.isEmpty()) width = std::max(width, cell_metrics.horizontalAdvance(text) + kCellPadding);
+                if (!item) w->setItem(r - fixed, c, item = new QTableWidgetItem);
                 if (item->text() != text) item->setText(text);
+                if (item->flags() != flags) item->setFlags(flags);
             }
+            if (const auto user = user_widths->find(c); user != user_widths->end()) width = user->second;
+            if (w->columnWidth(c) != width) w->setColumnWidth(c, width);
         }
+        *sizing = false;
         const int row = grid->row - fixed;
         if (row >= 0 && row < w->rowCount() && w->currentRow() != row)
             w->setCurrentCell(row, std::clamp(grid->col, 0, std::max(0, grid->col_count - 1)));

@@ -131,6 +131,7 @@ void SummaryPages(QPdfWriter& writer, QPainter& p, const SkyMapBook& book, doubl
             }
             if (!joined.empty()) lines.push_back(joined);
             y = Lines(p, mm, y + 2 * mm, lines, kTableTextMm, false);
+            if (!book.summary_verdicts.empty()) y = Lines(p, mm, y + 2 * mm, book.summary_verdicts, 4, true);
         }
         y += 3 * mm;
         const double bottom = (height - kMarginMm) * mm;

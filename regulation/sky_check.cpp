@@ -7,6 +7,9 @@ namespace velsorn {
 
 std::optional<SkyComparison> CompareSkyFactors(const SkyPointResult& planned, const SkyPointResult& conforming) {
     if (!planned.ok() || !conforming.ok()) return std::nullopt;
+    // A share of the sky outside 0..100 % is a measurement gone wrong; nothing is compared on it.
+    for (double f : {planned.factors.naisetu, conforming.factors.gaisetu})
+        if (!(f >= 0 && f <= 100)) return std::nullopt;
     SkyComparison c;
     // Compared as printed, so the list and the verdict never disagree.
     c.planned = RoundDecimals(planned.factors.naisetu, 3);
@@ -23,11 +26,17 @@ bool SkyCheckVerdict::complies() const {
     return true;
 }
 
-std::string SkyCheckVerdict::Text() const {
-    std::string text = complies() ? "天空率: 適合" : "天空率: 不適合";
+std::vector<std::string> SkyCheckVerdict::Lines() const {
+    std::vector<std::string> lines = {complies() ? "天空率: 適合" : "天空率: 不適合"};
     for (const SkyLimitVerdict& l : limits)
-        text += std::string("  ") + SkyLimitTitle(l.limit) + (l.complies() ? " 適合 " : " 不適合 ") +
-                std::to_string(l.complying) + "/" + std::to_string(l.points);
+        lines.push_back(std::string(SkyLimitTitle(l.limit)) + (l.complies() ? " 適合 " : " 不適合 ") +
+                        std::to_string(l.complying) + "/" + std::to_string(l.points) + " 点");
+    return lines;
+}
+
+std::string SkyCheckVerdict::Text() const {
+    std::string text;
+    for (const std::string& line : Lines()) text += (text.empty() ? "" : "  ") + line;
     return text;
 }
 

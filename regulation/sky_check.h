@@ -16,7 +16,8 @@ struct SkyComparison {
     double planned = 0, conforming = 0, difference = 0;
     bool complies = false;
 };
-// Empty when either building could not be measured at the point.
+// Empty when either building could not be measured at the point, or a factor lies outside
+// 0..100 %.
 std::optional<SkyComparison> CompareSkyFactors(const SkyPointResult& planned, const SkyPointResult& conforming);
 
 // One limit's points: how many were compared, how many comply; a point that could not be
@@ -30,7 +31,9 @@ struct SkyLimitVerdict {
 struct SkyCheckVerdict {
     std::vector<SkyLimitVerdict> limits;  // in the order the limits came first
     bool complies() const;
-    // "天空率: 適合" / "天空率: 不適合", then one part per limit ("道路斜線 適合 12/12").
+    // "天空率: 適合" / "天空率: 不適合", then one line per limit ("道路斜線 適合 12/12 点").
+    std::vector<std::string> Lines() const;
+    // The lines joined on one line.
     std::string Text() const;
 };
 

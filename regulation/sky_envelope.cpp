@@ -254,3 +254,16 @@ std::vector<TFaceEnt> ConformingEnvelope(const Site& site, SkyLimit limit, const
 }
 
 }  // namespace velsorn
+
+namespace velsorn {
+
+const char* SkyEnvelopeLayer(SkyLimit limit) {
+    switch (limit) {
+        case SkyLimit::Road: return "SORN_TEKIGOU_DOURO";
+        case SkyLimit::Neighbour: return "SORN_TEKIGOU_RINCHI";
+        case SkyLimit::North: return "SORN_TEKIGOU_KITA";
+    }
+    return "";
+}
+
+}  // namespace velsorn

@@ -17,3 +17,12 @@ namespace velsorn {
 std::vector<TFaceEnt> ConformingEnvelope(const Site& site, SkyLimit limit, const SkyRules& rules, double north_deg);
 
 }  // namespace velsorn
+
+namespace velsorn {
+
+// The layer of a limit's conforming building, where the sky computation finds it.
+const char* SkyEnvelopeLayer(SkyLimit limit);
+// The layer of the check's measurement point marks.
+inline constexpr const char* kSkyPointLayer = "SORN_SOKUTEITEN";
+
+}  // namespace velsorn

@@ -1,8 +1,9 @@
-// Sky factors of a traced outline by three area methods. The triangle methods work part by part:
-// a projection in separate parts (two masses with open sky between them) gets one sector and one
-// path per part, so the chords never run across the sky between the parts.
+// Sky factors of the covered region by three area methods. The triangle methods work part by
+// part: each mass gets its own sectors and paths, so no chord runs across the sky between masses,
+// and no sector is wider than 180 deg.
 #include "sky/sky_factor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -63,24 +64,8 @@ long double VertexAngle(TAcadPoint vertex, TAcadPoint a, TAcadPoint b) {
     return Folded(Angle2D(vertex, a), Angle2D(vertex, b));
 }
 
-std::vector<VertexKind> ClassifyVertices(const std::vector<TLineEnt>& outline, long double R) {
-    const std::size_t n = outline.size();
-    const long double t = R * kRimTolerance;
-    std::vector<VertexKind> kinds(n, VertexKind::kPlain);
-    for (std::size_t i = 0; i < n; ++i) {
-        const TAcadPoint v = outline[i].ed;
-        if (!(Distance2D(kCentre, v) + t < R)) kinds[i] = VertexKind::kRim;
-        else if (VertexAngle(v, outline[i].st, outline[i + 1 < n ? i + 1 : 0].ed) < kCornerLimit)
-            kinds[i] = VertexKind::kCorner;
-    }
-    return kinds;
-}
-
-std::vector<TAcadPoint> Corners(const std::vector<TLineEnt>& outline, const std::vector<VertexKind>& kinds) {
-    std::vector<TAcadPoint> corners;
-    for (std::size_t i = 0; i < outline.size(); ++i)
-        if (kinds[i] == VertexKind::kCorner) corners.push_back(outline[i].ed);
-    return corners;
+bool IsCorner(TAcadPoint vertex, TAcadPoint before, TAcadPoint after, long double R) {
+    return Distance2D(kCentre, vertex) + R * kRimTolerance < R && VertexAngle(vertex, before, after) < kCornerLimit;
 }
 
 bool TriangleRow(TAcadPoint a, TAcadPoint b, TSansya& row) {
@@ -96,38 +81,22 @@ bool TriangleRow(TAcadPoint a, TAcadPoint b, TSansya& row) {
     return true;
 }
 
-// The first outline segment (in list order) met by the ray from the centre to `end`.
-const TLineEnt* FirstMet(const std::vector<TLineEnt>& outline, TAcadPoint end, TAcadPoint& at) {
-    // A segment with both ends clearly on one side of the ray's line cannot be met: the crossing
-    // of the lines then lies off the segment by more than a 1e-9 part of it, far beyond what the
-    // test in long double can round into its range. Doubles decide that much.
-    const double ex = static_cast<double>(end.x), ey = static_cast<double>(end.y);
-    const double reach = 1e-9 * std::sqrt(ex * ex + ey * ey);
-    for (const TLineEnt& s : outline) {
-        const double ax = static_cast<double>(s.st.x), ay = static_cast<double>(s.st.y);
-        const double bx = static_cast<double>(s.ed.x), by = static_cast<double>(s.ed.y);
-        const double sa = ex * ay - ey * ax, sb = ex * by - ey * bx;
-        const double room = reach * (std::sqrt(ax * ax + ay * ay) + std::sqrt(bx * bx + by * by));
-        if ((sa > room && sb > room) || (sa < -room && sb < -room)) continue;
-        if (IntersectSegments(kCentre, end, s.st, s.ed, true, at)) return &s;
-    }
-    return nullptr;
-}
-
-void PushOut(TAcadPoint& a, TAcadPoint& b, const std::vector<TLineEnt>& outline, long double R, long double t) {
+void PushOut(TAcadPoint& a, TAcadPoint& b, const SkyCover& cover, long double t) {
+    const long double R = cover.R;
     TAcadPoint F = a, N = b;
     if (Distance2D(kCentre, b) > Distance2D(kCentre, a)) std::swap(F, N);
     const TAcadPoint mid = ScalePoint(AddPoints(F, N), 0.5L);
-    TAcadPoint met;
-    const TLineEnt* s = FirstMet(outline, PolarPoint(kCentre, static_cast<double>(Angle2D(kCentre, mid)), R - t), met);
-    if (!s) return;
-    const long double chord = Angle2D(F, N);
+    int chord = -1;
+    const TAcadPoint met = cover.Nearest(Angle2D(kCentre, mid), &chord);
+    if (chord < 0 || !(Distance2D(kCentre, met) < R - t)) return;
+    const SkyChord& s = cover.chords[static_cast<std::size_t>(chord)];
+    const long double direction = Angle2D(F, N);
     TAcadPoint X;
-    if (!IntersectSegments(s->st, s->ed, mid, PolarPoint(mid, static_cast<double>(chord + kPi / 2), 100), false, X))
+    if (!IntersectSegments(s.a, s.b, mid, PolarPoint(mid, static_cast<double>(direction + kPi / 2), 100), false, X))
         return;
     const long double e = Distance2D(X, mid);
     if (!(e < R - t && e > kCoincide)) return;
-    const TAcadPoint along = PolarPoint(X, static_cast<double>(chord), 100);
+    const TAcadPoint along = PolarPoint(X, static_cast<double>(direction), 100);
     TAcadPoint moved;
     if (IntersectSegments(X, along, kCentre, F, false, moved) && Distance2D(kCentre, moved) < R) F = moved;
     if (IntersectSegments(X, along, kCentre, N, false, moved) && Distance2D(kCentre, moved) < R) N = moved;
@@ -135,177 +104,159 @@ void PushOut(TAcadPoint& a, TAcadPoint& b, const std::vector<TLineEnt>& outline,
     b = N;
 }
 
-SkyPart MeasurePart(std::vector<TAcadPoint> corners, const std::vector<TLineEnt>& outline, const SkyInput& in,
-                    int& next_no) {
-    SkyPart part;
+}  // namespace sky_steps
+
+namespace {
+
+// A point of the outline with its direction (counting on past 2pi within its part).
+struct Node {
+    TAcadPoint p;
+    long double angle;
+};
+
+// The corners of a part's edge in its order: vertices off the rim whose angle is below 178.2 deg.
+// The feet's tops turn towards the rim, a part round the centre closes on itself.
+std::vector<Node> PartCorners(const SkyCoverPart& part, long double R) {
+    const std::size_t n = part.edge.size();
+    std::vector<Node> corners;
+    for (std::size_t k = 0; k < n; ++k) {
+        const TAcadPoint v = part.edge[k];
+        TAcadPoint before, after;
+        if (part.surrounds) {
+            if (n < 3) continue;
+            before = part.edge[(k + n - 1) % n];
+            after = part.edge[(k + 1) % n];
+        } else {
+            before = k > 0 ? part.edge[k - 1] : part.rim.front();
+            after = k + 1 < n ? part.edge[k + 1] : part.rim.back();
+        }
+        if (sky_steps::IsCorner(v, before, after, R)) corners.push_back({v, part.edge_angle[k]});
+    }
+    return corners;
+}
+
+// One piece [a, b] of a part: path from I at a through the corners to J at b, and its triangles.
+SkyPart MeasurePiece(const SkyCover& cover, const SkyCoverPart& part, const std::vector<Node>& corners, long double a,
+                     long double b, const SkyInput& in, int& next_no) {
+    SkyPart piece;
     const long double R = in.R(), t = R * kRimTolerance;
-    const std::size_t n = corners.size();
-    if (n < 2) {
-        part.corners = std::move(corners);
-        return part;
-    }
-    std::vector<long double> angle(n);
-    for (std::size_t i = 0; i < n; ++i) angle[i] = Angle2D(kCentre, corners[i]);
-    long double best = -1;
-    std::size_t bi = 0, bj = 1;
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < n; ++j)
-            if (i != j && Folded(angle[i], angle[j]) > best) {
-                best = Folded(angle[i], angle[j]);
-                bi = i;
-                bj = j;
-            }
-    TAcadPoint I = corners[bi], J = corners[bj];
-    if (OutlineWorkspace::TurnAngle(J, kCentre, I, false) < OutlineWorkspace::TurnAngle(I, kCentre, J, false))
-        std::swap(I, J);
-    part.I = I;
-    part.J = J;
-
-    // Backwards through the outline order, from the corner before J (cyclically) to J.
-    std::size_t K = n;
-    for (std::size_t k = 0; k < n; ++k)
-        if (SamePoint2D(corners[k], J, kCoincide)) {
-            K = k;
-            break;
+    const bool firstFoot = !part.surrounds && a == part.from, lastFoot = !part.surrounds && b == part.to;
+    std::vector<Node> nodes;
+    nodes.push_back({firstFoot ? part.edge.front() : cover.Nearest(a), a});
+    for (const Node& c : corners)
+        if (c.angle > a && c.angle < b) {
+            nodes.push_back(c);
+            piece.corners.push_back(c.p);
         }
-    if (K < n) {
-        std::vector<TAcadPoint> ordered;
-        ordered.reserve(n);
-        for (std::size_t k = 0; k < n; ++k) ordered.push_back(corners[(K + n - 1 - k) % n]);
-        corners = std::move(ordered);
-    }
-    part.corners = corners;
+    nodes.push_back({lastFoot ? part.edge.back() : cover.Nearest(b), b});
+    piece.I = nodes.front().p;
+    piece.J = nodes.back().p;
+    piece.sector_deg = RoundDecimals(static_cast<double>((b - a) * 180 / kPi), 3);
+    piece.sector_area = CircleArea(in) * piece.sector_deg / 360;
 
-    part.sector_deg = RoundDecimals(static_cast<double>(Folded(Angle2D(kCentre, I), Angle2D(kCentre, J)) * 180 / kPi), 3);
-    part.sector_area = CircleArea(in) * part.sector_deg / 360;
-
-    for (std::size_t k = 0; k + 1 < n; ++k) {
-        const TAcadPoint q = corners[k], q2 = corners[k + 1];
-        const long double g = Folded(Angle2D(kCentre, q), Angle2D(kCentre, q2));
+    for (std::size_t k = 0; k + 1 < nodes.size(); ++k) {
+        const long double g = nodes[k + 1].angle - nodes[k].angle, H = nodes[k].angle;
         const long long m = static_cast<long long>(g / kMaxRayStep + 1);
-        const long double H = Angle2D(kCentre, q);
-        part.path.push_back(q);
+        piece.path.push_back(nodes[k].p);
         for (long long W = 1; W < m; ++W) {
-            TAcadPoint at;
-            if (FirstMet(outline, PolarPoint(kCentre, static_cast<double>(H + W * g / m), R - t), at))
-                part.path.push_back(at);
+            int chord = -1;
+            const TAcadPoint at = cover.Nearest(H + W * g / m, &chord);
+            if (chord >= 0 && Distance2D(kCentre, at) < R - t) piece.path.push_back(at);
         }
     }
-    part.path.push_back(corners.back());
+    piece.path.push_back(nodes.back().p);
 
     int no_in = next_no, no_out = next_no;
-    for (std::size_t k = 0; k + 1 < part.path.size(); ++k) {
+    for (std::size_t k = 0; k + 1 < piece.path.size(); ++k) {
         TSansya row;
-        if (TriangleRow(part.path[k], part.path[k + 1], row)) {
+        if (sky_steps::TriangleRow(piece.path[k], piece.path[k + 1], row)) {
             row.no = no_in++;
-            part.naisetu.push_back(row);
+            piece.naisetu.push_back(row);
         }
-        TAcadPoint a = part.path[k], b = part.path[k + 1];
-        PushOut(a, b, outline, R, t);
+        TAcadPoint p = piece.path[k], q = piece.path[k + 1];
+        sky_steps::PushOut(p, q, cover, t);
         TSansya pushed;
-        if (TriangleRow(a, b, pushed)) {
+        if (sky_steps::TriangleRow(p, q, pushed)) {
             pushed.no = no_out++;
-            part.gaisetu.push_back(pushed);
+            piece.gaisetu.push_back(pushed);
         }
     }
     next_no = std::max(no_in, no_out);
-    AddAreas(part.naisetu, in.scale, part.naisetu_sum);
-    AddAreas(part.gaisetu, in.scale, part.gaisetu_sum);
-    return part;
+    AddAreas(piece.naisetu, in.scale, piece.naisetu_sum);
+    AddAreas(piece.gaisetu, in.scale, piece.gaisetu_sum);
+    return piece;
 }
 
-}  // namespace sky_steps
+// The factor of a projected area V (mm²), which can be neither negative nor above the circle.
+double FactorOf(double V, double C) { return (C - std::clamp(V, 0.0, C)) / C * 100; }
 
-SkyFactors GetTenkuRitu(const std::vector<TLineEnt>& outline, const SkyInput& in) {
+}  // namespace
+
+SkyFactors GetTenkuRitu(const SkyCover& cover, const SkyInput& in) {
     SkyFactors f;
-    if (outline.size() < 3) return f;
-    const long double R = in.R();
-    const auto kinds = sky_steps::ClassifyVertices(outline, R);
-    f.corners = sky_steps::Corners(outline, kinds);
-    if (f.corners.size() < 2) {
-        f.failure = SkyFailure::kTooFewCorners;
-        return f;
-    }
     f.circle_area = RoundDecimals(CircleArea(in), 3);
-    // A centre inside the outline has building all round it: no sector can describe that.
-    long double span = 0;
-    for (const TLineEnt& s : outline) span = std::max({span, Distance2D(kCentre, s.st), Distance2D(kCentre, s.ed)});
-    if (OutlineWorkspace::IsPointInsideChain(kCentre, outline, 2 * span + 1)) {
-        f.failure = SkyFailure::kSurrounded;
+    if (cover.Empty()) {
+        f.naisetu = f.gaisetu = 100;
+        f.failure = SkyFailure::kNothingAbove;
         return f;
     }
-
-    // Parts: the runs of vertices off the rim, taken from just after a rim vertex.
-    const std::size_t n = outline.size();
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        if (kinds[i] == sky_steps::VertexKind::kRim) {
-            start = (i + 1) % n;
-            break;
-        }
-    std::vector<std::vector<TAcadPoint>> runs(1);
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t i = (start + k) % n;
-        if (kinds[i] == sky_steps::VertexKind::kRim) {
-            if (!runs.back().empty()) runs.emplace_back();
-        } else if (kinds[i] == sky_steps::VertexKind::kCorner) {
-            runs.back().push_back(outline[i].ed);
-        }
-    }
-    if (runs.back().empty()) runs.pop_back();
-
+    const long double R = in.R();
     int next_no = 1;
     double sector = 0, sum_in = 0, sum_out = 0;
-    std::size_t rows_in = 0, rows_out = 0;
-    for (auto& corners : runs) {
-        if (corners.size() < 2) {
-            f.failure = SkyFailure::kTooFewCorners;
-            return f;
+    for (const SkyCoverPart& part : cover.parts) {
+        const std::vector<Node> corners = PartCorners(part, R);
+        for (const Node& c : corners) f.corners.push_back(c.p);
+        const long double span = part.to - part.from;
+        const long long pieces = std::max(1LL, static_cast<long long>(std::ceil(span / kPi - 1e-12L)));
+        for (long long i = 0; i < pieces; ++i) {
+            const long double a = i == 0 ? part.from : part.from + span * i / pieces;
+            const long double b = i + 1 == pieces ? part.to : part.from + span * (i + 1) / pieces;
+            f.parts.push_back(MeasurePiece(cover, part, corners, a, b, in, next_no));
+            const SkyPart& p = f.parts.back();
+            sector += p.sector_area;
+            sum_in += p.naisetu_sum;
+            sum_out += p.gaisetu_sum;
         }
-        f.parts.push_back(sky_steps::MeasurePart(std::move(corners), outline, in, next_no));
-        const SkyPart& p = f.parts.back();
-        sector += p.sector_area;
-        for (const TSansya& r : p.naisetu) sum_in += r.menseki;
-        for (const TSansya& r : p.gaisetu) sum_out += r.menseki;
-        rows_in += p.naisetu.size();
-        rows_out += p.gaisetu.size();
-    }
-    if (rows_in == 0 || rows_out == 0) {
-        f.failure = SkyFailure::kNoTriangles;
-        return f;
     }
     const double C = f.circle_area;
-    f.projected_naisetu = RoundDecimals(sector - sum_in, 3);
-    f.projected_gaisetu = RoundDecimals(sector - sum_out, 3);
-    f.naisetu = (C - f.projected_naisetu) / C * 100;
-    f.gaisetu = (C - f.projected_gaisetu) / C * 100;
+    f.projected_naisetu = std::clamp(RoundDecimals(sector - sum_in, 3), 0.0, C);
+    f.projected_gaisetu = std::clamp(RoundDecimals(sector - sum_out, 3), 0.0, C);
+    f.naisetu = FactorOf(f.projected_naisetu, C);
+    f.gaisetu = FactorOf(f.projected_gaisetu, C);
     f.failure = SkyFailure::kSkyMeasured;
     return f;
 }
 
-double MeasureOutlineArea(host::IApplication& app, const std::string& layer, const std::vector<TLineEnt>& outline,
+double MeasureOutlineArea(host::IApplication& app, const std::string& layer, const std::vector<SkyRing>& rings,
                           TAcadPoint placement) {
-    if (outline.size() < 3) return 0;
-    host::EnsureLayer(app, layer);
-    std::vector<double> xy;
-    xy.reserve(outline.size() * 2);
-    for (const TLineEnt& s : outline) {
-        xy.push_back(static_cast<double>(s.st.x + placement.x));
-        xy.push_back(static_cast<double>(s.st.y + placement.y));
+    double area = 0;
+    for (const SkyRing& ring : rings) {
+        if (ring.chain.size() < 3) continue;
+        host::EnsureLayer(app, layer);
+        std::vector<double> xy;
+        xy.reserve(ring.chain.size() * 2);
+        for (const TLineEnt& s : ring.chain) {
+            xy.push_back(static_cast<double>(s.st.x + placement.x));
+            xy.push_back(static_cast<double>(s.st.y + placement.y));
+        }
+        auto polyline = app.ActiveDocument()->ModelSpace()->AddLightWeightPolyline(xy);
+        polyline->SetLayer(layer);
+        const double a = std::fabs(polyline->Area());
+        polyline->Delete();
+        area += ring.hole ? -a : a;
     }
-    auto polyline = app.ActiveDocument()->ModelSpace()->AddLightWeightPolyline(xy);
-    polyline->SetLayer(layer);
-    const double area = polyline->Area();
-    polyline->Delete();
     return area;
 }
 
-double AreaMethodFactor(host::IApplication* app, const std::string& layer, const std::vector<TLineEnt>& outline,
-                        const SkyInput& in, double circle_area) {
-    const double area =
-        app ? RoundDecimals(MeasureOutlineArea(*app, layer, outline, in.placement) / (in.scale * in.scale), 3) : 0;
+double AreaFactor(double area, const SkyInput& in, double circle_area) {
     if (circle_area <= 0) return 0;
-    return RoundDecimals((circle_area - area) / circle_area * 100, 3);
+    const double projected = RoundDecimals(area / (in.scale * in.scale), 3);
+    return RoundDecimals(FactorOf(projected, circle_area), 3);
+}
+
+double AreaMethodFactor(host::IApplication* app, const std::string& layer, const std::vector<SkyRing>& rings,
+                        const SkyInput& in, double circle_area) {
+    return AreaFactor(app ? MeasureOutlineArea(*app, layer, rings, in.placement) : 0, in, circle_area);
 }
 
 }  // namespace velsorn

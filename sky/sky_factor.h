@@ -1,6 +1,6 @@
-// The sky factor of a traced sky map outline: corners, sector and path, triangles on inscribed
-// and on pushed-out chords, and the factor by the CAD program's area of the outline. Every
-// intermediate (corners, parts, paths, triangle rows) comes back as a value for the tables.
+// The sky factor of the covered region of a sky map: parts cut into pieces of at most 180 deg,
+// each with its corners, sector, path and triangles on inscribed and on pushed-out chords, and
+// the factor by the CAD program's area of the outline. Every intermediate comes back as a value.
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "core/point.h"
 #include "core/records.h"
 #include "host/host.h"
+#include "sky/sky_cover.h"
 #include "sky/sky_projection.h"
 
 namespace velsorn {
@@ -22,76 +23,71 @@ struct TSansya {
     double menseki = 0;
 };
 
-// The outline between two stretches of rim: one building mass as seen from the point, with open
-// sky on both sides. Each part gets its own sector, so sky between parts never counts as building.
+// One piece of a part of the projection, measured by its own sector: a part whose feet lie more
+// than 180 deg apart is cut by rays from the centre into pieces of at most 180 deg.
 struct SkyPart {
-    std::vector<TAcadPoint> corners;  // in the order the path takes them
-    TAcadPoint I, J;                  // the extreme pair: the sector runs counter-clockwise I -> J
+    std::vector<TAcadPoint> corners;  // the piece's corners in path order (counter-clockwise)
+    TAcadPoint I, J;                  // the sector runs counter-clockwise from I to J
     double sector_deg = 0;            // rounded to 3 decimals
     double sector_area = 0;           // mm² on paper, unrounded
-    std::vector<TAcadPoint> path;     // corners and ray points, rays at most 10 deg apart
+    std::vector<TAcadPoint> path;     // I, corners and ray points, J; rays at most 10 deg apart
     std::vector<TSansya> naisetu;     // triangles on the inscribed chords
     std::vector<TSansya> gaisetu;     // triangles on the chords pushed out to the outline
     double naisetu_sum = 0, gaisetu_sum = 0;
 };
 
-// Why the triangle methods could not measure the outline (kSkyMeasured when they could).
-enum class SkyFailure { kSkyMeasured, kNoOutline, kTooFewCorners, kNoTriangles, kSurrounded };
+// How the point was measured: by its parts, or not at all since the sky is open all round.
+enum class SkyFailure { kNotMeasured, kSkyMeasured, kNothingAbove };
+inline constexpr const char* kNothingAboveMessage = "測定面より上に建物がありません";
 
 struct SkyFactors {
-    std::vector<TAcadPoint> corners;  // every corner, in outline order
+    std::vector<TAcadPoint> corners;  // every corner, part by part in path order (the marks' numbers)
     std::vector<SkyPart> parts;
-    double circle_area = 0;           // (R/scale)² pi, rounded to 3 decimals; 0 when unknown
+    double circle_area = 0;           // (R/scale)² pi, rounded to 3 decimals
     double projected_naisetu = 0;     // V of each triangle method (水平円射影面積), mm²
     double projected_gaisetu = 0;
     double naisetu = 0, gaisetu = 0;  // sky factors in percent
-    SkyFailure failure = SkyFailure::kNoOutline;
-    bool ok() const { return failure == SkyFailure::kSkyMeasured; }
+    SkyFailure failure = SkyFailure::kNotMeasured;
+    // The factors hold figures (100 for all three with nothing above the plane).
+    bool ok() const { return failure != SkyFailure::kNotMeasured; }
 };
 
-// Measures the outline (a closed chain from GetTenkuLine) for the map of `in`. ok() only when
-// both triangle methods produced at least one triangle; the factors are meaningless otherwise.
-SkyFactors GetTenkuRitu(const std::vector<TLineEnt>& outline, const SkyInput& in);
+// Measures the covered region of `in`'s map part by part. With nothing above the plane the
+// factors are 100 and failure says why there is nothing to measure.
+SkyFactors GetTenkuRitu(const SkyCover& cover, const SkyInput& in);
 
-// The projected area of a traced outline (map coordinates) measured by the host as a temporary
-// polyline at the placement, in square drawing units; 0 for fewer than three segments.
-double MeasureOutlineArea(host::IApplication& app, const std::string& layer, const std::vector<TLineEnt>& outline,
+// The projected area of the outline rings (map coordinates) measured by the host, each as a
+// temporary polyline at the placement, holes taken off; square drawing units.
+double MeasureOutlineArea(host::IApplication& app, const std::string& layer, const std::vector<SkyRing>& rings,
                           TAcadPoint placement);
 
 // The AREA method: a temporary polyline through the outline's points (offset by the map's
 // placement) on `layer` in the host's model space, its area, then the polyline deleted. Returns
 // the sky factor in percent rounded to 3 decimals; with no host the projected area counts as 0.
 // circle_area 0 (unknown) gives 0. Host failures throw HostError.
-double AreaMethodFactor(host::IApplication* app, const std::string& layer, const std::vector<TLineEnt>& outline,
+double AreaMethodFactor(host::IApplication* app, const std::string& layer, const std::vector<SkyRing>& rings,
                         const SkyInput& in, double circle_area);
+// The sky factor of a projected area (square drawing units) as the AREA method rounds it.
+double AreaFactor(double area, const SkyInput& in, double circle_area);
 
 // A value formatted with `decimals` decimals ("%.3f"), whatever the user's locale.
 std::string FormatFixed(double value, int decimals);
 // The value formatted so and read back: the rounding of every printed figure.
 double RoundDecimals(double value, int decimals);
 
-// Pieces of the measurement, shared with the reference form in the tests.
+// Pieces of the measurement, shared with the drawing of the triangles and with the tests.
 namespace sky_steps {
 
 inline constexpr long double kCornerLimit = 178.2L * kPi / 180;
 // Angle at a vertex between the directions to `a` and `b`, folded to [0, pi].
 long double VertexAngle(TAcadPoint vertex, TAcadPoint a, TAcadPoint b);
-// What each vertex of the closed chain (the end of segment i) is: on the rim, a corner (angle
-// below 178.2 deg, off the rim) or neither.
-enum class VertexKind { kPlain, kCorner, kRim };
-std::vector<VertexKind> ClassifyVertices(const std::vector<TLineEnt>& outline, long double R);
-// The corners in outline order.
-std::vector<TAcadPoint> Corners(const std::vector<TLineEnt>& outline, const std::vector<VertexKind>& kinds);
-// Extreme pair, order, sector and path of one part's corners (outline order), triangles and sums.
-SkyPart MeasurePart(std::vector<TAcadPoint> corners, const std::vector<TLineEnt>& outline, const SkyInput& in,
-                    int& next_no);
+// Whether a vertex of the outline is a corner: off the rim (by R * 5e-6) with its angle between
+// the neighbours `before` and `after` below 178.2 deg.
+bool IsCorner(TAcadPoint vertex, TAcadPoint before, TAcadPoint after, long double R);
 // Triangle row of a chord F-N seen from the centre, or false when it has no height above 0.1.
 bool TriangleRow(TAcadPoint a, TAcadPoint b, TSansya& row);
-// The first outline segment (in outline order) that the ray from the centre to `end` meets, and
-// where; null when none.
-const TLineEnt* FirstMet(const std::vector<TLineEnt>& outline, TAcadPoint end, TAcadPoint& at);
-// The chord a-b pushed out to the outline along the ray through its middle.
-void PushOut(TAcadPoint& a, TAcadPoint& b, const std::vector<TLineEnt>& outline, long double R, long double t);
+// The chord a-b pushed out to the covered region along the ray through its middle.
+void PushOut(TAcadPoint& a, TAcadPoint& b, const SkyCover& cover, long double t);
 
 }  // namespace sky_steps
 

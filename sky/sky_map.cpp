@@ -113,13 +113,11 @@ SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& Buildin
     DrawFrame(*block, R, T, layers.sky_map);
     DrawScaleMarks(*block, R, request.mark_step, layers.sky_marks);
 
-    // The trace is not wanted here (the annotation traces at its own working scale).
     GetTenkuLine(BuildingEdges, request.in, ws, map.projection, true);
-    ws.ChainLines = map.projection.segments;
     for (const std::vector<TAcadPoint>& edge : map.projection.edge_points)
         if (edge.size() >= 2) block->AddLightWeightPolyline(PlanCoordinates(edge))->SetLayer(layers.sky_map);
-    if (map.projection.rim_arc.size() >= 2)
-        block->AddLightWeightPolyline(PlanCoordinates(map.projection.rim_arc))->SetLayer(layers.sky_map);
+    for (const SkyCoverPart& part : map.projection.cover.parts)
+        if (part.rim.size() >= 2) block->AddLightWeightPolyline(PlanCoordinates(part.rim))->SetLayer(layers.sky_map);
     return map;
 }
 
@@ -166,32 +164,14 @@ void DrawSkyResultTexts(host::IApplication& app, const SkyMapRequest& request, T
 
 double DrawTenkuText(host::IApplication& app, double menseki, const SkyMapRequest& request, TAcadPoint placement,
                      const SkyMapTexts& texts) {
+    // The figures of the list: the same rounding of the circle, the area and the factor.
     const double scale = request.in.scale;
     const double R = static_cast<double>(request.in.R());
-    const double circle = (R / scale) * (R / scale) * static_cast<double>(kPi);
-    const double projected = menseki / (scale * scale);
-    const double factor = (circle - projected) / circle * 100;
+    const double circle = RoundDecimals((R / scale) * (R / scale) * static_cast<double>(kPi), 3);
+    const double projected = RoundDecimals(menseki / (scale * scale), 3);
+    const double factor = AreaFactor(menseki, request.in, circle);
     DrawSkyResultTexts(app, request, placement, texts, circle, projected, factor);
     return factor;
-}
-
-SkyTrace TraceSkyMapOutline(const SkyMap& map, int typ, double radius_a, double radius_b, OutlineWorkspace& ws) {
-    ws.ChainLines = map.projection.segments;
-    if (ws.ChainLines.size() < 3) return SkyTrace::TooFewSegments;
-    // The small map is traced at the large one's size so both give the same outline.
-    double f = 1;
-    if (typ == 0 && radius_a < radius_b && radius_a > 0) f = radius_b / radius_a;
-    if (typ == 1 && radius_a > radius_b && radius_b > 0) f = radius_a / radius_b;
-    const auto multiply = [&ws](long double k) {
-        for (TLineEnt& s : ws.ChainLines) {
-            s.st.x *= k, s.st.y *= k, s.ed.x *= k, s.ed.y *= k;
-        }
-    };
-    if (f > 1) multiply(f);
-    const bool ok = sky_steps::TraceSkyOutline(ws);
-    ws.RemoveBackAndForthPairs();
-    if (f > 1) multiply(1 / static_cast<long double>(f));
-    return ok ? SkyTrace::Traced : SkyTrace::Failed;
 }
 
 }  // namespace velsorn

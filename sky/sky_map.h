@@ -30,12 +30,12 @@ SkyMapRequest SkyMapRequestFor(const SiteConditions& site, int typ, TAcadPoint p
 
 struct SkyMap {
     std::string block;          // the block's name; empty when nothing was drawn
-    SkyProjection projection;   // segments north up (what the outline is traced from), position rows
+    SkyProjection projection;   // segments north up, position rows and the covered region
 };
 
 // Ensures the linetype and the five sky layers, then builds the block of the map with the point at
-// its origin and north up. No block when BuildingEdges is empty. ws.ChainLines holds the projected
-// segments, north up, afterwards.
+// its origin and north up: the projected edges and the rim under each part. No block when
+// BuildingEdges is empty.
 SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& BuildingEdges,
                    const SkyMapRequest& request, OutlineWorkspace& ws);
 
@@ -59,7 +59,8 @@ struct SkyMapTexts {
 };
 
 // The AREA method's result texts in model space below the map placed at `placement`; menseki is
-// the projected area in square drawing units. Returns the sky factor in percent.
+// the projected area in square drawing units. Returns the sky factor in percent, rounded as the
+// list rounds it.
 double DrawTenkuText(host::IApplication& app, double menseki, const SkyMapRequest& request,
                      TAcadPoint placement, const SkyMapTexts& texts);
 
@@ -72,13 +73,5 @@ void DrawSkyResultTexts(host::IApplication& app, const SkyMapRequest& request, T
 // Width factor 0.8; horizontal 0 left, 1 centre, 2 right; vertical 1 bottom, 2 middle.
 host::Ref<host::IText> AlignedText(host::IBlock& space, const std::string& text, TAcadPoint at, double height,
                                    int horizontal, int vertical);
-
-// How tracing the placed map's outline ended.
-enum class SkyTrace { TooFewSegments, Failed, Traced };
-inline constexpr const char* kSkyTraceFailedMessage = "天空率の計算に失敗しました. ";
-
-// Traces the outline of map.projection's segments into ws.ChainLines at the working scale f (the
-// smaller map traced at the size of the larger one, radius_a / radius_b being both types' radii).
-SkyTrace TraceSkyMapOutline(const SkyMap& map, int typ, double radius_a, double radius_b, OutlineWorkspace& ws);
 
 }  // namespace velsorn

@@ -16,11 +16,12 @@ namespace {
 SkyPointResult MeasureOnEdges(const SkyEdges& skyEdges, const SkyInput& in, OutlineWorkspace& ws) {
     SkyPointResult r;
     SkyProjection projection;
-    r.traced = GetTenkuLineOfEdges(skyEdges, in, ws, projection);
-    if (!r.traced) return r;
-    r.factors = GetTenkuRitu(projection.outline, in);
-    r.outline = std::move(projection.outline);
+    GetTenkuLineOfEdges(skyEdges, in, ws, projection);
+    r.factors = GetTenkuRitu(projection.cover, in);
+    // Only the rings outlive the point: the chords and stretches go with the projection.
+    r.outline = projection.cover.Rings();
     ws.ChainLines.clear();
+    ws.ChainLines.shrink_to_fit();
     return r;
 }
 

@@ -12,13 +12,12 @@
 namespace velsorn {
 
 struct SkyPointResult {
-    bool traced = false;             // GetTenkuLine found an outline
-    SkyFactors factors;              // meaningful when traced and factors.ok()
-    std::vector<TLineEnt> outline;   // for the AREA method, which asks the host
-    bool ok() const { return traced && factors.ok(); }
+    SkyFactors factors;              // failure says when there was nothing to measure
+    std::vector<SkyRing> outline;    // the covered region's rings, for the AREA method (the host's)
+    bool ok() const { return factors.ok(); }
 };
 
-// GetTenkuLine, then GetTenkuRitu when it traced.
+// GetTenkuLine, then GetTenkuRitu.
 SkyPointResult MeasureSkyPoint(const std::vector<TLineEnt>& building, const SkyInput& in, OutlineWorkspace& ws);
 
 // Every input measured, on up to `threads` threads (the calling one included). After each point

@@ -1,6 +1,5 @@
-// The sky projection of a building. Each value is computed by the same expressions as the plain
-// form in tests/sky (same bits); only the searches are narrowed: duplicate edges are found through
-// a hash of their end points, and the rim angles are computed once instead of once per pair.
+// The sky projection of a building: the edge list (duplicates found through a hash of their end
+// points), the subdivided and projected edges turned north up, and the region they cover.
 #include "sky/sky_projection.h"
 
 #include <algorithm>
@@ -10,14 +9,12 @@
 
 #include "core/geometry.h"
 #include "core/tolerances.h"
-#include "sky/sky_hidden.h"
 
 namespace velsorn {
 
 namespace {
 
 constexpr long double kSubdivision = 250;               // drawing units between projected points
-constexpr long double kRimArcStep = 0.25L * kPi / 180;  // the rim arc's points are 0.25 deg apart
 const TAcadPoint kCentre{0, 0, 0};
 
 // Plan and height coordinates of a subdivision point within 1e-5 of 0 are exactly 0. Only the
@@ -58,45 +55,57 @@ bool SameEdge(const TLineEnt& a, const TLineEnt& b) {
            (SamePoint3D(a.st, b.ed, kCoincide) && SamePoint3D(a.ed, b.st, kCoincide));
 }
 
-// Angle at the centre between two directions, folded to [0, pi].
-long double Folded(long double a, long double b) {
-    long double d = std::fabs(a - b);
-    if (d > kPi) d = 2 * kPi - d;
-    return d;
-}
-
 }  // namespace
 
 long double SkyInput::Rotation() const { return (90.0L - north) * kPi / 180; }
 
+namespace {
+
+// The part of an edge above the plane (and above 0): the whole edge when both ends are above,
+// else up to where it crosses the plane. False when no part of it is above.
+bool PartAbove(TLineEnt& e, long double plane) {
+    const auto above = [plane](const TAcadPoint& p) { return p.z > plane && p.z > kCoincide; };
+    const bool st = above(e.st), ed = above(e.ed);
+    if (st && ed) return true;
+    if (!st && !ed) return false;
+    const long double level = std::max(plane, 0.0L);
+    TAcadPoint& low = st ? e.ed : e.st;
+    const TAcadPoint high = st ? e.st : e.ed;
+    if (low.z < level) {
+        const long double t = (high.z - level) / (high.z - low.z);
+        low = {high.x + t * (low.x - high.x), high.y + t * (low.y - high.y), level};
+    }
+    return true;
+}
+
+}  // namespace
+
 std::vector<TLineEnt> BuildSkyEdges(const std::vector<TLineEnt>& BuildingEdges, long double plane) {
-    const auto above = [plane](const TLineEnt& e) {
-        return e.st.z > plane && e.ed.z > plane && e.st.z > kCoincide && e.ed.z > kCoincide;
-    };
+    std::vector<TLineEnt> above;
+    above.reserve(BuildingEdges.size());
+    for (TLineEnt e : BuildingEdges)
+        if (PartAbove(e, plane)) above.push_back(e);
     std::vector<TLineEnt> edges;
-    edges.reserve(BuildingEdges.size() * 4);
-    for (const TLineEnt& e : BuildingEdges)
-        if (above(e)) {
-            TLineEnt top = e;
-            top.id = kSkyTopEdge;
-            edges.push_back(top);
+    edges.reserve(above.size() * 4);
+    for (const TLineEnt& e : above) {
+        TLineEnt top = e;
+        top.id = kSkyTopEdge;
+        edges.push_back(top);
+    }
+    for (const TLineEnt& e : above) {
+        TLineEnt base = e;
+        base.id = kSkyBaseEdge;
+        base.st.z = base.ed.z = plane;
+        edges.push_back(base);
+    }
+    for (const TLineEnt& e : above)
+        for (TAcadPoint end : {e.st, e.ed}) {
+            TLineEnt v = e;
+            v.id = kSkyVerticalEdge;
+            v.st = end;
+            v.ed = {end.x, end.y, plane};
+            edges.push_back(v);
         }
-    for (const TLineEnt& e : BuildingEdges)
-        if (above(e)) {
-            TLineEnt base = e;
-            base.id = kSkyBaseEdge;
-            base.st.z = base.ed.z = plane;
-            edges.push_back(base);
-        }
-    for (const TLineEnt& e : BuildingEdges)
-        if (above(e))
-            for (TAcadPoint end : {e.st, e.ed}) {
-                TLineEnt v = e;
-                v.id = kSkyVerticalEdge;
-                v.st = end;
-                v.ed = {end.x, end.y, plane};
-                edges.push_back(v);
-            }
     return edges;
 }
 
@@ -211,22 +220,13 @@ TAcadPoint ProjectPointFrom(const TAcadPoint& p, const SkyInput& in, PlanView& v
 
 namespace {
 
-// What the projection makes of an edge: nothing when it has no length, its two rim points when no
-// part of it is above the plane, else its subdivided points.
-enum class EdgeProjection { kNothing, kRimPoints, kSubdivided };
-
-EdgeProjection ProjectionOf(const TLineEnt& e, long double plane) {
+// What the projection makes of an edge: nothing when it has no length or no part of it is above
+// the plane (it lies on the rim), else its subdivided points.
+bool Projected(const TLineEnt& e, long double plane) {
     const long double Lp = Distance2D(e.st, e.ed);
     const long double delta = e.st.z - e.ed.z;
-    if (std::sqrt(Lp * Lp + delta * delta) <= kCoincide) return EdgeProjection::kNothing;
-    if (!(e.st.z > plane || e.ed.z > plane)) return EdgeProjection::kRimPoints;
-    return EdgeProjection::kSubdivided;
-}
-
-// The directions of an edge's ends from the measurement point, as points on the rim.
-void AppendRimPoints(const TLineEnt& e, const SkyInput& in, std::vector<TAcadPoint>& rim) {
-    rim.push_back(PolarPoint(kCentre, static_cast<double>(Angle2D(in.point, e.st)), in.R()));
-    rim.push_back(PolarPoint(kCentre, static_cast<double>(Angle2D(in.point, e.ed)), in.R()));
+    if (std::sqrt(Lp * Lp + delta * delta) <= kCoincide) return false;
+    return e.st.z > plane || e.ed.z > plane;
 }
 
 }  // namespace
@@ -240,11 +240,8 @@ TAcadPoint ProjectPoint(const TAcadPoint& p, const SkyInput& in, long double& z,
     return map;
 }
 
-void ProjectEdge(const TLineEnt& e, const SkyInput& in, std::vector<TLineEnt>& segments,
-                 std::vector<TAcadPoint>& rim, SkyProjection* drawing) {
-    const EdgeProjection made = ProjectionOf(e, in.plane);
-    if (made == EdgeProjection::kNothing) return;
-    if (made == EdgeProjection::kRimPoints) return AppendRimPoints(e, in, rim);
+void ProjectEdge(const TLineEnt& e, const SkyInput& in, std::vector<TLineEnt>& segments, SkyProjection* drawing) {
+    if (!Projected(e, in.plane)) return;
     const long double R = in.R();
     const std::vector<TAcadPoint> points = SubdivideEdge(e);
     const std::size_t w = points.size() - 1;
@@ -279,86 +276,8 @@ void ProjectEdge(const TLineEnt& e, const SkyInput& in, std::vector<TLineEnt>& s
     }
 }
 
-void FarthestRimPair(const std::vector<TAcadPoint>& rim, std::size_t& b, std::size_t& p) {
-    std::vector<long double> angle(rim.size());
-    for (std::size_t i = 0; i < rim.size(); ++i) angle[i] = Angle2D(kCentre, rim[i]);
-    // Most rim points come twice (the corner two edges at the plane share). Equal angles fold
-    // alike, so the first pair with the greatest folding is a pair of first occurrences of their
-    // angles: a pair of one angle folds to 0, the greatest only when all angles are one, and then
-    // the first pair is (0, 1).
-    std::vector<std::size_t> order(rim.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        return angle[x] != angle[y] ? angle[x] < angle[y] : x < y;
-    });
-    std::vector<std::size_t> firsts;
-    for (std::size_t k = 0; k < order.size(); ++k)
-        if (k == 0 || angle[order[k]] != angle[order[k - 1]]) firsts.push_back(order[k]);
-    std::sort(firsts.begin(), firsts.end());
-    b = 0;
-    p = 1;
-    if (firsts.size() < 2) return;
-    long double best = -1;
-    for (std::size_t i : firsts)
-        for (std::size_t j : firsts) {
-            if (i == j) continue;
-            const long double f = Folded(angle[i], angle[j]);
-            if (f > best) {
-                best = f;
-                b = i;
-                p = j;
-            }
-        }
-}
-
-void AppendRimArc(const std::vector<TAcadPoint>& rim, long double R, std::vector<TLineEnt>& segments,
-                  std::vector<TAcadPoint>* arc) {
-    if (rim.size() < 2) return;
-    std::size_t bi = 0, pi = 1;
-    FarthestRimPair(rim, bi, pi);
-    TAcadPoint B = rim[bi], P = rim[pi];
-    if (OutlineWorkspace::TurnAngle(B, kCentre, P, false) > OutlineWorkspace::TurnAngle(P, kCentre, B, false))
-        std::swap(B, P);
-    const double C = OutlineWorkspace::TurnAngle(B, kCentre, P, false);
-    const long long n = static_cast<long long>(C / kRimArcStep);
-    const long double start = Angle2D(kCentre, B);
-    TAcadPoint last = B;
-    if (arc) arc->push_back(B);
-    for (long long j = 1; j <= n; ++j) {
-        const TAcadPoint q = PolarPoint(kCentre, static_cast<double>(start + j * kRimArcStep), R);
-        TLineEnt s;
-        s.st = last;
-        s.ed = q;
-        segments.push_back(s);
-        last = q;
-        if (arc) arc->push_back(q);
-    }
-    TLineEnt s;
-    s.st = last;
-    s.ed = P;
-    segments.push_back(s);
-    if (arc) arc->push_back(P);
-}
-
 TAcadPoint TurnAboutCentre(TAcadPoint p, long double rot) {
     return PolarPoint(kCentre, static_cast<double>(Angle2D(kCentre, p) + rot), Distance2D(kCentre, p));
-}
-
-bool TraceSkyOutline(OutlineWorkspace& ws) {
-    if (ws.ChainLines.size() <= 2) return false;
-    ws.MergeOverlappingSegments(false);
-    return TraceMergedOutline(ws);
-}
-
-bool TraceMergedOutline(OutlineWorkspace& ws) {
-    ws.SplitAtIntersections();
-    ws.RemoveDuplicateSegments();
-    ws.ComputeMinCorner();
-    ws.TracePredecessor = ws.MinCorner;
-    ws.TracePredecessor.y -= 1000;
-    ws.TraceStart = ws.FindTraceStart();
-    ws.ChainLines.clear();
-    return ws.TraceOuterOutline(false);
 }
 
 }  // namespace sky_steps
@@ -381,10 +300,10 @@ void TurnSegments(const std::vector<TLineEnt>& from, long double rot, std::vecto
     }
 }
 
-// The map point of a subdivision point as ProjectPoint gives it, in doubles: the same steps
-// (the direction snapped to an axis as Angle2D snaps it; R cos(atan(z / D)) as R D / sqrt(D^2 +
-// z^2)), off by the rounding of doubles only.
-void ApproxMapPoint(const TAcadPoint& p, const SkyInput& in, double R, double& x, double& y) {
+// The map point of a subdivision point as ProjectPoint gives it, turned north up, in doubles:
+// the same steps (the direction snapped to an axis as Angle2D snaps it; R cos(atan(z / D)) as
+// R D / sqrt(D^2 + z^2)), off by the rounding of doubles only.
+void ApproxMapPoint(const TAcadPoint& p, const SkyInput& in, double R, double c, double s, double& x, double& y) {
     const double h0 = static_cast<double>(in.plane), pz = static_cast<double>(p.z);
     double z = h0 >= 0 ? pz - h0 : (pz > 0 ? pz - h0 : 0);
     if (z < 0) z = 0;
@@ -396,31 +315,73 @@ void ApproxMapPoint(const TAcadPoint& p, const SkyInput& in, double R, double& x
     else if (std::fabs(dy) < kSnap) ux = dx > 0 ? 1 : -1, uy = 0;
     else ux = dx / D, uy = dy / D;
     const double r = z > 0 ? R * D / std::sqrt(D * D + z * z) : R;
-    x = r * ux;
-    y = r * uy;
+    x = r * (ux * c - uy * s);
+    y = r * (ux * s + uy * c);
 }
 
-// The projection of `edges` and the outline traced from it. Which segments can be part of the
-// outline is decided on a projection in doubles (the decisions keep margins far above its
-// rounding); only the points of the segments that go to the trace are projected exactly, and
-// turned, as the plain form computes them.
-bool ProjectAndTrace(const std::vector<TLineEnt>& edges, const SkyEdges* prepared, const SkyInput& in,
-                     OutlineWorkspace& ws, SkyProjection& out, bool keepDrawing) {
-    std::vector<TLineEnt> approx;             // every map segment, its ends in doubles
-    std::vector<TAcadPoint> points;           // the subdivision points, run after run
-    std::vector<std::size_t> pointOf;         // approx[i] runs from points[pointOf[i]] to the next
-    std::vector<sky_steps::ProjectedRun> runs;
-    approx.reserve(edges.size() * 2 + 1024);
-    pointOf.reserve(edges.size() * 2 + 1024);
-    points.reserve(edges.size() * 3);
-    runs.reserve(edges.size());
+// The subdivision points of one top edge.
+struct TopRun {
+    const TAcadPoint* points;
+    std::size_t count;
+};
+
+// The covered region of the top edges' runs. Which segments can bound it is decided on the
+// projection in doubles; only those are projected exactly (as the drawing projects them) and
+// swept. The map and the list both come here, so they measure one region.
+SkyCover CoverOfRuns(const std::vector<TopRun>& runs, const SkyInput& in) {
+    const long double R = in.R(), rot = in.Rotation();
+    const double Rd = static_cast<double>(R), c = std::cos(static_cast<double>(rot)), s = std::sin(static_cast<double>(rot));
+    std::vector<TLineEnt> approx;
+    std::vector<std::pair<std::size_t, std::size_t>> from;  // (run, index of the segment's first point)
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        double px = 0, py = 0;
+        for (std::size_t k = 0; k < runs[r].count; ++k) {
+            double x, y;
+            ApproxMapPoint(runs[r].points[k], in, Rd, c, s, x, y);
+            if (k > 0) {
+                TLineEnt seg;
+                seg.st = {px, py, 0};
+                seg.ed = {x, y, 0};
+                approx.push_back(seg);
+                from.push_back({r, k - 1});
+            }
+            px = x, py = y;
+        }
+    }
+    const std::vector<char> near = MayBeNearest(approx, R, 1e-7 * Rd);
+    std::vector<TLineEnt> exact;
+    std::size_t lastRun = runs.size(), lastPoint = 0;
+    TAcadPoint lastMap;
+    sky_steps::PlanView view;
+    const auto exactPoint = [&](std::size_t r, std::size_t k) {
+        long double z, h;
+        return sky_steps::TurnAboutCentre(sky_steps::ProjectPointFrom(runs[r].points[k], in, view, z, h), rot);
+    };
+    for (std::size_t i = 0; i < approx.size(); ++i) {
+        if (!near[i]) continue;
+        const auto [r, k] = from[i];
+        TLineEnt seg;
+        // A kept segment after its kept neighbour starts where that one ended (the same bits).
+        seg.st = r == lastRun && k == lastPoint ? lastMap : exactPoint(r, k);
+        seg.ed = exactPoint(r, k + 1);
+        exact.push_back(seg);
+        lastRun = r, lastPoint = k + 1, lastMap = seg.ed;
+    }
+    return CoverOfSegments(exact, R);
+}
+
+// The projection of `edges` and the region it covers. Only the top edges can bound that region:
+// the base edges lie on the rim and the vertical edges are seen edge-on.
+bool ProjectCover(const std::vector<TLineEnt>& edges, const SkyEdges* prepared, const SkyInput& in,
+                  OutlineWorkspace& ws, SkyProjection& out, bool keepDrawing) {
     Feedback* sink = ws.ShowProgress && ws.Progress ? ws.Progress : nullptr;
     const std::size_t n = edges.size();
     const std::size_t every = n < 101 ? 1 : n / 100;
     if (sink) sink->PhaseStarted(n < 101 ? static_cast<int>(n) : 100);
     int position = 0;
-    const long double R = in.R();
-    const double Rd = static_cast<double>(R);
+    std::vector<TLineEnt> raw;  // drawing: every segment before the turn
+    std::vector<TopRun> runs;
+    std::vector<std::vector<TAcadPoint>> own;
     for (std::size_t j = 0; j < n; ++j) {
         if (sink && j % every == 0) {
             sink->Progress(++position);
@@ -428,126 +389,37 @@ bool ProjectAndTrace(const std::vector<TLineEnt>& edges, const SkyEdges* prepare
         }
         const TLineEnt& e = edges[j];
         if (e.id < 0) continue;
-        if (keepDrawing) {
-            const std::size_t first = approx.size();
-            sky_steps::ProjectEdge(e, in, approx, out.rim, &out);
-            if (approx.size() > first) runs.push_back({first, approx.size() - first, e.id});
-            continue;
-        }
-        // As ProjectEdge: nothing for an edge of no length, rim points for one at the plane.
-        const sky_steps::EdgeProjection made = sky_steps::ProjectionOf(e, in.plane);
-        if (made == sky_steps::EdgeProjection::kNothing) continue;
-        if (made == sky_steps::EdgeProjection::kRimPoints) {
-            sky_steps::AppendRimPoints(e, in, out.rim);
-            continue;
-        }
-        std::vector<TAcadPoint> own;
-        const TAcadPoint* sub = nullptr;
-        std::size_t count = 0;
+        if (keepDrawing) sky_steps::ProjectEdge(e, in, raw, &out);
+        if (e.id != kSkyTopEdge || !sky_steps::Projected(e, in.plane)) continue;
         if (prepared) {
-            sub = prepared->points.data() + prepared->first[j];
-            count = prepared->first[j + 1] - prepared->first[j];
+            runs.push_back({prepared->points.data() + prepared->first[j], prepared->first[j + 1] - prepared->first[j]});
         } else {
-            own = sky_steps::SubdivideEdge(e);
-            sub = own.data();
-            count = own.size();
+            own.push_back(sky_steps::SubdivideEdge(e));
+            runs.push_back({own.back().data(), own.back().size()});
         }
-        const std::size_t base = points.size(), first = approx.size();
-        points.insert(points.end(), sub, sub + count);
-        double px = 0, py = 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            double x, y;
-            ApproxMapPoint(sub[k], in, Rd, x, y);
-            if (k > 0) {
-                TLineEnt s;
-                s.st = {px, py, 0};
-                s.ed = {x, y, 0};
-                approx.push_back(s);
-                pointOf.push_back(base + k - 1);
-            }
-            px = x, py = y;
-        }
-        if (approx.size() > first) runs.push_back({first, approx.size() - first, e.id});
     }
-    const std::size_t arcFirst = approx.size();
-    sky_steps::AppendRimArc(out.rim, R, approx, keepDrawing ? &out.rim_arc : nullptr);
     if (sink) sink->Progress(0);
-
-    const long double rot = in.Rotation();
-    if (keepDrawing) {
-        for (TAcadPoint& q : out.rim_arc) q = sky_steps::TurnAboutCentre(q, rot);
-        TurnSegments(approx, rot, out.segments);
-    }
-    // The exact map segment i (approx itself when drawing: then it is exact already, and the arc's
-    // segments always are).
-    std::vector<TAcadPoint> exact(keepDrawing ? 0 : points.size());
-    std::vector<char> projected(keepDrawing ? 0 : points.size(), 0);
-    sky_steps::PlanView view;
-    const auto exactPoint = [&](std::size_t k) -> const TAcadPoint& {
-        if (!projected[k]) {
-            long double z, h;
-            exact[k] = sky_steps::ProjectPointFrom(points[k], in, view, z, h);
-            projected[k] = 1;
-        }
-        return exact[k];
-    };
-    const auto exactSegment = [&](std::size_t i) {
-        if (keepDrawing || i >= arcFirst) return approx[i];
-        TLineEnt s;
-        s.st = exactPoint(pointOf[i]);
-        s.ed = exactPoint(pointOf[i] + 1);
-        return s;
-    };
-    // Only the segments that can be part of the outline go to the trace. The walk around the
-    // outline stops after as many steps as there are pieces, and an outline that runs along some
-    // pieces twice (sky between separate parts) may need more steps than the fewer pieces give:
-    // a walk that does not close is walked again over every segment, as the whole list would be.
-    // Merged segments deep inside a wedge are left out of splitting and tracing as well.
-    const sky_steps::SkyInterior interior(approx, runs, arcFirst, R);
-    const std::vector<char> hidden = sky_steps::HiddenSegments(approx, arcFirst, R, interior);
-    std::vector<TLineEnt> kept;
-    kept.reserve(approx.size());
-    for (std::size_t i = 0; i < approx.size(); ++i)
-        if (!hidden[i]) kept.push_back(exactSegment(i));
-    bool culled = kept.size() < approx.size();
-    TurnSegments(kept, rot, ws.ChainLines);
-    bool traced = false;
-    if (ws.ChainLines.size() > 2) {
-        ws.MergeOverlappingSegments(false);
-        const std::vector<char> inside = sky_steps::InsideMerged(ws.ChainLines, interior, static_cast<double>(rot));
-        std::size_t left = 0;
-        for (std::size_t i = 0; i < ws.ChainLines.size(); ++i)
-            if (!inside[i]) ws.ChainLines[left++] = ws.ChainLines[i];
-        culled = culled || left < ws.ChainLines.size();
-        ws.ChainLines.resize(left);
-        traced = sky_steps::TraceMergedOutline(ws);
-    }
-    if (!traced && culled) {
-        kept.clear();
-        for (std::size_t i = 0; i < approx.size(); ++i) kept.push_back(exactSegment(i));
-        TurnSegments(kept, rot, ws.ChainLines);
-        traced = sky_steps::TraceSkyOutline(ws);
-    }
-    if (traced) out.outline = ws.ChainLines;
-    return traced;
+    if (keepDrawing) TurnSegments(raw, in.Rotation(), out.segments);
+    out.cover = CoverOfRuns(runs, in);
+    ws.ChainLines.clear();
+    return !out.cover.Empty();
 }
 
 }  // namespace
-
 
 bool GetTenkuLine(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in, OutlineWorkspace& ws,
                   SkyProjection& out, bool keepDrawing) {
     out = SkyProjection{};
     out.edges = BuildSkyEdges(BuildingEdges, in.plane);
     DropDuplicateEdges(out.edges);
-    return ProjectAndTrace(out.edges, nullptr, in, ws, out, keepDrawing);
+    return ProjectCover(out.edges, nullptr, in, ws, out, keepDrawing);
 }
 
 bool GetTenkuLineOfEdges(const std::vector<TLineEnt>& skyEdges, const SkyInput& in, OutlineWorkspace& ws,
                          SkyProjection& out) {
     out = SkyProjection{};
     out.edges = skyEdges;
-    return ProjectAndTrace(out.edges, nullptr, in, ws, out, false);
+    return ProjectCover(out.edges, nullptr, in, ws, out, false);
 }
 
 SkyEdges PrepareSkyEdges(const std::vector<TLineEnt>& BuildingEdges, long double plane) {
@@ -557,7 +429,7 @@ SkyEdges PrepareSkyEdges(const std::vector<TLineEnt>& BuildingEdges, long double
     DropDuplicateEdges(prepared.edges);
     prepared.first.assign(1, 0);
     for (const TLineEnt& e : prepared.edges) {
-        if (e.id >= 0 && sky_steps::ProjectionOf(e, plane) == sky_steps::EdgeProjection::kSubdivided) {
+        if (e.id == kSkyTopEdge && sky_steps::Projected(e, plane)) {
             const std::vector<TAcadPoint> sub = sky_steps::SubdivideEdge(e);
             prepared.points.insert(prepared.points.end(), sub.begin(), sub.end());
         }
@@ -569,7 +441,7 @@ SkyEdges PrepareSkyEdges(const std::vector<TLineEnt>& BuildingEdges, long double
 bool GetTenkuLineOfEdges(const SkyEdges& prepared, const SkyInput& in, OutlineWorkspace& ws, SkyProjection& out) {
     out = SkyProjection{};
     if (in.plane != prepared.plane) return GetTenkuLineOfEdges(prepared.edges, in, ws, out);
-    return ProjectAndTrace(prepared.edges, &prepared, in, ws, out, false);
+    return ProjectCover(prepared.edges, &prepared, in, ws, out, false);
 }
 
 }  // namespace velsorn

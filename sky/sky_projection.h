@@ -1,5 +1,5 @@
 // The building projected onto the orthographic sky map of one measurement point: the edge list,
-// the projected and subdivided edges, the rim arc, the turn to north up and the traced outline.
+// the projected and subdivided edges, the turn to north up and the region the building covers.
 // Everything the sky map drawing needs comes back as values in SkyProjection.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include "core/outline.h"
 #include "core/point.h"
 #include "core/records.h"
+#include "sky/sky_cover.h"
 
 namespace velsorn {
 
@@ -42,34 +43,28 @@ inline constexpr int kSkyTopEdge = 0, kSkyBaseEdge = 1, kSkyVerticalEdge = 2, kS
 struct SkyProjection {
     // The edge list: top, base and vertical edges, duplicates marked kSkyDroppedEdge.
     std::vector<TLineEnt> edges;
-    // Directions of the ends of edges at the plane, as points on the rim (map coordinates).
-    std::vector<TAcadPoint> rim;
-    // Filled only when asked for (drawing): the points p_0 ... p_w of every subdivided edge and
-    // the rim arc B ... P, both turned north up; and the position rows.
+    // Filled only when asked for (drawing): the points p_0 ... p_w of every subdivided edge,
+    // turned north up; the position rows; the projected segments turned north up (what the map
+    // draws).
     std::vector<std::vector<TAcadPoint>> edge_points;
-    std::vector<TAcadPoint> rim_arc;
     std::vector<TTateiti> positions;
-    // The projected segments turned north up (what the map draws), filled only for the drawing;
-    // the trace leaves out those deep inside the projection.
     std::vector<TLineEnt> segments;
-    // The traced outline as a closed chain, north up; empty when it could not be traced.
-    std::vector<TLineEnt> outline;
+    // What the building covers on the map, north up: the outline every figure is measured on.
+    SkyCover cover;
 };
 
-// The edge list of the projection: every building edge wholly above the plane (and above 0),
-// the same edge lowered to the plane, and the two vertical edges down to the plane.
+// The edge list of the projection: the part above the plane (and above 0) of every building
+// edge, the same part lowered to the plane, and the two vertical edges down to the plane.
 std::vector<TLineEnt> BuildSkyEdges(const std::vector<TLineEnt>& BuildingEdges, long double plane);
 // Marks kSkyDroppedEdge every edge that a later one repeats end for end in 3-D within the
 // coincidence tolerance, in either direction (the later copy stays). Hashed, not pairwise.
 void DropDuplicateEdges(std::vector<TLineEnt>& edges);
 
-// Projects the building for `in` and traces the outline of the projection. ws.ChainLines holds
-// the outline afterwards (as out.outline does); ws.ShowProgress drives ws.Progress per edge.
-// False when fewer than three segments come out or the trace fails.
+// Projects the building for `in` and finds the region it covers (out.cover); ws.ShowProgress
+// drives ws.Progress per edge. False when nothing of the building is above the plane.
 bool GetTenkuLine(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in, OutlineWorkspace& ws,
                   SkyProjection& out, bool keepDrawing = false);
-// The same for the edge list of BuildSkyEdges and DropDuplicateEdges, built once for the many
-// points on one plane; no drawing values.
+// The same for the edge list of BuildSkyEdges and DropDuplicateEdges; no drawing values.
 bool GetTenkuLineOfEdges(const std::vector<TLineEnt>& skyEdges, const SkyInput& in, OutlineWorkspace& ws,
                          SkyProjection& out);
 
@@ -96,21 +91,11 @@ std::vector<TAcadPoint> SubdivideEdge(const TLineEnt& e);
 // plan distance D, drawing angle a and elevation h.
 TAcadPoint ProjectPoint(const TAcadPoint& p, const SkyInput& in, long double& z, long double& D, long double& a,
                         long double& h);
-// The subdivided points of one edge with id >= 0 appended as map segments to `segments`; edges at
-// the plane add their two rim points instead. Points are in map coordinates before the turn.
-void ProjectEdge(const TLineEnt& e, const SkyInput& in, std::vector<TLineEnt>& segments,
-                 std::vector<TAcadPoint>& rim, SkyProjection* drawing);
-// The segments of the rim arc between the two rim points farthest apart (the shorter way round).
-void AppendRimArc(const std::vector<TAcadPoint>& rim, long double R, std::vector<TLineEnt>& segments,
-                  std::vector<TAcadPoint>* arc);
-// The first pair (i, j) of rim points with the strictly greatest angle at the centre.
-void FarthestRimPair(const std::vector<TAcadPoint>& rim, std::size_t& b, std::size_t& p);
+// The subdivided points of one edge with id >= 0 appended as map segments to `segments` (map
+// coordinates before the turn); edges at the plane add nothing.
+void ProjectEdge(const TLineEnt& e, const SkyInput& in, std::vector<TLineEnt>& segments, SkyProjection* drawing);
 // A map point turned about the centre by rot (z becomes 0).
 TAcadPoint TurnAboutCentre(TAcadPoint p, long double rot);
-// Merge, split, drop duplicates and walk the outer outline of ws.ChainLines into ws.ChainLines.
-bool TraceSkyOutline(OutlineWorkspace& ws);
-// TraceSkyOutline after merging: split, drop duplicates and walk.
-bool TraceMergedOutline(OutlineWorkspace& ws);
 
 }  // namespace sky_steps
 

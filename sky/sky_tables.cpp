@@ -24,24 +24,20 @@ struct MapSizes {
           scale(r.in.scale) {}
 };
 
-void DrawHatch(host::IBlock& space, const std::vector<TLineEnt>& outline, const MapSizes& m, double step,
-               double rotation, TAcadPoint placement, const std::string& layer, int& drawn) {
+void DrawHatch(host::IBlock& space, const SkyCover& cover, const MapSizes& m, double step, double rotation,
+               TAcadPoint placement, const std::string& layer, int& drawn) {
     if (!(step > 0)) return;
     const double t = m.R * kRimTolerance;
     const int rays = static_cast<int>(std::trunc(359 / step));
     for (int k = 0; k <= rays; ++k) {
         const double theta = Radians(k * step);
-        const TAcadPoint end = PolarPoint(kCentre, theta, m.R - 1);
-        for (const TLineEnt& s : outline) {
-            TAcadPoint x;
-            if (IntersectSegments(kCentre, end, s.st, s.ed, true, x) && Distance2D(kCentre, x) < m.R - t) {
-                space.AddLine(PlacedMapPoint(x, rotation, placement),
-                              PlacedMapPoint(PolarPoint(kCentre, theta, m.R), rotation, placement))
-                    ->SetLayer(layer);
-                ++drawn;
-                break;
-            }
-        }
+        int chord = -1;
+        const TAcadPoint x = cover.Nearest(theta, &chord);
+        const double d = static_cast<double>(Distance2D(kCentre, x));
+        if (chord < 0 || !(d < m.R - t && d < m.R - 1)) continue;
+        space.AddLine(PlacedMapPoint(x, rotation, placement), PlacedMapPoint(PolarPoint(kCentre, theta, m.R), rotation, placement))
+            ->SetLayer(layer);
+        ++drawn;
     }
 }
 
@@ -102,14 +98,13 @@ bool TriangleGeometry(TAcadPoint a, TAcadPoint b, DrawnTriangle& t) {
 }
 
 // The chosen method's triangles of every part, in row order, as GetTenkuRitu formed them.
-std::vector<DrawnTriangle> Triangles(const SkyFactors& f, const std::vector<TLineEnt>& outline, const MapSizes& m,
-                                     int method) {
+std::vector<DrawnTriangle> Triangles(const SkyFactors& f, const SkyCover& cover, const MapSizes& m, int method) {
     std::vector<DrawnTriangle> out;
-    const long double R = m.R, t = m.R * kRimTolerance;
+    const long double t = m.R * kRimTolerance;
     for (const SkyPart& part : f.parts)
         for (std::size_t k = 0; k + 1 < part.path.size(); ++k) {
             TAcadPoint a = part.path[k], b = part.path[k + 1];
-            if (method == 2) sky_steps::PushOut(a, b, outline, R, t);
+            if (method == 2) sky_steps::PushOut(a, b, cover, t);
             DrawnTriangle d;
             if (TriangleGeometry(a, b, d)) out.push_back(d);
         }
@@ -121,9 +116,9 @@ void DrawTriangles(host::IBlock& space, const std::vector<DrawnTriangle>& triang
     const auto place = [&](TAcadPoint p) { return PlacedMapPoint(p, rotation, placement); };
     for (std::size_t i = 0; i < triangles.size() && i < rows.size(); ++i) {
         const DrawnTriangle& d = triangles[i];
-        // The number sits just inside the height line, beside its middle.
+        // The number sits the triangle's height towards the centre from the middle of the height line.
         const TAcadPoint M = ScalePoint(AddPoints(d.N, d.foot), 0.5L);
-        const TAcadPoint L = place(PolarPoint(M, static_cast<double>(Angle2D(M, kCentre)), 0.02 * m.R));
+        const TAcadPoint L = place(PolarPoint(M, static_cast<double>(Angle2D(M, kCentre)), Distance2D(d.N, d.foot)));
         space.AddCircle(L, 0.02 * m.R)->SetLayer(layer);
         AlignedText(space, std::to_string(rows[i].no), L, 0.02 * m.R, 1, 2)->SetLayer(layer);
         const TAcadPoint lines[4][2] = {{d.N, d.foot}, {d.N, d.F}, {kCentre, d.F}, {kCentre, d.N}};
@@ -164,7 +159,6 @@ std::string BuildAreaTable(host::IApplication& app, const SkyMapRequest& request
         put(FormatFixed(r.takasa / m.scale, 5), 11.5, y, 2);
         put(FormatFixed(r.menseki, 3), 15.5, y, 2);
     }
-    const double V = RoundDecimals(a.sector_area - a.sum, 3);
     put("三斜面積合計", 1, -(h + 2.5), 0);
     put(FormatFixed(a.sum, 3), 15.5, -(h + 2.5), 2);
     put("扇形面積 (扇形中心角 = " + FormatFixed(a.sector_deg, 3) + "%%d)", 0.5, -(h + 3.5), 0);
@@ -175,7 +169,7 @@ std::string BuildAreaTable(host::IApplication& app, const SkyMapRequest& request
     put(FormatFixed(C, 3), 15.5, -(h + 5.5), 2);
     put("三斜計算　　天空率", 0.5, -(h + 6.5), 0);
     put("(" + FormatFixed(C, 3) + " - " + FormatFixed(a.sector_area - a.sum, 3) + " ) / " + FormatFixed(C, 3) +
-            " * 100 = " + FormatFixed((C - V) / C * 100, 3) + "%",
+            " * 100 = " + FormatFixed(a.factor, 3) + "%",
         0.5, -(h + 7.5), 0);
     return block->Name();
 }
@@ -197,33 +191,34 @@ double ShownAzimuth(double houido, double north_degrees) {
 }
 
 SkyAnnotation InsertLineEnt(host::IApplication& app, const SkyMapRequest& request, const SkyAnnotationOptions& o,
-                            std::vector<TLineEnt>& ChainLines, std::vector<TTateiti>& positions,
-                            TAcadPoint placement, const SkyTablePlacer& place) {
+                            const SkyCover& cover, std::vector<TTateiti>& positions, TAcadPoint placement,
+                            const SkyTablePlacer& place) {
     SkyAnnotation a;
     const MapSizes m(request);
     const OutputLayers& layers = request.layers;
-    const auto finish = [&] {
-        ChainLines.clear();
-        return a;
-    };
-    if (ChainLines.size() < 3) return finish();
     for (const std::string* layer : {&layers.sky_map, &layers.sky_hatch, &layers.sky_triangles, &layers.sky_positions})
         host::EnsureLayer(app, *layer);
-    auto space = app.ActiveDocument()->ModelSpace();
-    const double rho = o.rotation_degrees;
-    DrawHatch(*space, ChainLines, m, o.hatch_step, rho, placement, layers.sky_hatch, a.hatch_lines);
-
-    if (o.method == 0) {
-        a.menseki = MeasureOutlineArea(app, layers.sky_map, ChainLines, placement);
-        return finish();
-    }
-
     SkyInput in = request.in;
     in.placement = placement;
-    a.factors = GetTenkuRitu(ChainLines, in);
-    if (a.factors.parts.empty() ||
-        (a.factors.failure != SkyFailure::kSkyMeasured && a.factors.failure != SkyFailure::kNoTriangles))
-        return finish();
+    a.factors = GetTenkuRitu(cover, in);
+    const double C = a.factors.circle_area;
+    if (a.factors.failure != SkyFailure::kSkyMeasured) {
+        // Nothing above the plane: the whole sky is open, and the map says so in its figures.
+        a.factor = 100;
+        a.measured = true;
+        DrawSkyResultTexts(app, request, placement, o.texts, C, 0, a.factor);
+        positions.clear();
+        return a;
+    }
+    auto space = app.ActiveDocument()->ModelSpace();
+    const double rho = o.rotation_degrees;
+    DrawHatch(*space, cover, m, o.hatch_step, rho, placement, layers.sky_hatch, a.hatch_lines);
+
+    if (o.method == 0) {
+        a.menseki = MeasureOutlineArea(app, layers.sky_map, cover.Rings(), placement);
+        positions.clear();
+        return a;
+    }
 
     if (o.tables && o.position_table)
         MarkPositions(*space, positions, a.factors.corners, m, request.in.north, rho, placement, layers.sky_positions);
@@ -240,12 +235,11 @@ SkyAnnotation InsertLineEnt(host::IApplication& app, const SkyMapRequest& reques
         a.sum += a.rows[i].menseki;
     }
     if (o.tables && o.area_table)
-        DrawTriangles(*space, Triangles(a.factors, ChainLines, m, o.method), a.rows, m, rho, placement,
+        DrawTriangles(*space, Triangles(a.factors, cover, m, o.method), a.rows, m, rho, placement,
                       layers.sky_triangles);
 
-    const double C = a.factors.circle_area;
-    const double V = RoundDecimals(a.sector_area - a.sum, 3);
-    a.factor = C > 0 ? (C - V) / C * 100 : 0;
+    // The figure the list gives for this method.
+    a.factor = o.method == 2 ? a.factors.gaisetu : a.factors.naisetu;
     a.measured = true;
     DrawSkyResultTexts(app, request, placement, o.texts, C, a.sector_area - a.sum, a.factor);
 
@@ -258,7 +252,7 @@ SkyAnnotation InsertLineEnt(host::IApplication& app, const SkyMapRequest& reques
         }
     }
     positions.clear();
-    return finish();
+    return a;
 }
 
 std::string DrawTateiti(host::IApplication& app, const SkyMapRequest& request, const SkyMapTexts& texts,

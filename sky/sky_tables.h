@@ -37,12 +37,12 @@ struct SkyAnnotation {
     int hatch_lines = 0;
 };
 
-// Annotates the map placed at `placement` whose traced outline is ChainLines (map coordinates,
-// north up). The position rows get their mark numbers; ChainLines is emptied at the end. Tables are
-// built only with options.tables and go to `place`; the position rows are used up by them.
+// Annotates the map placed at `placement` whose covered region is `cover` (map coordinates, north
+// up), the one the list measures. The position rows get their mark numbers. Tables are built only
+// with options.tables and go to `place`; the position rows are used up.
 SkyAnnotation InsertLineEnt(host::IApplication& app, const SkyMapRequest& request, const SkyAnnotationOptions& options,
-                            std::vector<TLineEnt>& ChainLines, std::vector<TTateiti>& positions,
-                            TAcadPoint placement, const SkyTablePlacer& place);
+                            const SkyCover& cover, std::vector<TTateiti>& positions, TAcadPoint placement,
+                            const SkyTablePlacer& place);
 
 // The position table of the marked rows, sorted by mark; the rows are emptied. Returns the block's
 // name ("" when no row is marked: then nothing is built).

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/app_title.h"
 #include "core/geometry.h"
 #include "core/tolerances.h"
 #include "host/output.h"
@@ -55,6 +56,13 @@ TAcadPoint LabelPoint(const std::vector<TAcadPoint>& points, long double theta) 
 }
 
 }  // namespace
+
+std::string NoPlaceShadedMessage(double hours, const SiteConditions& site) {
+    char buf[240];
+    std::snprintf(buf, sizeof buf, "等時間日影図は作成できません：%.1f 時間以上日影になる部分がありません（%s～%s）．",
+                  hours, FormatTimeHM(site.start_hour).c_str(), FormatTimeHM(site.end_hour).c_str());
+    return buf;
+}
 
 int EqualTimeStepSeconds(int step_index) {
     return step_index >= 0 && step_index < 3 ? EvalSeconds[step_index] : EvalSeconds[3];
@@ -152,7 +160,11 @@ ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& Buildin
         return true;  // the extent pass cannot be stopped
     }, threads);
     feedback.Progress(0);
-    return CountedExtent(grid.Counts(), d0 * 60 / 2.0, xmin, ymin, s0);
+    // As in the counting pass, a window no longer than the duration cannot reach its full count
+    // (the ends are not sampled): a place shaded at every sample still belongs to the extent.
+    double T0 = d0 * 60 / 2.0;
+    if (!(site.end_hour - site.start_hour > d0)) T0 -= 1;
+    return CountedExtent(grid.Counts(), T0, xmin, ymin, s0);
 }
 
 ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
@@ -195,6 +207,16 @@ EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const 
         const int n = std::max(0, static_cast<int>(std::trunc(window * 60 / m)));
         res.mesh_size = s;
         res.samples = n;
+        if (!(s > 0)) {
+            // The extent pass found no place in shadow for the first ticked duration: no line can
+            // follow, and a mesh size would be meaningless.
+            const double d0 = FirstTickedDuration(ticked, item_text);
+            feedback.Status(StatusSlot::Result, "ﾒｯｼｭｻｲｽﾞ : －");
+            feedback.Message(kApplicationTitle, NoPlaceShadedMessage(d0, site));
+            res.nothing_to_draw = true;
+            out.EndUndoMark();
+            return res;
+        }
         feedback.PhaseStarted(n);
         const RasterFrame frame{M, s, ext.txmin, ext.tymin};
         const SamplePlan plan{frame, h, site.start_hour, m, n};
@@ -294,7 +316,7 @@ double MeshSizePreview(EqualTimeGrid& grid, const std::vector<TLineEnt>& Buildin
     PrepareSun(site, sun);
     const ToujiHani t = GetToujiHani(grid, BuildingEdges, site, sun, feedback);
     const double size = std::max(t.tymax - t.tymin, t.txmax - t.txmin) / EqualTimeMeshCount(site.equal_time_step);
-    feedback.Status(StatusSlot::Result, FormatNumber("ﾒｯｼｭｻｲｽﾞ : %.1f", size));
+    feedback.Status(StatusSlot::Result, size > 0 ? FormatNumber("ﾒｯｼｭｻｲｽﾞ : %.1f", size) : "ﾒｯｼｭｻｲｽﾞ : －");
     return size;
 }
 

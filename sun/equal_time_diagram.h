@@ -109,7 +109,11 @@ struct EqualTimeResult {
     double mesh_size = 0;    // s
     int samples = 0;         // n
     bool stopped = false;    // the stop button ended the run
+    bool nothing_to_draw = false;  // no place is shaded that long; the user was told why
 };
+
+// Why no equal-time line can be drawn: no place is in shadow for `hours` within the window.
+std::string NoPlaceShadedMessage(double hours, const SiteConditions& site);
 
 // DrawToujikan5A: one undo group holding every line, label and the mesh note. A failing output
 // call closes the undo group, clears DrawingActive and passes the HostError on.

@@ -4,7 +4,21 @@
 #include "core/app_title.h"
 #include "core/geometry.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace velsorn {
+
+std::string PlaneAboveBuildingMessage(const std::vector<TLineEnt>& BuildingEdges, double h) {
+    if (BuildingEdges.empty()) return "";
+    long double top = BuildingEdges.front().st.z;
+    for (const TLineEnt& e : BuildingEdges) top = std::max({top, e.st.z, e.ed.z});
+    if (h < top) return "";
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "測定面の高さ %.2f m が建物の最も高い部分 %.2f m 以上のため、日影はできません．測定面の高さを確認して下さい．",
+                  h / 1000, static_cast<double>(top) / 1000);
+    return buf;
+}
 
 ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges,
                                  const SunValues& sun, double hour, long double h,

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/outline.h"
@@ -27,5 +28,9 @@ ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEn
 // ws.ChainLines holds it. A trace that fails with segments left is reported for `hour`.
 void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive,
                          Feedback& feedback, const std::function<void()>& action);
+
+// Why no shadow can fall on a plane of height h (drawing units): it is at or above the building's
+// highest point. Empty when the building stands above it or there is no building.
+std::string PlaneAboveBuildingMessage(const std::vector<TLineEnt>& BuildingEdges, double h);
 
 }  // namespace velsorn

@@ -111,6 +111,80 @@ std::vector<std::vector<TAcadPoint>> WallLinesOf(const std::vector<TAcadPoint>& 
     return lines;
 }
 
+// A shadow edge sweeping the wall faster than a cell per sample leaves stripes a sample or two
+// short of (or over) their neighbours; at a threshold they become comb teeth and zigzags. The
+// cells at or above T are closed and then opened with a square of kCleanRadius cells, and a cell
+// changes only when its count lies within kCleanSamples of T: a change inside the sampling's
+// own resolution, while a real narrow strip of sun or shadow keeps its line.
+constexpr int kCleanRadius = 2;
+constexpr int kCleanSamples = 2;
+
+struct CellBox {
+    int r0, r1, c0, c1;  // inclusive
+};
+
+// One square erosion (keep = all) or dilation (keep = any) of the mask over the box.
+void Morph(std::vector<uint8_t>& mask, std::vector<uint8_t>& scratch, int rows, int cols, bool all) {
+    const auto run = [&](const std::vector<uint8_t>& from, std::vector<uint8_t>& to, bool along_rows) {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                bool v = all;
+                for (int d = -kCleanRadius; d <= kCleanRadius; ++d) {
+                    const int rr = along_rows ? r : r + d, cc = along_rows ? c + d : c;
+                    // Beyond the box the mask is taken to continue as it is at the box's edge.
+                    const int pr = std::clamp(rr, 0, rows - 1), pc = std::clamp(cc, 0, cols - 1);
+                    const bool m = from[static_cast<size_t>(pr) * cols + pc] != 0;
+                    v = all ? v && m : v || m;
+                }
+                to[static_cast<size_t>(r) * cols + c] = v;
+            }
+    };
+    run(mask, scratch, true);
+    run(scratch, mask, false);
+}
+
+void CleanThresholdStripes(ShadowCounts& counts, const CellBox& box, double T) {
+    const int rows = box.r1 - box.r0 + 1, cols = box.c1 - box.c0 + 1;
+    if (rows < 1 || cols < 1) return;
+    std::vector<uint8_t> mask(static_cast<size_t>(rows) * cols), scratch(mask.size());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) mask[static_cast<size_t>(r) * cols + c] = counts.At(box.r0 + r, box.c0 + c) >= T;
+    const std::vector<uint8_t> before = mask;
+    // Gaps are closed first: a comb of thin sunlit slits must become one shaded area, not be
+    // opened away with the narrow teeth between the slits.
+    Morph(mask, scratch, rows, cols, false);  // closing: dilate, erode
+    Morph(mask, scratch, rows, cols, true);
+    Morph(mask, scratch, rows, cols, true);   // opening: erode, dilate
+    Morph(mask, scratch, rows, cols, false);
+    const double low = std::floor(T) - 1;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const size_t k = static_cast<size_t>(r) * cols + c;
+            if (mask[k] == before[k]) continue;
+            uint16_t& v = counts.At(box.r0 + r, box.c0 + c);
+            if (before[k] && v <= T + kCleanSamples && low >= 0) v = static_cast<uint16_t>(low);
+            else if (!before[k] && v >= T - kCleanSamples) v = static_cast<uint16_t>(std::ceil(T));
+        }
+}
+
+// The cells of the wall rectangle, with room for the cleaning's reach, clipped to the grid.
+CellBox WallCells(const RasterFrame& f, long double Lw, long double Hw) {
+    const RasterCell low = f.CellOf(0, 0), high = f.CellOf(Lw, Hw);
+    const auto clamp = [&](long long v) { return static_cast<int>(std::clamp(v, 1LL, f.M - 2LL)); };
+    const int m = 2 * kCleanRadius + 1;
+    return {clamp(high.row - m), clamp(low.row + m), clamp(low.col - m), clamp(high.col + m)};
+}
+
+// Whether the hourly wall shadow reaches the wall at some whole hour of the window.
+bool WallReceivesShadow(OutlineWorkspace& ws, const std::vector<TLineEnt>& edges, const TLineEnt& wall,
+                        const SunValues& sun, const SiteConditions& site) {
+    for (double t = site.start_hour; t <= site.end_hour; t += 1.0) {
+        BuildWallShadowSegments(ws, edges, wall, sun, t, true);
+        if (!ws.ChainLines.empty()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 WallCaster::WallCaster(const TLineEnt& WallLine, const SunValues& sun, double hour) : wall(WallLine) {
@@ -285,7 +359,11 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
     feedback.Status(StatusSlot::Result, FormatNumber("ﾒｯｼｭｻｲｽﾞ :%.1f", s));
     feedback.Status(StatusSlot::Activity, "");
     if (!(s > 0)) {
-        feedback.Message("Sorn.exe", kNoWallDiagramMessage);
+        // No extent: either no shadow reaches the wall at all, or it never stays for an hour.
+        const bool reached = WallReceivesShadow(ws, edges, w, sun, site);
+        feedback.Status(StatusSlot::Result, "ﾒｯｼｭｻｲｽﾞ : －");
+        feedback.Message(kApplicationTitle, reached ? kWallShortShadowMessage : kWallUnshadedMessage);
+        res.nothing_to_draw = true;
         return res;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -325,6 +403,7 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
         // A window no longer than the duration never reaches d * 60 / m samples (the ends are not
         // sampled): a wall part shaded at every sample still gets its line.
         if (!(window > d)) T -= 1;
+        CleanThresholdStripes(counts, WallCells(frame, Lw, Hw), T);
         const int color = kWallDurationColors[B];
         const std::string text = FormatNumber("%.1fHr", d);
         CountRegionScan scan{counts, grid.Raster(), frame, T, [&] {
@@ -372,6 +451,12 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
     feedback.Status(StatusSlot::Activity, "所要時間 : " + elapsed());
     feedback.Status(StatusSlot::Result, FormatNumber("ﾒｯｼｭｻｲｽﾞ : %.1f", s));
     res.drawn = DrawingActive && drawn && !res.stopped;
+    if (!drawn && !res.stopped) {
+        // Shaded cells exist but every region touched the raster's border or fell outside the wall.
+        feedback.Message(kApplicationTitle,
+                         "壁面等時間の線はありません：1 時間以上日影になる部分が壁面の外にあります（時刻ごとの壁面日影図は作成します）．");
+        res.nothing_to_draw = true;
+    }
     return res;
 }
 

@@ -20,7 +20,11 @@
 
 namespace velsorn {
 
-inline constexpr const char* kNoWallDiagramMessage = "壁面等時間は作成できません．";
+// Why a wall gets no equal-time lines; the hourly wall diagram is kept in every case.
+inline constexpr const char* kWallUnshadedMessage =
+    "壁面等時間は作成できません：正時（開始時刻から終了時刻まで 1 時間ごと）のどの時刻にも壁面に日影ができません．";
+inline constexpr const char* kWallShortShadowMessage =
+    "壁面等時間の線はありません：壁面のどの部分も 1 時間以上続けて日影になりません（時刻ごとの壁面日影図は作成します）．";
 // Colour of the line of d hours, 8 h first.
 inline constexpr std::array<int, 8> kWallDurationColors = {5, 3, 6, 4, 2, 5, 3, 6};
 
@@ -92,6 +96,9 @@ struct WallEqualTimeRun {
 struct WallEqualTimeResult {
     bool drawn = false;    // DrawKabeTouji's result: not stopped and at least one line drawn
     bool stopped = false;
+    // The run ended without a line for a reason it told the user (no part of the wall is shaded
+    // long enough): the hourly wall diagram is still worth placing.
+    bool nothing_to_draw = false;
     int polylines = 0;
     double mesh_size = 0;
     int samples = 0;

@@ -1,8 +1,8 @@
 // velsorn boundary: the regulation boundary lines around the selected site lines of a drawing.
 #include <ostream>
 
-#include "app/cli/command_options.h"
-#include "app/cli/command_tools.h"
+#include "app/cli/command_context.h"
+#include "app/cli/command_jobs.h"
 
 namespace velsorn {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <ostream>
 
-#include "app/cli/command_options.h"
-#include "app/cli/command_tools.h"
+#include "app/cli/command_context.h"
+#include "app/cli/command_jobs.h"
 #include "core/site_parameters.h"
 
 namespace velsorn {

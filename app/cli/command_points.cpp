@@ -6,8 +6,9 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/cli/command_options.h"
-#include "app/cli/command_tools.h"
+#include "app/cli/command_context.h"
+#include "app/cli/command_jobs.h"
+#include "app/cli/command_site.h"
 
 namespace velsorn {
 namespace {

@@ -1,10 +1,10 @@
-// The site options of the one-shot diagram commands, shared by those kept in their own files.
+// The site options of the diagram commands: their help, their names and their way into the window.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "app/cli/command_options.h"
+#include "app/cli/command_context.h"
 #include "app/window/form.h"
 
 namespace velsorn {
@@ -16,8 +16,5 @@ extern const std::vector<std::string> kSiteOptionNames;
 // Puts the site options into the window's controls as a user would type them; "" or what is
 // wrong, an option outside `allowed` included.
 std::string ApplySiteOptions(const Options& o, TForm1& f, const std::vector<std::string>& allowed);
-
-// velsorn wall: the wall shadow and wall equal-time diagrams of a drawing's building.
-int WallCommand(const std::vector<std::string>& args, const CommandContext& c);
 
 }  // namespace velsorn

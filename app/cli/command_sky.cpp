@@ -5,8 +5,10 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/cli/command_options.h"
+#include "app/cli/command_context.h"
 #include "app/cli/command_sky.h"
+#include "app/window/sky_list_columns.h"
+#include "app/cli/command_jobs.h"
 #include "core/site_parameters.h"
 
 namespace velsorn {
@@ -15,11 +17,11 @@ void ListSkyPoints(const std::vector<SkyListedPoint>& points, const std::string&
     g.SetRowCount(static_cast<int>(points.size()) + 1);
     for (std::size_t k = 0; k < points.size(); ++k) {
         const int r = static_cast<int>(k) + 1;
-        g.SetCell(0, r, std::to_string(r));
-        g.SetCell(1, r, points[k].x);
-        g.SetCell(2, r, points[k].y);
-        g.SetCell(3, r, points[k].name.empty() ? std::to_string(r) : points[k].name);
-        g.SetCell(4, r, points[k].plane.empty() ? plane : points[k].plane);
+        g.SetCell(sky_list::kNumber, r, std::to_string(r));
+        g.SetCell(sky_list::kX, r, points[k].x);
+        g.SetCell(sky_list::kY, r, points[k].y);
+        g.SetCell(sky_list::kName, r, points[k].name.empty() ? std::to_string(r) : points[k].name);
+        g.SetCell(sky_list::kPlane, r, points[k].plane.empty() ? plane : points[k].plane);
     }
 }
 
@@ -132,16 +134,17 @@ std::string Json(const std::string& s) {
 std::string JsonNumber(const std::string& cell) { return IsNumber(cell) ? cell : "null"; }
 
 void PrintJson(const StringGrid& g, bool compare, std::ostream& out) {
+    using namespace sky_list;
     out << "[\n";
     for (int r = 1; r < g.row_count; ++r) {
         const auto cell = [&](int c) { return g.Cell(c, r); };
-        out << "  {\"number\": " << Json(cell(0)) << ", \"x\": " << JsonNumber(cell(1)) << ", \"y\": " << JsonNumber(cell(2))
-            << ", \"name\": " << Json(cell(3)) << ", \"plane\": " << JsonNumber(cell(4))
-            << ", \"planned\": " << JsonNumber(cell(5)) << ", \"conforming\": " << JsonNumber(cell(6))
-            << ", \"area\": " << JsonNumber(cell(7));
+        out << "  {\"number\": " << Json(cell(kNumber)) << ", \"x\": " << JsonNumber(cell(kX))
+            << ", \"y\": " << JsonNumber(cell(kY)) << ", \"name\": " << Json(cell(kName))
+            << ", \"plane\": " << JsonNumber(cell(kPlane)) << ", \"planned\": " << JsonNumber(cell(kPlanned))
+            << ", \"conforming\": " << JsonNumber(cell(kConforming)) << ", \"area\": " << JsonNumber(cell(kArea));
         if (compare)
-            out << ", \"conforming_building\": " << JsonNumber(cell(8)) << ", \"difference\": " << JsonNumber(cell(9))
-                << ", \"verdict\": " << Json(cell(10));
+            out << ", \"conforming_building\": " << JsonNumber(cell(kConformingBuilding))
+                << ", \"difference\": " << JsonNumber(cell(kDifference)) << ", \"verdict\": " << Json(cell(kVerdict));
         out << ", \"status\": " << Json(cell(g.col_count - 1)) << "}" << (r + 1 < g.row_count ? "," : "") << "\n";
     }
     out << "]\n";
@@ -218,7 +221,7 @@ int SkyCommand(const std::vector<std::string>& args, const CommandContext& c) {
         }
     }
     int measured = 0;
-    for (int r = 1; r < g.row_count; ++r) measured += !g.Cell(5, r).empty();
+    for (int r = 1; r < g.row_count; ++r) measured += !g.Cell(sky_list::kPlanned, r).empty();
     if (measured == 0) return Fail(c, "no point could be measured (see the status column)");
     return 0;
 }

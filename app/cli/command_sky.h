@@ -1,12 +1,11 @@
-// The one-shot command of the sky factors.
+// The measurement points that velsorn sky and velsorn sky-maps read and list.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "app/cli/command_options.h"
+#include "app/cli/command_context.h"
 #include "app/window/controls.h"
-#include "app/cli/commands.h"
 
 namespace velsorn {
 
@@ -20,8 +19,5 @@ std::string ReadSkyPoints(const std::string& command, const Options& o, std::vec
 // The points as rows of the measurement point list (unnamed ones by their number; `plane` where
 // a point has no plane height of its own).
 void ListSkyPoints(const std::vector<SkyListedPoint>& points, const std::string& plane, StringGrid& g);
-
-int SkyCommand(const std::vector<std::string>& args, const CommandContext& c);
-int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c);
 
 }  // namespace velsorn

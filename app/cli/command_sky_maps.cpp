@@ -6,8 +6,11 @@
 #include <memory>
 #include <sstream>
 
-#include "app/cli/command_options.h"
+#include "app/cli/command_context.h"
 #include "app/cli/command_sky.h"
+#include "app/window/sky_list_columns.h"
+#include "app/cli/command_jobs.h"
+#include "app/cli/command_site.h"
 #include "app/script/session.h"
 #include "core/site_parameters.h"
 #include "host/output.h"
@@ -125,10 +128,15 @@ SkyMapBook BookOf(TForm1& f, const std::string& drawing_name, int typ, double ax
         std::vector<std::string> row;
         for (int c = 0; c < g.col_count; ++c) row.push_back(g.Cell(c, r));
         book.summary_rows.push_back(row);
+        if (r == 1 && !f.SkyVerdict.limits.empty()) book.summary_verdicts = f.SkyVerdict.Lines();
         const double cx = ax + (r - 1) * step;
         SkyMapPage page;
-        page.heading = "測定点 " + g.Cell(3, r) + " (" + g.Cell(1, r) + ", " + g.Cell(2, r) + ")";
-        if (!g.Cell(5, r).empty()) page.heading += "  天空率 " + g.Cell(5, r) + " %";
+        page.heading = "測定点 " + g.Cell(sky_list::kName, r) + " (" + g.Cell(sky_list::kX, r) + ", " +
+                       g.Cell(sky_list::kY, r) + ")";
+        if (!g.Cell(sky_list::kPlanned, r).empty()) page.heading += "  天空率 " + g.Cell(sky_list::kPlanned, r) + " %";
+        // Compared with a conforming building: its factor and the verdict.
+        if (g.col_count > sky_list::kVerdict + 1 && !g.Cell(sky_list::kVerdict, r).empty())
+            page.heading += "  適合建物 " + g.Cell(sky_list::kConformingBuilding, r) + " %  " + g.Cell(sky_list::kVerdict, r);
         else page.heading += "  " + g.Cell(g.col_count - 1, r);
         const double half = std::max(step / 2, 1.3 * R);
         page.pieces.push_back({cx - half, ay - 1.25 * R - 10 * T, cx + half, ay + 1.6 * R});
@@ -248,8 +256,8 @@ int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c
     f.Button9Click();
     const StringGrid& g = f.StringGrid1;
     for (int r = 1; r < g.row_count; ++r)
-        if (g.Cell(5, r).empty())
-            *c.err << "velsorn: point " << r << " (" << g.Cell(1, r) << ", " << g.Cell(2, r)
+        if (g.Cell(sky_list::kPlanned, r).empty())
+            *c.err << "velsorn: point " << r << " (" << g.Cell(sky_list::kX, r) << ", " << g.Cell(sky_list::kY, r)
                    << "): " << g.Cell(g.col_count - 1, r) << " - its sky map has no sky to measure\n";
     if (!book) return WriteResult(o, s, c);
 

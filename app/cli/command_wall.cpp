@@ -6,6 +6,7 @@
 #include <map>
 #include <ostream>
 
+#include "app/cli/command_jobs.h"
 #include "app/cli/command_site.h"
 #include "core/geometry.h"
 #include "core/site_parameters.h"

@@ -199,6 +199,15 @@ void ReadSettings(TForm1& form, const IniFile& ini) {
     const bool keep = ReachableOn(screen, left, top, form.Width);
     form.Left = keep ? left : centre_left;
     form.Top = keep ? top : centre_top;
+    const int dl = ini.ReadInteger("Form", "DrawingLeft", 0), dt = ini.ReadInteger("Form", "DrawingTop", 0);
+    const int dw = ini.ReadInteger("Form", "DrawingWidth", 0), dh = ini.ReadInteger("Form", "DrawingHeight", 0);
+    // A drawing window of a sensible size that can still be reached; otherwise it is placed anew.
+    const bool drawing_kept = dw >= 200 && dh >= 150 && dw <= screen.width && dh <= screen.height &&
+                              ReachableOn(screen, dl, dt, dw);
+    form.DrawingLeft = drawing_kept ? dl : 0;
+    form.DrawingTop = drawing_kept ? dt : 0;
+    form.DrawingWidth = drawing_kept ? dw : 0;
+    form.DrawingHeight = drawing_kept ? dh : 0;
 
     Reader reader{ini};
     Exchange(reader, form);
@@ -217,6 +226,12 @@ void ReadSettings(TForm1& form, const IniFile& ini) {
 void WriteSettings(const TForm1& form, IniFile& ini) {
     ini.WriteInteger("Form", "Left", form.Left);
     ini.WriteInteger("Form", "Top", form.Top);
+    if (form.DrawingWidth > 0) {
+        ini.WriteInteger("Form", "DrawingLeft", form.DrawingLeft);
+        ini.WriteInteger("Form", "DrawingTop", form.DrawingTop);
+        ini.WriteInteger("Form", "DrawingWidth", form.DrawingWidth);
+        ini.WriteInteger("Form", "DrawingHeight", form.DrawingHeight);
+    }
     Writer writer{ini};
     Exchange(writer, form);
 }

@@ -23,6 +23,12 @@ T& TForm1::Add(T& control, const std::string& name, int page) {
     by_name_[name] = ControlRef(&control);
     return control;
 }
+// The kinds that controls built in other files of the window take.
+template Edit& TForm1::Add(Edit&, const std::string&, int);
+template Label& TForm1::Add(Label&, const std::string&, int);
+template Button& TForm1::Add(Button&, const std::string&, int);
+template CheckBox& TForm1::Add(CheckBox&, const std::string&, int);
+template ComboBox& TForm1::Add(ComboBox&, const std::string&, int);
 
 TForm1::TForm1(UserInterface& ui, AppPaths paths) : ui_(ui), paths_(std::move(paths)) {
     settings_file_ = SettingsFilePath(paths_);
@@ -73,7 +79,7 @@ void TForm1::BuildControls() {
     Add(PageControl1, "PageControl1", -1);
     PageControl1.pages = {{"TabSheet1", " 時刻"},   {"TabSheet2", "等時間"},  {"TabSheet3", "特定点"},
                           {"TabSheet4", "天空１"},  {"TabSheet5", "天空２"},  {"TabSheet6", " 設定１"},
-                          {"TabSheet7", "設定２"}};
+                          {"TabSheet7", "設定２"},  {"TabSheet8", "日影規制"}};
     PageControl1.active_page = 0;
 
     // Tab " 時刻"
@@ -239,6 +245,28 @@ void TForm1::BuildControls() {
     edit(Edit39, "Edit39", 6, "1", "日影時間");
     spinner(UpDown8, "UpDown8", 6, 1, 7, 1, &Edit39);
     Edit39.visible = UpDown8.visible = false;
+
+    // Tab "日影規制"
+    edit(KiseiSiteLayer, "KiseiSiteLayer", 7, "SITE", "敷地の画層");
+    button(KiseiReadSite, "KiseiReadSite", 7, "敷地取得", "敷地の画層の閉じた外形を辺に分ける");
+    label(KiseiEdges, "KiseiEdges", 7);
+    edit(KiseiEdgeNumber, "KiseiEdgeNumber", 7, "1", "辺");
+    radio(KiseiEdgeKind, "KiseiEdgeKind", 7, "辺の種類", {"隣地", "道路", "水路", "線路"}, 1, 4);
+    edit(KiseiEdgeWidth, "KiseiEdgeWidth", 7, "6", "幅員", "m");
+    button(KiseiSetEdge, "KiseiSetEdge", 7, "辺に設定");
+    button(KiseiPickEdge, "KiseiPickEdge", 7, "辺を指示", "図面で敷地の辺を指示");
+    for (Control* c : std::initializer_list<Control*>{&KiseiEdgeNumber, &KiseiEdgeKind, &KiseiEdgeWidth,
+                                                      &KiseiSetEdge, &KiseiPickEdge})
+        c->group = "道路・水路・線路";
+    edit(KiseiZone, "KiseiZone", 7, "", "用途地域");
+    radio(KiseiClass, "KiseiClass", 7, "規制", {"(1) 3h/2h", "(2) 4h/2.5h", "(3) 5h/3h", "時間指定"}, 1, 2);
+    edit(KiseiTimes, "KiseiTimes", 7, "4,2.5", "t1,t2", "時間");
+    edit(KiseiPlane, "KiseiPlane", 7, "4", "測定面", "m");
+    check(KiseiHokkaido, "KiseiHokkaido", 7, "北海道 (9～15時)", false);
+    edit(KiseiGround, "KiseiGround", 7, "0", "高低差", "m");
+    button(KiseiRun, "KiseiRun", 7, "規制チェック", "5m・10mラインでの日影時間を調べる");
+    label(KiseiResult, "KiseiResult", 7);
+
     InfoLines = {"Velsorn.exe for BricsCAD V10/11", "Build 2010.11.28 Beta",
                  "Linux edition: the Velsorn developers"};
 
@@ -308,12 +336,19 @@ void TForm1::BuildControls() {
         {"SpeedButton8Click", [this] { SpeedButton8Click(); }},
         {"AcquireConformingClick", [this] { AcquireConformingClick(); }},
         {"ClearConformingClick", [this] { ClearConformingClick(); }},
+        {"KiseiReadSiteClick", [this] { KiseiReadSiteClick(); }},
+        {"KiseiSetEdgeClick", [this] { KiseiSetEdgeClick(); }},
+        {"KiseiPickEdgeClick", [this] { KiseiPickEdgeClick(); }},
+        {"KiseiRunClick", [this] { KiseiRunClick(); }},
     };
+    BuildSkyCheckControls();
 }
 
 void TForm1::SetGridHeaders() {
     StringGrid1.col_widths = {27, 44, 44, 50, 50, 40, 40};
-    const char* const heads1[] = {"番号", " X座標", " Y座標", " 測定点", " 測定面", " 内接", " 外接"};
+    // The factor columns carry the names the recalculation gives them (the area methods of
+    // RadioGroup4), so the list's headers never change under the user.
+    const char* const heads1[] = {"番号", " X座標", " Y座標", " 測定点", " 測定面", " 計画", " 適合"};
     for (int c = 0; c < 7; ++c) StringGrid1.SetCell(c, 0, heads1[c]);
 
     StringGrid2.default_col_width = 64;

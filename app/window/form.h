@@ -19,6 +19,9 @@
 #include "app/settings/site_inputs.h"
 #include "core/feedback.h"
 #include "host/output.h"
+#include "regulation/sky_check.h"
+#include "regulation/shadow_check.h"
+#include "regulation/site.h"
 #include "sky/sky_map.h"
 #include "sun/equal_time_grid.h"
 #include "sun/point_times.h"
@@ -121,9 +124,26 @@ public:
     void N1Click();
     void N2Click();
     void SpeedButton8Click();
+    // The point lists edited by hand (StringGrid1 or StringGrid2): X, Y, name and, on the sky
+    // list, the plane typed into a cell (a row at the end adds a point), a row deleted, lines of
+    // "X,Y" or "X<tab>Y" pasted at the end of the list ("" or why nothing was pasted).
+    int GridLastEditableColumn(const StringGrid& g) const;
+    void EditGridCell(StringGrid& g, int col, int row, const std::string& text);
+    void DeleteGridRow(StringGrid& g, int row);
+    std::string PasteGridPoints(StringGrid& g, const std::string& text);
     // The conforming building of the comparison: acquired from its own selection, or dropped.
     void AcquireConformingClick();
     void ClearConformingClick();
+    // The sky-factor check from the site: a zone's numbers into the fields; the points, the
+    // conforming buildings on their layers, 再計算 and the verdicts.
+    void SkyZoneChange();
+    void SkyCheckClick();
+    // The shadow regulation check: the site from its layer, an edge's kind set by its number or
+    // picked in the drawing (kept in the drawing), and the check drawn with its verdict.
+    void KiseiReadSiteClick();
+    void KiseiSetEdgeClick();
+    void KiseiPickEdgeClick();
+    void KiseiRunClick();
 
     // Where the held building comes from: "建物: NAME (N 辺)", or that none is held.
     std::string BuildingSourceText() const;
@@ -206,6 +226,8 @@ public:
     // ---- the window
     std::string Caption = kCaption;
     int Left = 0, Top = 0, Width = kWidth, Height = kHeight;
+    // Where the drawing window was when the program last ended; a width of 0: never placed.
+    int DrawingLeft = 0, DrawingTop = 0, DrawingWidth = 0, DrawingHeight = 0;
     bool StayOnTop = false;
     WindowState State = WindowState::Normal;
     std::string FocusedControl;  // "" when no control has the focus
@@ -263,6 +285,14 @@ public:
     Button Button18, Button24, Button9;
     Button AcquireConforming, ClearConforming;
     Label ConformingLabel;
+    // The sky-factor check from the site (also on "天空２")
+    Edit SkySiteLayer, SkyRoads;
+    ComboBox SkyZone;
+    Edit SkyRoadSlope, SkyRoadDistance, SkyNeighbourRise, SkyNeighbourSlope, SkyNorthRise, SkyNorthSlope;
+    Edit SkyAbsoluteHeight;
+    CheckBox SkyLimitRoad, SkyLimitNeighbour, SkyLimitNorth;
+    Button SkyCheckButton;
+    Label SkyCheckLabel;
     // Tab " 設定１"
     Edit Edit27, Edit28, Edit29, Edit30, Edit31, Edit32, Edit33, Edit34, Edit35, Edit36, Edit37;
     Edit Edit38;
@@ -276,6 +306,12 @@ public:
     UpDown UpDown1;
     Edit Edit39;
     UpDown UpDown8;
+    // Tab "日影規制"
+    Edit KiseiSiteLayer, KiseiEdgeNumber, KiseiEdgeWidth, KiseiZone, KiseiTimes, KiseiPlane, KiseiGround;
+    RadioGroup KiseiEdgeKind, KiseiClass;
+    CheckBox KiseiHokkaido;
+    Button KiseiReadSite, KiseiSetEdge, KiseiPickEdge, KiseiRun;
+    Label KiseiEdges, KiseiResult;
     std::vector<std::string> InfoLines;  // the information group
 
     // ---- fields the handlers keep between runs
@@ -312,6 +348,15 @@ public:
     // The conforming building (the envelope the slant-plane rules allow) that 再計算 compares the
     // planned one with; empty when none is held.
     std::vector<TLineEnt> ConformingEdges;
+    // The verdict of the last 再計算 over the check's points (no limits when it had none).
+    SkyCheckVerdict SkyVerdict;
+    // The site of the check tab, and the last check with the drawing it was run in (its inputs
+    // hold no building).
+    Site KiseiSite;
+    bool KiseiChecked = false;
+    ShadowCheckInputs KiseiInputs;
+    ShadowCheckResult KiseiOutcome;
+    std::string KiseiDrawing;
     // Cleared by the stop buttons; every drawing loop checks it.
     std::atomic<bool> DrawingActive{false};
 
@@ -340,6 +385,7 @@ public:
     EqualTimeGrid& ShadowGrid();
 
 private:
+    void GridPointsChanged(StringGrid& g, int row);
     // The window's progress bar, labels, message boxes and pump, for diagram runs and (while
     // ShowProgress is set) for the outline operations.
     class FormFeedback : public velsorn::Feedback {
@@ -361,6 +407,7 @@ private:
     void BuildControls();
     template <class T>
     T& Add(T& control, const std::string& name, int page);
+    void BuildSkyCheckControls();
     void SetGridHeaders();
 
     UserInterface& ui_;

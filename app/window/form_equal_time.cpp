@@ -2,6 +2,7 @@
 #include "app/window/form.h"
 #include "core/app_title.h"
 #include "sun/equal_time_diagram.h"
+#include "sun/shadow.h"
 
 namespace velsorn {
 namespace {
@@ -45,7 +46,9 @@ void TForm1::Button6Click() {
     const SiteParameters site = ReadSiteParameters(inputs);
     EqualTimeRun run;
     run.site = Conditions(site);
-    if (const std::string refused = CheckEqualTimeFields(site, inputs, run.site); !refused.empty()) {
+    std::string refused_run = CheckEqualTimeFields(site, inputs, run.site);
+    if (refused_run.empty()) refused_run = PlaneAboveBuildingMessage(BuildingEdges, run.site.plane_height);
+    if (const std::string& refused = refused_run; !refused.empty()) {
         ui().MessageBox("Form1", kApplicationTitle, refused);
         return;
     }

@@ -1,5 +1,6 @@
 // Handlers of the hourly shadow diagram and its animation.
 #include "app/window/form.h"
+#include "sun/shadow.h"
 #include "core/app_title.h"
 #include "sun/hourly_diagram.h"
 
@@ -33,6 +34,8 @@ void TForm1::DrawSornLine(bool AnimeFlag) {
     run.site = Conditions(site);
     std::string refused = InvalidFieldsMessage(site, inputs, kHourlyFields);
     if (refused.empty()) refused = CheckHourlyConditions(run.site);
+    // A plane at or above the building gets no shadow: every outline would be the bare footprint.
+    if (refused.empty()) refused = PlaneAboveBuildingMessage(BuildingEdges, run.site.plane_height);
     if (!refused.empty()) {
         ui().MessageBox("Form1", kApplicationTitle, refused);
         idle();

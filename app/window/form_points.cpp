@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/window/form.h"
+#include "sun/shadow.h"
 #include "app/window/main_window_steps.h"
 #include "core/app_title.h"
 #include "core/geometry.h"
@@ -148,8 +149,9 @@ void TForm1::TempPointsToSG(int sgno) {
         if (p.id < 0) continue;
         ++n;
         g.SetCell(0, n, std::to_string(n));
-        g.SetCell(1, n, GeneralNumber(p.pt.x));
-        g.SetCell(2, n, GeneralNumber(p.pt.y));
+        // Picks land anywhere between drawing units; a thousandth of a unit is all they mean.
+        g.SetCell(1, n, GeneralNumber(std::round(p.pt.x * 1000) / 1000));
+        g.SetCell(2, n, GeneralNumber(std::round(p.pt.y * 1000) / 1000));
         g.SetCell(4, n, GeneralNumber(p.pt.z / 1000));
         g.SetCell(3, n, p.Name.empty() ? std::to_string(n) : p.Name);
         for (int c = 5; c <= (g.col_count >= 11 ? 10 : 7); ++c) g.SetCell(c, n, "");
@@ -165,6 +167,7 @@ void TForm1::GetTokuteiJikan() {
     const SiteConditions conditions = Conditions(site);
     std::string refused = InvalidFieldsMessage(site, inputs, kPointFields);
     if (refused.empty()) refused = CheckPointTimesConditions(conditions);
+    if (refused.empty()) refused = PlaneAboveBuildingMessage(BuildingEdges, site.point_plane_m * 1000);
     if (!refused.empty()) {
         ui().MessageBox("Form1", kApplicationTitle, refused);
         return;

@@ -1,9 +1,12 @@
 // 再計算 (Button9): the sky factors of every listed measurement point by the three area methods,
-// and, when a conforming building is held, its factor beside the planned one with the verdict.
+// and, where a point has a conforming building (held, or its limit's from the drawing), that
+// building's factor beside the planned one with the verdict.
 // The points are measured on all cores; the cells are written in row order afterwards.
 #include <optional>
 
 #include "app/window/form.h"
+#include "app/window/main_window_steps.h"
+#include "app/window/sky_list_columns.h"
 #include "core/app_title.h"
 #include "sky/sky_points.h"
 
@@ -11,21 +14,17 @@ namespace velsorn {
 
 namespace {
 
-// The list's columns beyond the point's own (0 number, 1 X, 2 Y, 3 name, 4 plane height).
-constexpr int kPlanned = 5, kConforming = 6, kArea = 7;
-// With a conforming building held: its factor, the difference and the verdict.
-constexpr int kConformingBuilding = 8, kDifference = 9, kVerdict = 10;
+using namespace sky_list;
 
 std::string FailureText(const SkyPointResult& r) {
-    if (!r.traced) return "輪郭を作れません";
-    switch (r.factors.failure) {
-        case SkyFailure::kSkyMeasured: return "";
-        case SkyFailure::kNoOutline: return "輪郭を作れません";
-        case SkyFailure::kTooFewCorners: return "角が足りません";
-        case SkyFailure::kNoTriangles: return "三斜がありません";
-        case SkyFailure::kSurrounded: return "建物に囲まれた測定点です";
-    }
-    return "";
+    return r.factors.failure == SkyFailure::kNothingAbove ? kNothingAboveMessage : "";
+}
+
+// A building with no part above the plane (lines without thickness) hides no sky there.
+bool RisesAbove(const std::vector<TLineEnt>& edges, long double plane) {
+    for (const TLineEnt& e : edges)
+        if (e.st.z > plane || e.ed.z > plane) return true;
+    return false;
 }
 
 void AddStatus(std::string& status, const std::string& text) {
@@ -69,7 +68,17 @@ void TForm1::Button9Click() {
         return;
     }
 
-    const bool compare = !ConformingEdges.empty();
+    // Points of the sky-factor check compare with their limit's conforming building, read from
+    // its layer; any other point with the conforming building held.
+    const std::map<SkyLimit, std::vector<TLineEnt>> envelopes = ReadSkyEnvelopes(*this);
+    const auto conforming_of = [&](int r) -> const std::vector<TLineEnt>* {
+        if (const auto limit = SkyLimitOfPointName(g.Cell(3, r))) {
+            if (const auto it = envelopes.find(*limit); it != envelopes.end()) return &it->second;
+        }
+        return ConformingEdges.empty() ? nullptr : &ConformingEdges;
+    };
+    bool compare = false;
+    for (int r = 1; r < g.row_count; ++r) compare |= conforming_of(r) != nullptr;
     const int status_col = compare ? kVerdict + 1 : kArea + 1;
     g.SetColCount(status_col + 1);
     g.col_widths[kArea] = g.col_widths[kConforming];
@@ -92,20 +101,20 @@ void TForm1::Button9Click() {
     for (int r = 1; r < g.row_count; ++r) {
         g.SetCell(kPlanned, r, "");
         g.SetCell(kConforming, r, "");
-        if (g.Cell(4, r).find(':') != std::string::npos) g.SetCell(4, r, "0");
-        if (g.Cell(1, r).empty() || g.Cell(2, r).empty()) {
+        if (g.Cell(kPlane, r).find(':') != std::string::npos) g.SetCell(kPlane, r, "0");
+        if (g.Cell(kX, r).empty() || g.Cell(kY, r).empty()) {
             missing = true;
             break;
         }
         ListedPoint p;
         p.row = r;
         double x = 0, y = 0, z = 0;
-        if (!ParsePointText(g.Cell(1, r) + "," + g.Cell(2, r) + ",0", x, y, z)) {
+        if (!ParsePointText(g.Cell(kX, r) + "," + g.Cell(kY, r) + ",0", x, y, z)) {
             p.measurable = false;
             p.status = "座標が数値ではありません";
         }
         IDPOINT1 = {x, y, 0};
-        if (!g.Cell(4, r).empty()) MENTAKA = g.Cell(4, r);
+        if (!g.Cell(kPlane, r).empty()) MENTAKA = g.Cell(kPlane, r);
         double metres = 0;
         if (!MENTAKA.empty() && !ParseNumber(MENTAKA, metres)) AddStatus(p.status, "測定面が数値でないため 0 m で計算");
         p.in.point = IDPOINT1;
@@ -118,9 +127,17 @@ void TForm1::Button9Click() {
     }
 
     std::vector<SkyInput> inputs;
-    for (const ListedPoint& p : points)
-        if (p.measurable) inputs.push_back(p.in);
-    const std::size_t total = inputs.size() * (compare ? 2 : 1);
+    // The conforming building of each measurable point, and the points of each such building.
+    std::vector<const std::vector<TLineEnt>*> theirs_of;
+    std::map<const std::vector<TLineEnt>*, std::vector<std::size_t>> by_building;
+    for (const ListedPoint& p : points) {
+        if (!p.measurable) continue;
+        theirs_of.push_back(conforming_of(p.row));
+        if (theirs_of.back()) by_building[theirs_of.back()].push_back(inputs.size());
+        inputs.push_back(p.in);
+    }
+    std::size_t total = inputs.size();
+    for (const auto& [building, at] : by_building) total += at.size();
     ProgressBar1.max = static_cast<int>(std::max<std::size_t>(total, 1));
     std::size_t before = 0;
     const auto progress = [&](std::size_t done) {
@@ -128,11 +145,16 @@ void TForm1::Button9Click() {
         Feedback().ProcessMessages();
     };
     const std::vector<SkyPointResult> planned = MeasureSkyPoints(BuildingEdges, inputs, SkyThreads(), progress);
-    std::vector<SkyPointResult> conforming;
-    if (compare) {
-        before = inputs.size();
-        conforming = MeasureSkyPoints(ConformingEdges, inputs, SkyThreads(), progress);
+    std::vector<SkyPointResult> conforming(inputs.size());
+    before = inputs.size();
+    for (const auto& [building, at] : by_building) {
+        std::vector<SkyInput> theirs;
+        for (std::size_t i : at) theirs.push_back(inputs[i]);
+        std::vector<SkyPointResult> measured = MeasureSkyPoints(*building, theirs, SkyThreads(), progress);
+        for (std::size_t j = 0; j < at.size(); ++j) conforming[at[j]] = std::move(measured[j]);
+        before += at.size();
     }
+    SkyVerdict = {};
 
     std::shared_ptr<host::IApplication> app;
     bool host_failed = false;
@@ -147,7 +169,8 @@ void TForm1::Button9Click() {
         const int r = p.row;
         std::string status = p.status;
         const SkyPointResult* mine = p.measurable ? &planned[k] : nullptr;
-        const SkyPointResult* theirs = p.measurable && compare ? &conforming[k] : nullptr;
+        const std::vector<TLineEnt>* building = p.measurable ? theirs_of[k] : nullptr;
+        const SkyPointResult* theirs = building ? &conforming[k] : nullptr;
         if (p.measurable) ++k;
         if (mine && mine->ok()) {
             g.SetCell(kPlanned, r, FormatFixed(mine->factors.naisetu, 3));
@@ -162,24 +185,30 @@ void TForm1::Button9Click() {
                     if (!e.quiet()) ui().MessageBox("Form1", kApplicationTitle, e.what());
                 }
             }
-        } else if (mine) {
-            AddStatus(status, FailureText(*mine));
         }
+        if (mine) AddStatus(status, FailureText(*mine));
         if (compare) {
             for (int c : {kConformingBuilding, kDifference, kVerdict}) g.SetCell(c, r, "");
-            if (theirs && theirs->ok()) g.SetCell(kConformingBuilding, r, FormatFixed(theirs->factors.gaisetu, 3));
-            else if (theirs) AddStatus(status, "適合建物: " + FailureText(*theirs));
-            if (mine && mine->ok() && theirs && theirs->ok()) {
-                // Compared as shown, to the 0.001 % the list prints.
-                const double a = RoundDecimals(mine->factors.naisetu, 3);
-                const double b = RoundDecimals(theirs->factors.gaisetu, 3);
-                g.SetCell(kDifference, r, FormatFixed(a - b, 3));
-                g.SetCell(kVerdict, r, a >= b ? "適合" : "不適合");
+            // A conforming building drawn flat (no thickness) is a selection mistake, not open sky.
+            const bool flat = building && !RisesAbove(*building, p.in.plane);
+            if (theirs && theirs->ok() && !flat) g.SetCell(kConformingBuilding, r, FormatFixed(theirs->factors.gaisetu, 3));
+            if (flat)
+                AddStatus(status, "適合建物: 測定面より高い部分がありません（厚さのある図形を選択して下さい）");
+            else if (theirs && !FailureText(*theirs).empty())
+                AddStatus(status, "適合建物: " + FailureText(*theirs));
+            const std::optional<SkyComparison> c =
+                mine && theirs && !flat ? CompareSkyFactors(*mine, *theirs) : std::optional<SkyComparison>{};
+            if (c) {
+                g.SetCell(kDifference, r, FormatFixed(c->difference, 3));
+                g.SetCell(kVerdict, r, c->complies ? "適合" : "不適合");
             }
+            if (const auto limit = SkyLimitOfPointName(g.Cell(3, r)); limit && envelopes.count(*limit))
+                CountSkyPoint(SkyVerdict, *limit, c);
         }
         g.SetCell(status_col, r, status);
         g.row = r;
     }
+    SkyCheckLabel.caption = SkyVerdict.limits.empty() ? "" : SkyVerdict.Text();
     if (missing) ui().MessageBox("StringGrid1", kApplicationTitle, "測定点データがありません．");
     finish();
 }

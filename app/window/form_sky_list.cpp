@@ -1,6 +1,7 @@
 // Handlers that edit the measurement point list and its settings: the selected row's number and
 // height, copy and reverse of either grid, and the drawing scale taken from the drawing.
 #include "app/window/form.h"
+#include "app/window/sky_list_columns.h"
 #include "core/app_title.h"
 #include "sky/sky_factor.h"
 
@@ -15,9 +16,9 @@ bool HasPoint(const StringGrid& g, int r) { return !g.Cell(1, r).empty() && !g.C
 void TForm1::StringGrid1Click() {
     const StringGrid& g = StringGrid1;
     const int r = g.row;
-    if (g.Cell(1, r).empty()) return;
+    if (g.Cell(sky_list::kX, r).empty()) return;
     // Setting a field to another text runs its change handler, as typing would.
-    const std::string number = g.Cell(3, r), height = g.Cell(4, r);
+    const std::string number = g.Cell(sky_list::kName, r), height = g.Cell(sky_list::kPlane, r);
     if (Edit10.text != number) {
         Edit10.text = number;
         Edit10Change();
@@ -30,13 +31,13 @@ void TForm1::StringGrid1Click() {
 
 void TForm1::Edit10Change() {
     StringGrid& g = StringGrid1;
-    if (!g.Cell(1, g.row).empty()) g.SetCell(3, g.row, Edit10.text);
+    if (!g.Cell(sky_list::kX, g.row).empty()) g.SetCell(sky_list::kName, g.row, Edit10.text);
 }
 
 void TForm1::Edit26Change() {
     StringGrid& g = StringGrid1;
     if (!HasPoint(g, g.row)) return;
-    g.SetCell(4, g.row, Edit26.text);
+    g.SetCell(sky_list::kPlane, g.row, Edit26.text);
     // The maps would show factors of the old height until 再計算 has run.
     Button13.enabled = Button14.enabled = Button18.enabled = Button24.enabled = false;
 }

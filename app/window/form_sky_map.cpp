@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "app/window/form.h"
+#include "app/window/sky_list_columns.h"
 #include "app/window/main_window_steps.h"
 #include "core/app_title.h"
 #include "core/site_parameters.h"
@@ -58,16 +59,16 @@ std::string SettingsProblem(TForm1& f, int typ) {
     return "";
 }
 
-bool RowFilled(const StringGrid& g, int r) { return !g.Cell(1, r).empty() && !g.Cell(2, r).empty(); }
+bool RowFilled(const StringGrid& g, int r) { return !g.Cell(sky_list::kX, r).empty() && !g.Cell(sky_list::kY, r).empty(); }
 
 // Takes a listed row as the point to draw: coordinates, name and, when given, the plane height.
 void TakeRow(TForm1& f, int r, int typ) {
     const StringGrid& g = f.StringGrid1;
     double x = 0, y = 0, z = 0;
-    ParsePointText(g.Cell(1, r) + "," + g.Cell(2, r) + ",0", x, y, z);
+    ParsePointText(g.Cell(sky_list::kX, r) + "," + g.Cell(sky_list::kY, r) + ",0", x, y, z);
     f.IDPOINT1 = {x, y, 0};
-    (typ ? f.GB_TenMeiB : f.GB_TenMeiA) = g.Cell(3, r);
-    if (!g.Cell(4, r).empty()) f.MENTAKA = g.Cell(4, r);
+    (typ ? f.GB_TenMeiB : f.GB_TenMeiA) = g.Cell(sky_list::kName, r);
+    if (!g.Cell(sky_list::kPlane, r).empty()) f.MENTAKA = g.Cell(sky_list::kPlane, r);
 }
 
 // Ends a handler's work in the drawing whatever happened: no marker mode, the window back, the
@@ -125,10 +126,8 @@ std::string TForm1::MakeTenkuzu(int typ, bool InsertFlag) {
 
 void TForm1::TenkuRinkaku(int Sw, bool InsertFlag) {
     const SiteParameters site = ReadSiteParameters(ReadSiteInputs());
-    const SkyTrace traced = TraceSkyMapOutline(TenkuMap, Sw, site.radius_a, site.radius_b, Outline);
-    if (traced != SkyTrace::Traced) {
+    if (TenkuMap.block.empty()) {
         RestoreMainWindow(*this);
-        if (traced == SkyTrace::Failed) ui().MessageBox("Form1", kApplicationTitle, kSkyTraceFailedMessage);
         return;
     }
     auto app = host::ConnectToHost(Host);
@@ -147,7 +146,7 @@ void TForm1::TenkuRinkaku(int Sw, bool InsertFlag) {
         return host::PlaceBlockInteractively(*app, *doc, *b, " S 1.0 R 0", MainWindowHooks(*this)).placed;
     };
     const SkyAnnotation a =
-        InsertLineEnt(*app, request, o, Outline.ChainLines, TenkuMap.projection.positions, IDPOINT2, place);
+        InsertLineEnt(*app, request, o, TenkuMap.projection.cover, TenkuMap.projection.positions, IDPOINT2, place);
     if (o.method == 0 && a.menseki > 0) DrawTenkuText(*app, a.menseki, request, IDPOINT2, o.texts);
     RestoreMainWindow(*this);
 }

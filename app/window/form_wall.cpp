@@ -82,12 +82,15 @@ void TForm1::Button5Click() {
         host::Ref<host::IBlock> block = host::AddNumberedBlock(*app, "SORN_");
         RestoreMainWindow(*this);
         picked->Highlight(true);
-        if (picked->EntityName() == "AcDbLine") {
+        if (picked->EntityName() != "AcDbLine") {
+            ui().MessageBox("Form1", kApplicationTitle, "選択された図形は線分ではありません．壁面には線分を選択して下さい．");
+        } else {
             doc->Utility()->Prompt("線分が選択されました.\r\n");
             const host::ILine& line = host::As<host::ILine>(*picked);
             Outline.ChainLines.clear();
             WallLine = OrientWallLine(line.StartPoint(), line.EndPoint(), line.Thickness(), BuildingEdges);
             run.WallLine = WallLine;
+            if (!(WallLength(WallLine) > 0)) ui().MessageBox("Form1", kApplicationTitle, "壁面の線分の長さが 0 のため、壁面日影図は作成できません．");
             if (WallLength(WallLine) > 0 && !BuildingEdges.empty()) {
                 SetWallButtons(*this, false);
                 locked = true;
@@ -101,8 +104,10 @@ void TForm1::Button5Click() {
                     touji.WallLine = WallLine;
                     touji.site = run.site;
                     touji.RunEsc = [this] { RunEsc(); };
-                    place = DrawKabeTouji(*app, *block, touji, ShadowGrid(), Outline, Sun, DrawingActive, feedback)
-                                .drawn;
+                    const WallEqualTimeResult lines =
+                        DrawKabeTouji(*app, *block, touji, ShadowGrid(), Outline, Sun, DrawingActive, feedback);
+                    // Without a line of an hour (the run said why) the hourly wall diagram still stands.
+                    place = lines.drawn || lines.nothing_to_draw;
                 }
                 if (place) {
                     if (run.site.on_wall_line) {

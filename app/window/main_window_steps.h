@@ -2,6 +2,7 @@
 // placement hooks that do the same around an interactive block insertion.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,5 +30,13 @@ struct SelectedBuilding {
 // meanwhile) and reads it. Nothing when nothing was selected, the pick was cancelled or the
 // building was refused; whatever the user must know has been said.
 std::optional<SelectedBuilding> SelectBuildingOnScreen(TForm1& form, const std::string& prompt);
+
+}  // namespace velsorn
+
+namespace velsorn {
+
+// The conforming building of each limit found on its layer of the active drawing (limits whose
+// layer holds no faces or lines are left out); empty without a host.
+std::map<SkyLimit, std::vector<TLineEnt>> ReadSkyEnvelopes(TForm1& form);
 
 }  // namespace velsorn

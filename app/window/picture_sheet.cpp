@@ -3,6 +3,9 @@
 
 #include "app/window/form.h"
 #include "core/site_parameters.h"
+#include "regulation/shadow_check_drawing.h"
+
+#include <cstdio>
 
 namespace velsorn {
 
@@ -27,6 +30,51 @@ PictureSheet SheetHead(const TForm1& f, const SiteInputs& in, const std::string&
     return sheet;
 }
 
+// The shadow regulation check run in this drawing: its conditions, the edges it measured from,
+// the margins and the verdict, and its layer in the legend.
+void AddShadowCheck(const TForm1& f, PictureSheet& sheet) {
+    const ShadowCheckInputs& in = f.KiseiInputs;
+    const ShadowCheckResult& r = f.KiseiOutcome;
+    char buf[96];
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (!f.KiseiZone.text.empty()) rows.push_back({"用途地域", f.KiseiZone.text});
+    std::string rule = in.shadow_class ? "(" + std::to_string(in.shadow_class) + ") " : std::string("指定 ");
+    rule += FormatHoursJa(in.limits.t1) + " / " + FormatHoursJa(in.limits.t2);
+    if (in.hokkaido) rule += " (北海道)";
+    rows.push_back({"日影規制", rule});
+    std::snprintf(buf, sizeof buf, "%g m", r.plane_m);
+    std::string plane = buf;
+    if (in.ground_difference_m > 1) {
+        std::snprintf(buf, sizeof buf, " (高低差 %g m)", in.ground_difference_m);
+        plane += buf;
+    }
+    rows.push_back({"規制測定面", plane});
+    std::snprintf(buf, sizeof buf, "冬至 %g～%g 時", r.start_hour, r.end_hour);
+    rows.push_back({"規制時間帯", buf});
+    std::string roads;
+    for (int k = 1; k <= in.lot.EdgeCount(); ++k) {
+        const SiteEdge& e = in.lot.edges[k - 1];
+        if (e.kind == SiteEdgeKind::Neighbour) continue;
+        std::snprintf(buf, sizeof buf, "辺%d %s %g m", k, SiteEdgeKindName(e.kind), e.width_m);
+        roads += (roads.empty() ? "" : ", ") + std::string(buf);
+    }
+    rows.push_back({"道路等", roads.empty() ? "なし" : roads});
+    for (const LineCheck& l : r.lines) {
+        std::snprintf(buf, sizeof buf, "%gmライン", l.distance_m);
+        rows.push_back({buf, "最大 " + FormatHoursJa(l.worst_h) + " " + MarginWords(l)});
+    }
+    for (const LineCheck& l : r.lines)
+        if (l.excess_m2 > 0) {
+            std::snprintf(buf, sizeof buf, "%gm超範囲", l.distance_m);
+            char area[48];
+            std::snprintf(area, sizeof area, "%.2f m²", l.excess_m2);
+            rows.push_back({buf, area});
+        }
+    rows.push_back({"判定", r.complies ? "適合" : "不適合"});
+    sheet.conditions.insert(sheet.conditions.end(), rows.begin(), rows.end());
+    sheet.legend.push_back({kShadowCheckLayer, "日影規制チェック", false});
+}
+
 }  // namespace
 
 PictureSheet SheetOfForm(const TForm1& f, const std::string& drawing_name) {
@@ -43,6 +91,7 @@ PictureSheet SheetOfForm(const TForm1& f, const std::string& drawing_name) {
     sheet.legend = {{l[0], "時刻日影図", false},     {l[1], "等時間日影図", true}, {l[2], "壁面日影図", true},
                     {l[3], "壁面日影図の枠", false}, {l[4], "壁面等時間日影図", true}, {l[5], "特定点の日影時間", false}};
     sheet.label_layers.assign(l.begin(), l.begin() + 6);
+    if (f.KiseiChecked && f.KiseiDrawing == drawing_name) AddShadowCheck(f, sheet);
     return sheet;
 }
 

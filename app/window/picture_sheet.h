@@ -54,6 +54,8 @@ struct SkyMapBook {
     double scale = 200;                                // drawing units per paper millimetre
     std::vector<std::string> summary_header;
     std::vector<std::vector<std::string>> summary_rows;
+    // Verdicts printed above the list (the sky-factor check's), none for a plain book.
+    std::vector<std::string> summary_verdicts;
     std::vector<SkyMapPage> pages;
 };
 

@@ -65,7 +65,7 @@ TEST_F(FormTest, StartStateOfButtonsLabelsAndGrids) {
     ASSERT_EQ(f.StringGrid1.col_count, 7);
     EXPECT_EQ(f.StringGrid1.col_widths, (std::vector<int>{27, 44, 44, 50, 50, 40, 40}));
     EXPECT_EQ(f.StringGrid1.Cell(0, 0), "番号");
-    EXPECT_EQ(f.StringGrid1.Cell(6, 0), " 外接");
+    EXPECT_EQ(f.StringGrid1.Cell(6, 0), " 適合");  // as the recalculation names it
     ASSERT_EQ(f.StringGrid2.col_count, 11);
     EXPECT_EQ(f.StringGrid2.col_widths[0], 30);
     EXPECT_EQ(f.StringGrid2.col_widths[10], 64);

@@ -44,9 +44,9 @@ TEST_F(PointsForm, TempPointsToSGDropsDuplicatesSortsAndNumbers) {
         std::vector<TTempPoint> points;
         std::vector<std::vector<std::string>> rows;  // columns 0 ... 4
     } cases[] = {
-        {"spread more in x: by x; coincident picks give one row, named by the last; no name: the row",
+        {"spread more in x: by x; coincident picks give one row, named by the last, at a thousandth; no name: the row",
          {{0, {5000, 0, 0}, "A"}, {0, {1000, 10, 1500}, ""}, {0, {5000.000001L, 0, 0}, "B"}},
-         {{"1", "1000", "10", "1", "1.5"}, {"2", "5000.000001", "0", "B", "0"}}},
+         {{"1", "1000", "10", "1", "1.5"}, {"2", "5000", "0", "B", "0"}}},
         {"equal ranges: by y",
          {{0, {0, 1000, 0}, "top"}, {0, {1000, 0, 0}, "right"}},
          {{"1", "1000", "0", "right", "0"}, {"2", "0", "1000", "top", "0"}}},

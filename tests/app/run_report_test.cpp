@@ -107,5 +107,44 @@ TEST_F(RunReport, AStoppedRunSaysWhatItLeft) {
     EXPECT_TRUE(Said("完了: 等時間日影図 ")) << History();
 }
 
+// A plane at or above the 10 m box gets no shadow: each shadow run says so before it starts and
+// draws nothing; just below the top it runs.
+TEST_F(RunReport, PlaneAtOrAboveTheBuildingsTopIsRefusedBeforeTheRun) {
+    TForm1& f = StartWithBox();
+    struct Case {
+        const char* what;
+        Edit* plane;
+        std::function<void()> run;
+        const char* layer;
+    };
+    f.StringGrid2.SetCell(1, 1, "5000");
+    f.StringGrid2.SetCell(2, 1, "20000");
+    const Case cases[] = {
+        {"hourly", &f.Edit4, [&] { f.Button3Click(); }, "SORN_JIKOKU"},
+        {"equal time", &f.Edit4, [&] { f.Button6Click(); }, "SORN_TOUJI"},
+        {"points", &f.Edit6, [&] {
+             f.Button23.caption = "再計算";
+             f.Button23Click();
+         }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* height : {"1000", "10.0"}) {
+            c.plane->text = height;
+            const auto said = LastUi().messages.size();
+            c.run();
+            ASSERT_EQ(LastUi().messages.size(), said + 1);
+            EXPECT_EQ(LastUi().messages.back().text.rfind("測定面の高さ " + std::string(height == std::string("1000") ? "1000.00" : "10.00") + " m が建物の最も高い部分 10.00 m 以上", 0), 0u)
+                << LastUi().messages.back().text;
+            if (c.layer) EXPECT_EQ(OnLayer(c.layer, cad::EntityKind::LwPolyline), 0);
+        }
+        c.plane->text = "9.9";
+        const auto said = LastUi().messages.size();
+        c.run();
+        EXPECT_EQ(LastUi().messages.size(), said) << LastUi().messages.back().text;
+        c.plane->text = c.plane == &f.Edit4 ? "4.0" : "0.0";
+    }
+}
+
 }  // namespace
 }  // namespace velsorn::testing

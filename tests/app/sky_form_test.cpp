@@ -97,7 +97,7 @@ TEST_F(SkyForm, RowsSayWhatTheyCouldNotUse) {
     EXPECT_EQ(f.StringGrid1.Cell(7, 4), "old");
 }
 
-TEST_F(SkyForm, NoBuildingNoHostAndSurroundedPoints) {
+TEST_F(SkyForm, NoBuildingNoHostCourtyardAndNothingAbove) {
     TForm1& f = StartWithCad();
     List(f, {{"1", "0", "0", "A", "0"}});
     f.Button9Click();
@@ -113,7 +113,7 @@ TEST_F(SkyForm, NoBuildingNoHostAndSurroundedPoints) {
     f.Button9Click();
     EXPECT_EQ(f.StringGrid1.Cell(7, 1), "100.000");
 
-    // A point with building all round it gets no figures and says why.
+    // A courtyard point, building all round it: the sky above it is measured by every method.
     std::vector<TLineEnt> court = Box(-20000, -20000, 20000, -15000, 9000);
     for (auto part : {Box(-20000, 15000, 20000, 20000, 9000), Box(-20000, -15000, -15000, 15000, 9000),
                       Box(15000, -15000, 20000, 15000, 9000)})
@@ -121,8 +121,17 @@ TEST_F(SkyForm, NoBuildingNoHostAndSurroundedPoints) {
     f.ConformingEdges.clear();
     f.BuildingEdges = court;
     f.Button9Click();
-    EXPECT_EQ(f.StringGrid1.Cell(5, 1), "");
-    EXPECT_EQ(f.StringGrid1.Cell(8, 1), "建物に囲まれた測定点です");
+    const double planned = std::stod(f.StringGrid1.Cell(5, 1)), conforming = std::stod(f.StringGrid1.Cell(6, 1));
+    EXPECT_GT(planned, 30);
+    EXPECT_LT(planned, 100);
+    EXPECT_LE(planned, conforming);
+    EXPECT_EQ(f.StringGrid1.Cell(8, 1), "");
+
+    // Nothing above the plane: open sky, 100 by every method, and the row says why.
+    f.StringGrid1.SetCell(4, 1, "10");
+    f.Button9Click();
+    for (int c : {5, 6, 7}) EXPECT_EQ(f.StringGrid1.Cell(c, 1), "100.000") << c;
+    EXPECT_EQ(f.StringGrid1.Cell(8, 1), "測定面より上に建物がありません");
 }
 
 TEST_F(SkyForm, ComparisonWithAConformingBuilding) {
@@ -186,7 +195,7 @@ TEST_F(SkyForm, CopyAndReverse) {
     List(f, {{"1", "10", "20", "P1", "0"}, {"2", "30", "40", "P2", "0"}});
     f.N1Click();
     EXPECT_EQ(f.sg, &f.StringGrid1);
-    EXPECT_EQ(LastUi().clipboard, "番号\t X座標\t Y座標\t 測定点\t 測定面\t 内接\t 外接\r\n"
+    EXPECT_EQ(LastUi().clipboard, "番号\t X座標\t Y座標\t 測定点\t 測定面\t 計画\t 適合\r\n"
                                   "1\t10\t20\tP1\t0\t\t\r\n"
                                   "2\t30\t40\tP2\t0\t\t\r\n");
     EXPECT_NE(printed.str().find("clipboard: 1\t10\t20\tP1\t0\t\t\n"), std::string::npos);

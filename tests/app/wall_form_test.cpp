@@ -134,7 +134,7 @@ TEST_F(WallForm, CancelledPickClosesTheUndoGroupSilently) {
     EXPECT_TRUE(f.Button6.enabled);
 }
 
-TEST_F(WallForm, PickingAnotherKindLeavesTheEmptyBlockAndNoHighlight) {
+TEST_F(WallForm, PickingAnotherKindLeavesTheEmptyBlockAndSaysWhy) {
     TForm1& f = StartWithBoxAndWall();
     auto circle = ModelSpace()->AddCircle({50000, 50000, 0}, 1000);
     user->AnswerEntity(circle->Handle());
@@ -142,6 +142,29 @@ TEST_F(WallForm, PickingAnotherKindLeavesTheEmptyBlockAndNoHighlight) {
     EXPECT_TRUE(AnyBlockNamed("SORN_"));
     EXPECT_TRUE(OnLayer("SORN_HWAKU").empty());
     EXPECT_FALSE(cad->document()->group_open());
+    ASSERT_FALSE(LastUi().messages.empty());
+    EXPECT_NE(LastUi().messages.back().text.find("線分ではありません"), std::string::npos);
+}
+
+// A wall far from the box, or beside it where only the lengthened wall line meets the rays: no
+// part is shaded for an hour, and the hourly wall diagram is placed all the same, with the reason.
+TEST_F(WallForm, WallWithoutAnHourOfShadowKeepsTheHourlyDiagramAndSaysWhy) {
+    for (const auto& [a, b] : {std::pair<TAcadPoint, TAcadPoint>{{100000, 15000, 3000}, {110000, 15000, 3000}},
+                               {{-30000, 60000, 3000}, {40000, 60000, 3000}}}) {
+        TForm1& f = StartWithBoxAndWall();
+        f.Edit2.text = "8.0";
+        f.Edit7.text = "16.0";
+        auto wall = ModelSpace()->AddLine(a, b);
+        const auto frames = OnLayer("SORN_HWAKU").size();
+        user->AnswerEntity(wall->Handle());
+        f.Button5Click();
+        EXPECT_GT(OnLayer("SORN_HWAKU").size(), frames) << "the frame of the hourly diagram is placed";
+        EXPECT_FALSE(AnyBlockNamed("SORN_"));
+        ASSERT_FALSE(LastUi().messages.empty());
+        const auto& m = LastUi().messages.back();
+        EXPECT_EQ(m.caption, kApplicationTitle);
+        EXPECT_EQ(m.text.rfind("壁面等時間", 0), 0u) << m.text;
+    }
 }
 
 }  // namespace

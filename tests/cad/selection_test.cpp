@@ -5,6 +5,7 @@
 
 #include "cad/document.h"
 #include "cad/selection.h"
+#include "cad/snap.h"
 #include "host/host_error.h"
 
 namespace velsorn::cad {
@@ -121,6 +122,55 @@ TEST_F(SelectionTest, ScreenSelectionByLayersHandlesAndAll) {
     EXPECT_EQ(ResolveScreenSelection(d, host::ScreenSelection{}, {{0, "LINE"}}), (std::vector<Handle>{a}));
     handles.names = {"FFFF"};
     EXPECT_THROW(ResolveScreenSelection(d, handles, {}), host::HostError);
+}
+
+}  // namespace
+}  // namespace velsorn::cad
+
+namespace velsorn::cad {
+namespace {
+
+// A click snaps to the nearest end point or centre within the tolerance, a click on a circle's
+// curve to its centre, and nothing further away.
+TEST(SnapTest, EndPointsCentresAndCirclesClickedOnTheirCurve) {
+    Drawing d;
+    const auto add = [&](auto geom, const char* layer = "0") {
+        Entity e;
+        e.geom = geom;
+        e.layer = layer;
+        d.model_space.push_back(e);
+    };
+    add(LineGeom{{0, 0, 0}, {1000, 0, 0}});
+    add(CircleGeom{{5000, 5000, 0}, 300});
+    add(ArcGeom{{-3000, 0, 0}, 1000, 0, 90});
+    PolylineGeom pl;
+    pl.vertices = {{{0, 2000, 0}}, {{800, 2600, 0}}};
+    add(pl);
+    add(CircleGeom{{9000, 9000, 0}, 300}, "OFF");
+    d.layers.push_back(Layer{"OFF", -7});
+    struct Case {
+        TAcadPoint click;
+        std::optional<TAcadPoint> snapped;
+        SnapPoint::Kind kind;
+    } cases[] = {
+        {{1003, 4, 0}, TAcadPoint{1000, 0, 0}, SnapPoint::Kind::End},
+        {{805, 2597, 0}, TAcadPoint{800, 2600, 0}, SnapPoint::Kind::End},
+        {{5298, 5003, 0}, TAcadPoint{5000, 5000, 0}, SnapPoint::Kind::Center},  // on the mark's curve
+        {{5003, 4998, 0}, TAcadPoint{5000, 5000, 0}, SnapPoint::Kind::Center},
+        {{-3000, 1002, 0}, TAcadPoint{-3000, 1000, 0}, SnapPoint::Kind::End},   // the arc's end at 90 degrees
+        {{500, 5, 0}, std::nullopt, SnapPoint::Kind::End},                       // mid-line: no snap
+        {{5150, 5000, 0}, std::nullopt, SnapPoint::Kind::End},                   // inside the circle
+        {{9300, 9000, 0}, std::nullopt, SnapPoint::Kind::End},                   // a layer switched off
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.click.x << "," << c.click.y);
+        const auto s = SnapAt(d, c.click, 10);
+        ASSERT_EQ(s.has_value(), c.snapped.has_value());
+        if (!s) continue;
+        EXPECT_EQ(s->kind, c.kind);
+        EXPECT_NEAR(static_cast<double>(s->point.x), static_cast<double>(c.snapped->x), 1e-9);
+        EXPECT_NEAR(static_cast<double>(s->point.y), static_cast<double>(c.snapped->y), 1e-9);
+    }
 }
 
 }  // namespace

@@ -106,6 +106,29 @@ TEST_F(Keyboard, NumberFieldsTakeSelectAllCopyPasteAndUndo) {
     EXPECT_EQ(start->text(), QStringLiteral("8.0"));
 }
 
+TEST_F(Keyboard, AfterAMessageAboutAFieldTheCursorIsInItOnItsTab) {
+    ActivateMain();
+    session->form.Edit4.text = "4,0";  // the plane height of the first tab
+    session->form.PageControl1.active_page = 1;
+    session->main_window->Refresh();
+    Widget<QAbstractButton>("Button6")->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(session->main_window->tabs()->currentIndex(), 0);
+    auto* plane = Widget<QLineEdit>("Edit4");
+    EXPECT_TRUE(plane->hasFocus());
+    EXPECT_EQ(plane->selectedText(), QStringLiteral("4,0")) << "typing replaces the faulty value";
+
+    // A message about something else leaves the focus where it is.
+    session->form.Edit4.text = "4.0";
+    session->main_window->Refresh();
+    auto* interval = Widget<QLineEdit>("Edit11");
+    interval->setFocus();
+    messages.clear();
+    session->main_window->Act([&] { session->ui.MessageBox("Form1", "VELSORN 2011", "建物データがありません．"); });
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(interval->hasFocus());
+}
+
 TEST_F(Keyboard, EscClearsTheCommandLineAndGivesTheFocusToTheDrawing) {
     DrawingWindow& w = *session->drawing_window;
     w.activateWindow();

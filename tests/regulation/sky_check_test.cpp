@@ -118,6 +118,21 @@ TEST(SkyCheck, TowerFailsThePointsFacingIt) {
     }
 }
 
+// A figure no share of the sky can be is not compared: the point fails instead of passing.
+TEST(SkyCheck, ImpossibleFactorIsNoComparison) {
+    SkyPointResult planned, conforming;
+    planned.factors.failure = conforming.factors.failure = SkyFailure::kSkyMeasured;
+    planned.factors.naisetu = 80;
+    conforming.factors.gaisetu = 70;
+    ASSERT_TRUE(CompareSkyFactors(planned, conforming));
+    EXPECT_TRUE(CompareSkyFactors(planned, conforming)->complies);
+    planned.factors.naisetu = 121.6;
+    EXPECT_FALSE(CompareSkyFactors(planned, conforming));
+    SkyCheckVerdict v;
+    CountSkyPoint(v, SkyLimit::Neighbour, CompareSkyFactors(planned, conforming));
+    EXPECT_FALSE(v.complies());
+}
+
 TEST(SkyCheck, PointNamesCarryTheirLimit) {
     EXPECT_EQ(SkyLimitOfPointName("道12"), SkyLimit::Road);
     EXPECT_EQ(SkyLimitOfPointName("隣1"), SkyLimit::Neighbour);

@@ -1,5 +1,5 @@
-// Sky factors: corners and triangles at their limits, the three methods against exact figures
-// of walls and boxes, separate parts, and a point surrounded by the building.
+// Sky factors: corners and triangles at their limits, the three methods against exact figures of
+// walls and boxes, separate masses, gaps, courtyards, feet beyond 180 deg and open sky.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,40 +21,32 @@ using testing::PointAt;
 struct Measured {
     double naisetu = 0, gaisetu = 0, area = 0;
     SkyFactors factors;
+    SkyCover cover;
 };
 
 Measured Measure(const std::vector<TLineEnt>& building, const SkyInput& in) {
     OutlineWorkspace ws;
     SkyProjection p;
     Measured m;
-    if (!GetTenkuLine(building, in, ws, p)) return m;
-    m.factors = GetTenkuRitu(p.outline, in);
+    GetTenkuLine(building, in, ws, p);
+    m.factors = GetTenkuRitu(p.cover, in);
     m.naisetu = m.factors.naisetu;
     m.gaisetu = m.factors.gaisetu;
     const double C = static_cast<double>(in.R() * in.R() * kPi);
-    m.area = (C - testing::ChainArea(p.outline)) / C * 100;
+    m.area = (C - static_cast<double>(p.cover.Area())) / C * 100;
+    m.cover = std::move(p.cover);
     return m;
 }
 
 TEST(SkyFactor, CornerLimitIs178Point2Degrees) {
     for (double deg : {178.19, 178.21, 90.0}) {
-        const long double a = deg * kPi / 180;
         const TAcadPoint V{0, 5000, 0}, P0{3000, 5000, 0};
-        const TAcadPoint P2 = PolarPoint(V, static_cast<double>(a), 3000);
-        std::vector<TLineEnt> chain(3);
-        chain[0].st = P0, chain[0].ed = V;
-        chain[1].st = V, chain[1].ed = P2;
-        chain[2].st = P2, chain[2].ed = P0;
-        const auto kinds = sky_steps::ClassifyVertices(chain, 20000);
-        EXPECT_EQ(kinds[0] == sky_steps::VertexKind::kCorner, deg < 178.2) << deg;
+        const TAcadPoint P2 = PolarPoint(V, deg * static_cast<double>(kPi) / 180, 3000);
+        EXPECT_EQ(sky_steps::IsCorner(V, P0, P2, 20000), deg < 178.2) << deg;
     }
     EXPECT_FALSE(sky_steps::kCornerLimit < 178.2L * kPi / 180);
     // Vertices on the rim (within R * 5e-6) are never corners.
-    std::vector<TLineEnt> rim(3);
-    rim[0].st = {0, 0, 0}, rim[0].ed = {20000 - 0.09L, 0, 0};
-    rim[1].st = rim[0].ed, rim[1].ed = {0, 10000, 0};
-    rim[2].st = rim[1].ed, rim[2].ed = rim[0].st;
-    EXPECT_EQ(sky_steps::ClassifyVertices(rim, 20000)[0], sky_steps::VertexKind::kRim);
+    EXPECT_FALSE(sky_steps::IsCorner({20000 - 0.09L, 0, 0}, {0, 0, 0}, {0, 10000, 0}, 20000));
 }
 
 TEST(SkyFactor, TriangleOfHeightPointOneIsLeftOut) {
@@ -120,94 +112,110 @@ TEST(SkyFactor, MethodsBracketTheExactFigure) {
     EXPECT_GT(GeometryCases()[1].exact, 99.8);
 }
 
-TEST(SkyFactor, OnePartMeasuresAsOneSector) {
+TEST(SkyFactor, RowsNumberedInPathOrderAndRounded) {
     for (const GeometryCase& c : GeometryCases()) {
-        OutlineWorkspace ws;
-        SkyProjection p;
-        ASSERT_TRUE(GetTenkuLine(c.building, c.in, ws, p));
-        const SkyFactors parts = GetTenkuRitu(p.outline, c.in);
-        const SkyFactors one = reference::GetTenkuRituOneSector(p.outline, c.in);
-        ASSERT_EQ(parts.parts.size(), 1u) << c.what;
-        EXPECT_EQ(parts.naisetu, one.naisetu) << c.what;
-        EXPECT_EQ(parts.gaisetu, one.gaisetu) << c.what;
-        ASSERT_EQ(parts.parts[0].naisetu.size(), one.parts[0].naisetu.size());
-        ASSERT_EQ(parts.parts[0].path.size(), one.parts[0].path.size());
-        // Rows numbered from 1 in path order, areas rounded to 0.001 mm².
-        for (std::size_t k = 0; k < parts.parts[0].naisetu.size(); ++k) {
-            const TSansya& r = parts.parts[0].naisetu[k];
-            EXPECT_EQ(r.no, static_cast<int>(k) + 1);
+        const Measured m = Measure(c.building, c.in);
+        ASSERT_EQ(m.factors.parts.size(), 1u) << c.what;
+        int no = 1;
+        for (const TSansya& r : m.factors.parts[0].naisetu) {
+            EXPECT_EQ(r.no, no++);
             EXPECT_EQ(r.menseki, RoundDecimals(r.menseki, 3));
         }
     }
 }
 
-// Two masses with open sky between them: one sector over both would count the sky between them
-// as building (the chord across the gap); one sector per part keeps the bracket.
-TEST(SkyFactor, SeparatePartsKeepTheSkyBetweenThem) {
-    std::vector<TLineEnt> two;
-    AddBox(two, 6000, 8000, 16000, 18000, 12000);
-    AddBox(two, -16000, 8000, -6000, 18000, 12000);
-    const SkyInput in = PointAt(0, 0);
-    const double exact = testing::ExactFactor(2 * testing::BoxShare(6000, 8000, 16000, 18000, 12000));
-    const Measured m = Measure(two, in);
-    ASSERT_TRUE(m.factors.ok());
-    ASSERT_EQ(m.factors.parts.size(), 2u);
-    EXPECT_LE(m.naisetu, exact + kRounding);
-    EXPECT_GE(m.gaisetu, exact - kRounding);
-    EXPECT_NEAR(m.naisetu, exact, 0.1);
-    // Each part's sector spans its own box, 26.565 to 71.565 deg off the x axis; not 126.87 across both.
-    for (const SkyPart& part : m.factors.parts) EXPECT_NEAR(part.sector_deg, 45.0, 0.0015);
-    // Numbering continues over the parts.
-    EXPECT_EQ(m.factors.parts[1].naisetu.front().no, static_cast<int>(m.factors.parts[0].naisetu.size()) + 1);
-
-    OutlineWorkspace ws;
-    SkyProjection p;
-    ASSERT_TRUE(GetTenkuLine(two, in, ws, p));
-    const SkyFactors one = reference::GetTenkuRituOneSector(p.outline, in);
-    EXPECT_LT(one.naisetu, exact - 2);
-    EXPECT_LT(one.gaisetu, exact - 2);
+// A wall seen from the origin: a top edge 10 m up (a line with thickness from plane 0).
+TLineEnt Wall(long double x1, long double y1, long double x2, long double y2, long double h = 10000) {
+    return Edge(x1, y1, h, x2, y2, h);
 }
 
-// The ray search skips segments clearly on one side of the ray; it must meet the same segment at
-// the same point as the test of every segment, also for rays through vertices of the outline.
-TEST(SkyFactor, RaySearchMeetsWhatTheFullTestMeets) {
-    std::vector<TLineEnt> two;
-    AddBox(two, 6000, 8000, 16000, 18000, 12000);
-    AddBox(two, -16000, 8000, -6000, 18000, 12000);
-    const SkyInput in = PointAt(0, 0);
-    OutlineWorkspace ws;
-    SkyProjection p;
-    ASSERT_TRUE(GetTenkuLine(two, in, ws, p));
-    std::vector<TAcadPoint> ends;
-    for (int k = 0; k < 3600; ++k) ends.push_back(PolarPoint({0, 0, 0}, k * 0.1 * static_cast<double>(kPi) / 180, in.R()));
-    for (const TLineEnt& s : p.outline) ends.push_back(ScalePoint(s.st, 1.5L));
-    int met = 0;
-    for (const TAcadPoint& end : ends) {
-        TAcadPoint fast, full;
-        const TLineEnt* f = sky_steps::FirstMet(p.outline, end, fast);
-        const TLineEnt* g = nullptr;
-        for (const TLineEnt& s : p.outline)
-            if (IntersectSegments({0, 0, 0}, end, s.st, s.ed, true, full)) {
-                g = &s;
-                break;
-            }
-        ASSERT_EQ(f, g);
-        if (f) EXPECT_TRUE(fast == full);
-        met += f != nullptr;
-    }
-    EXPECT_GT(met, 1000);
-}
+struct ExactCase {
+    const char* what;
+    std::vector<TLineEnt> building;
+    SkyInput in;
+    std::size_t parts;  // connected parts of the projection
+};
 
-// Building all round the point: the outline encloses the map centre and no sector exists.
-TEST(SkyFactor, SurroundedPointIsNotMeasured) {
+std::vector<ExactCase> ExactCases() {
+    std::vector<ExactCase> cases;
+    // Two walls 0.6 m apart in one line north of the point.
+    cases.push_back({"gap due north", {Wall(-10000, 10000, -300, 10000), Wall(300, 10000, 10000, 10000)}, PointAt(0, 0), 2});
+    // Two walls west of the point, with the gap due west.
+    cases.push_back({"gap due west", {Wall(-10000, 2000, -10000, 10000), Wall(-10000, -2000, -10000, -10000)}, PointAt(0, 0), 2});
+    // Two walls east with a gap, and a lower wall behind the gap seen through it.
+    cases.push_back({"lower wall behind a gap",
+                     {Wall(10000, 500, 10000, 13000), Wall(10000, -500, 10000, -13000), Wall(12000, 1000, 12000, 12000, 5000)},
+                     PointAt(0, 0), 2});
+    // An L whose feet lie 270 deg apart round the point in its notch.
+    cases.push_back({"notch of an L", {Wall(-10000, 5000, 5000, 5000), Wall(5000, 5000, 5000, -10000)}, PointAt(0, 0), 1});
+    std::vector<TLineEnt> three;
+    AddBox(three, 6000, 6000, 12000, 12000, 9000);
+    AddBox(three, -15000, 4000, -9000, 9000, 20000);
+    AddBox(three, -3000, -14000, 4000, -8000, 6000);
+    cases.push_back({"three boxes", three, PointAt(0, 0), 3});
+    std::vector<TLineEnt> far;
+    AddBox(far, 5000, -3000, 11000, 3000, 8000);
+    AddBox(far, -60000, 30000, -50000, 40000, 90000);
+    cases.push_back({"a box and a far tower", far, PointAt(0, 0), 2});
+    // A courtyard: building all round, open sky above.
     std::vector<TLineEnt> court;
     AddBox(court, -20000, -20000, 20000, -15000, 9000);
     AddBox(court, -20000, 15000, 20000, 20000, 9000);
     AddBox(court, -20000, -15000, -15000, 15000, 9000);
     AddBox(court, 15000, -15000, 20000, 15000, 9000);
-    const Measured m = Measure(court, PointAt(0, 0));
-    EXPECT_EQ(m.factors.failure, SkyFailure::kSurrounded);
-    EXPECT_FALSE(m.factors.ok());
+    cases.push_back({"courtyard", court, PointAt(1000, -2000), 1});
+    // A courtyard with a gate: the ring opens to the south-west.
+    std::vector<TLineEnt> gate = court;
+    gate.erase(gate.begin(), gate.begin() + 4);
+    AddBox(gate, -20000, -20000, -3000, -15000, 9000);
+    AddBox(gate, 3000, -20000, 20000, -15000, 9000);
+    cases.push_back({"courtyard with a gate", gate, PointAt(0, 0), 1});
+    // The two wings again on a raised plane, and with true north turned.
+    SkyInput raised = PointAt(0, 0, 3000);
+    cases.push_back({"notch, plane 3 m", {Wall(-10000, 5000, 5000, 5000), Wall(5000, 5000, 5000, -10000)}, raised, 1});
+    for (double north : {0.0, 33.3, 135.0, 271.5}) {
+        SkyInput turned = PointAt(0, 0);
+        turned.north = north;
+        cases.push_back({"three boxes, north turned", three, turned, 3});
+    }
+    // A sloping edge that crosses the plane keeps its part above it.
+    cases.push_back({"edge through the plane", {Edge(-8000, 6000, -4000, 8000, 6000, 12000)}, PointAt(0, 0), 1});
+    return cases;
+}
+
+// Every figure against the exact one, integrated direction by direction from the unsubdivided
+// edges: AREA within 0.05, the triangles within 0.3 and on their sides of it, none above 100.
+TEST(SkyFactor, SeparateMassesGapsAndWideFeetAgainstTheExactFigure) {
+    for (const ExactCase& c : ExactCases()) {
+        SCOPED_TRACE(c.what);
+        const double exact = reference::ExactSkyFactor(c.building, c.in);
+        const Measured m = Measure(c.building, c.in);
+        ASSERT_EQ(m.factors.failure, SkyFailure::kSkyMeasured);
+        EXPECT_EQ(m.cover.parts.size(), c.parts);
+        EXPECT_NEAR(m.area, exact, 0.05);
+        EXPECT_NEAR(m.naisetu, exact, 0.3);
+        EXPECT_NEAR(m.gaisetu, exact, 0.3);
+        EXPECT_LE(m.naisetu, exact + 0.01);
+        EXPECT_GE(m.gaisetu, exact - 0.01);
+        for (double f : {m.naisetu, m.gaisetu, m.area}) EXPECT_LE(f, 100);
+        for (const SkyPart& piece : m.factors.parts) EXPECT_LE(piece.sector_deg, 180.0);
+    }
+}
+
+// The infinite-wall closed form checks the integration the cases above rely on.
+TEST(SkyFactor, ExactIntegrationMatchesTheClosedForm) {
+    for (const GeometryCase& c : GeometryCases()) EXPECT_NEAR(reference::ExactSkyFactor(c.building, c.in), c.exact, 0.005) << c.what;
+}
+
+TEST(SkyFactor, NothingAboveThePlaneIsOpenSky) {
+    std::vector<TLineEnt> low;
+    AddBox(low, 5000, 5000, 9000, 9000, 2000);
+    const Measured m = Measure(low, PointAt(0, 0, 2500));
+    EXPECT_EQ(m.factors.failure, SkyFailure::kNothingAbove);
+    EXPECT_TRUE(m.factors.ok());
+    EXPECT_EQ(m.naisetu, 100);
+    EXPECT_EQ(m.gaisetu, 100);
+    EXPECT_EQ(m.area, 100);
 }
 
 TEST(SkyFactor, RoundingFormatsInTheCLocale) {

@@ -23,8 +23,11 @@ TEST(SkyPoints, ThreadsGiveTheResultsOfOneThread) {
         EXPECT_EQ(one[i].factors.naisetu, two[i].factors.naisetu) << i;
         EXPECT_EQ(one[i].factors.gaisetu, two[i].factors.gaisetu) << i;
         ASSERT_EQ(one[i].outline.size(), two[i].outline.size()) << i;
-        for (std::size_t k = 0; k < one[i].outline.size(); ++k)
-            EXPECT_TRUE(one[i].outline[k].st == two[i].outline[k].st);
+        for (std::size_t k = 0; k < one[i].outline.size(); ++k) {
+            ASSERT_EQ(one[i].outline[k].chain.size(), two[i].outline[k].chain.size());
+            for (std::size_t j = 0; j < one[i].outline[k].chain.size(); ++j)
+                EXPECT_TRUE(one[i].outline[k].chain[j].st == two[i].outline[k].chain[j].st);
+        }
         OutlineWorkspace ws;
         EXPECT_EQ(MeasureSkyPoint(b, inputs[i], ws).factors.naisetu, one[i].factors.naisetu);
     }

@@ -1,5 +1,5 @@
-// The sky projection: edge list, subdivision, projection onto the map, turn to north up, and
-// the fast form against the plain one.
+// The sky projection: edge list, subdivision, projection onto the map, turn to north up, and one
+// covered region for the map and the list.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +8,6 @@
 #include "core/tolerances.h"
 #include "sky/sky_projection.h"
 #include "sky_fixture.h"
-#include "sky_reference.h"
 
 namespace velsorn {
 namespace {
@@ -77,20 +76,29 @@ TEST(SkyProjection, SubdivisionSteps) {
 TEST(SkyProjection, PlanePointOnTheRimAndZenithOnTheCentre) {
     const SkyInput in = PointAt(1000, 2000, 500);
     std::vector<TLineEnt> segments;
-    std::vector<TAcadPoint> rim;
     // Straight above the point, down to the plane.
-    sky_steps::ProjectEdge(Edge(1000, 2000, 3500, 1000, 2000, 500), in, segments, rim, nullptr);
+    sky_steps::ProjectEdge(Edge(1000, 2000, 3500, 1000, 2000, 500), in, segments, nullptr);
     ASSERT_FALSE(segments.empty());
     const TAcadPoint O{0, 0, 0};
     EXPECT_LT(static_cast<double>(Distance2D(O, segments.front().st)), 1e-9);
     EXPECT_NEAR(static_cast<double>(Distance2D(O, segments.back().ed)), static_cast<double>(in.R()), 1e-9);
-    // An edge lying at the plane adds two rim points in the directions of its ends.
+    // An edge lying at the plane adds nothing.
     segments.clear();
-    sky_steps::ProjectEdge(Edge(2000, 2000, 500, 1000, 3000, 500), in, segments, rim, nullptr);
+    sky_steps::ProjectEdge(Edge(2000, 2000, 500, 1000, 3000, 500), in, segments, nullptr);
     EXPECT_TRUE(segments.empty());
-    ASSERT_EQ(rim.size(), 2u);
-    EXPECT_NEAR(static_cast<double>(rim[0].x), static_cast<double>(in.R()), 1e-9);
-    EXPECT_NEAR(static_cast<double>(rim[1].y), static_cast<double>(in.R()), 1e-9);
+}
+
+// An edge through the plane keeps the part above it, cut where it crosses the plane.
+TEST(SkyProjection, EdgeThroughThePlaneKeepsItsPartAbove) {
+    const std::vector<TLineEnt> edges = BuildSkyEdges({Edge(0, 0, 1000, 4000, 0, 5000)}, 2000);
+    ASSERT_FALSE(edges.empty());
+    const TLineEnt& top = edges.front();
+    EXPECT_EQ(top.id, kSkyTopEdge);
+    EXPECT_NEAR(static_cast<double>(top.st.x), 1000, 1e-9);
+    EXPECT_EQ(top.st.z, 2000);
+    const TAcadPoint end{4000, 0, 5000};
+    EXPECT_TRUE(top.ed == end);
+    EXPECT_TRUE(BuildSkyEdges({Edge(0, 0, 1000, 4000, 0, 2000)}, 2000).empty());
 }
 
 TEST(SkyProjection, NorthTurnsTheMap) {
@@ -122,10 +130,17 @@ TEST(SkyProjection, NegativeCoordinatesKeepTheirPlaces) {
     SkyProjection a, b;
     ASSERT_TRUE(GetTenkuLine(west, PointAt(-45000, -36000), ws, a));
     ASSERT_TRUE(GetTenkuLine(east, PointAt(55000, 64000), ws, b));
-    ASSERT_EQ(a.outline.size(), b.outline.size());
-    for (std::size_t i = 0; i < a.outline.size(); ++i) {
-        EXPECT_NEAR(static_cast<double>(a.outline[i].st.x), static_cast<double>(b.outline[i].st.x), 1e-6);
-        EXPECT_NEAR(static_cast<double>(a.outline[i].st.y), static_cast<double>(b.outline[i].st.y), 1e-6);
+    ASSERT_EQ(a.cover.parts.size(), 1u);
+    ASSERT_EQ(b.cover.parts.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(a.cover.parts[0].from), static_cast<double>(b.cover.parts[0].from), 1e-12);
+    EXPECT_NEAR(static_cast<double>(a.cover.parts[0].to), static_cast<double>(b.cover.parts[0].to), 1e-12);
+    EXPECT_NEAR(static_cast<double>(a.cover.Area()), static_cast<double>(b.cover.Area()), 1e-3);
+    const auto& ea = a.cover.parts[0].edge;
+    const auto& eb = b.cover.parts[0].edge;
+    ASSERT_EQ(ea.size(), eb.size());
+    for (std::size_t i = 0; i < ea.size(); ++i) {
+        EXPECT_NEAR(static_cast<double>(ea[i].x), static_cast<double>(eb[i].x), 1e-6);
+        EXPECT_NEAR(static_cast<double>(ea[i].y), static_cast<double>(eb[i].y), 1e-6);
     }
 }
 
@@ -143,65 +158,31 @@ std::vector<TLineEnt> MixedBuilding() {
     return b;
 }
 
-TEST(SkyProjection, FastFormAgreesWithThePlainForm) {
+// The map and the list measure one outline: the drawing's projection, the plain list form and
+// the form prepared for many points give the same covered region to the bit.
+TEST(SkyProjection, MapAndListCoverTheSameRegion) {
     const auto b = MixedBuilding();
     const SkyInput inputs[] = {PointAt(0, 0), PointAt(-20000, -15000, 1500), PointAt(30000, 2000, -500),
                                PointAt(6000, 25000, 4000), PointAt(-7000, 10000)};
     for (SkyInput in : inputs)
         for (double north : {90.0, 73.5}) {
             in.north = north;
-            OutlineWorkspace w1, w2;
-            SkyProjection fast, plain;
-            const bool a = GetTenkuLine(b, in, w1, fast, true);
-            const bool r = reference::GetTenkuLine(b, in, w2, plain);
-            ASSERT_EQ(a, r);
-            ASSERT_EQ(fast.edges.size(), plain.edges.size());
-            for (std::size_t i = 0; i < fast.edges.size(); ++i) EXPECT_EQ(fast.edges[i].id, plain.edges[i].id) << i;
-            ASSERT_EQ(fast.rim.size(), plain.rim.size());
-            for (std::size_t i = 0; i < fast.rim.size(); ++i) EXPECT_TRUE(fast.rim[i] == plain.rim[i]);
-            ASSERT_EQ(fast.segments.size(), plain.segments.size());
-            for (std::size_t i = 0; i < fast.segments.size(); ++i)
-                ASSERT_TRUE(fast.segments[i].st == plain.segments[i].st && fast.segments[i].ed == plain.segments[i].ed)
-                    << i;
-            ASSERT_EQ(fast.outline.size(), plain.outline.size());
-            for (std::size_t i = 0; i < fast.outline.size(); ++i)
-                ASSERT_TRUE(fast.outline[i].st == plain.outline[i].st && fast.outline[i].ed == plain.outline[i].ed);
-        }
-}
-
-// The rim pair search looks at each distinct angle once; the pair must be the one the search over
-// every pair finds first, also with repeated, all-equal and opposite directions.
-TEST(SkyProjection, RimPairIsTheFirstFarthestPairOfTheFullSearch) {
-    const auto full = [](const std::vector<TAcadPoint>& rim, std::size_t& b, std::size_t& p) {
-        const TAcadPoint O{0, 0, 0};
-        long double best = -1;
-        b = 0;
-        p = 1;
-        for (std::size_t i = 0; i < rim.size(); ++i)
-            for (std::size_t j = 0; j < rim.size(); ++j) {
-                if (i == j) continue;
-                long double f = std::fabs(Angle2D(O, rim[i]) - Angle2D(O, rim[j]));
-                if (f > kPi) f = 2 * kPi - f;
-                if (f > best) best = f, b = i, p = j;
+            OutlineWorkspace w1, w2, w3;
+            SkyProjection drawing, plain, prepared;
+            const bool a = GetTenkuLine(b, in, w1, drawing, true);
+            ASSERT_EQ(GetTenkuLine(b, in, w2, plain), a);
+            ASSERT_EQ(GetTenkuLineOfEdges(PrepareSkyEdges(b, in.plane), in, w3, prepared), a);
+            const auto ra = drawing.cover.Rings();
+            for (const SkyProjection* other : {&plain, &prepared}) {
+                const auto rb = other->cover.Rings();
+                ASSERT_EQ(ra.size(), rb.size());
+                for (std::size_t r = 0; r < ra.size(); ++r) {
+                    ASSERT_EQ(ra[r].chain.size(), rb[r].chain.size());
+                    for (std::size_t i = 0; i < ra[r].chain.size(); ++i)
+                        ASSERT_TRUE(ra[r].chain[i].st == rb[r].chain[i].st && ra[r].chain[i].ed == rb[r].chain[i].ed);
+                }
             }
-    };
-    const auto at = [](double degrees) { return PolarPoint({0, 0, 0}, degrees * static_cast<double>(kPi) / 180, 20000); };
-    std::vector<std::vector<TAcadPoint>> cases = {
-        {at(10), at(10), at(10)},                          // one direction only
-        {at(30), at(80), at(80), at(30), at(120), at(120)},  // every corner twice
-        {at(0), at(180), at(90), at(270)},                  // two opposite pairs: the first wins
-        {at(350), at(10), at(10), at(200), at(200), at(350)},
-    };
-    std::vector<TAcadPoint> many;
-    for (int k = 0; k < 300; ++k) many.push_back(at(std::fmod(k * 37.0, 163.0) + 11));
-    cases.push_back(many);
-    for (std::size_t c = 0; c < cases.size(); ++c) {
-        std::size_t b1 = 9, p1 = 9, b2 = 9, p2 = 9;
-        sky_steps::FarthestRimPair(cases[c], b1, p1);
-        full(cases[c], b2, p2);
-        EXPECT_EQ(b1, b2) << "case " << c;
-        EXPECT_EQ(p1, p2) << "case " << c;
-    }
+        }
 }
 
 TEST(SkyProjection, DrawingValuesFollowTheSegments) {
@@ -220,7 +201,7 @@ TEST(SkyProjection, DrawingValuesFollowTheSegments) {
             EXPECT_TRUE(points[k] == p.segments[seg].st && points[k + 1] == p.segments[seg].ed);
         }
     }
-    EXPECT_EQ(seg + p.rim_arc.size() - 1, p.segments.size());
+    EXPECT_EQ(seg, p.segments.size());
     // Rows for the two ends of each edge above the plane; the box's corners are 15000 high.
     ASSERT_FALSE(p.positions.empty());
     for (const TTateiti& row : p.positions) {

@@ -1,13 +1,14 @@
-// The sky projection of every sample drawing from points around its building: the fast form
-// (edges hashed, pieces deep inside the projection left out of the trace, points on all cores)
-// gives the outline and the factors of the plain form to the bit.
+// The sweep: rings of points round every sample drawing and round generated drawings of many
+// masses, each point's three figures against the exact figure integrated from the edges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <cstdio>
+#include <random>
 
 #include "sky/sky_points.h"
+#include "sky_fixture.h"
 #include "sky_reference.h"
 #include "tests/sample_building.h"
 #include "tests/samples_dir.h"
@@ -15,81 +16,104 @@
 namespace velsorn {
 namespace {
 
-// Points on the rectangle 4 m outside the plan extent (corners and sides), one of them on a
-// raised plane, and one point inside the extent.
-std::vector<SkyInput> PointsAround(const std::vector<TLineEnt>& b, int perSide) {
+// Rings round the plan's centre, 2 to 60 m beyond its half extent, 12 points each; every fourth
+// point on a raised plane and true north turned from point to point (the figures do not turn).
+std::vector<SkyInput> Rings(const std::vector<TLineEnt>& b) {
     long double x0 = b[0].st.x, x1 = x0, y0 = b[0].st.y, y1 = y0;
     for (const TLineEnt& e : b)
         for (const TAcadPoint& p : {e.st, e.ed}) {
             x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
             y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
         }
-    x0 -= 4000, y0 -= 4000, x1 += 4000, y1 += 4000;
+    const long double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, half = std::max(x1 - x0, y1 - y0) / 2;
     std::vector<SkyInput> inputs;
-    const auto add = [&](long double x, long double y, long double plane) {
-        SkyInput in;
-        in.point = {std::floor(x), std::floor(y), 0};
-        in.plane = plane;
-        constexpr double kNorths[] = {73.5, 90, 250};  // north up, a slight turn and a large one
-        in.north = kNorths[inputs.size() % 3];
-        inputs.push_back(in);
-    };
-    for (int k = 0; k < perSide; ++k) {
-        const long double t = static_cast<long double>(k) / perSide;
-        add(x0 + t * (x1 - x0), y0, 0);
-        add(x1, y0 + t * (y1 - y0), k == 0 ? 1500 : 0);
-        add(x1 - t * (x1 - x0), y1, 0);
-        add(x0, y1 - t * (y1 - y0), 0);
-    }
-    add((x0 + x1) / 2, (y0 + y1) / 2, 0);
+    constexpr double kNorths[] = {90, 73.5, 250, 0};
+    for (long double ring : {-0.5L * half, 2000.0L, 5000.0L, 10000.0L, 20000.0L, 40000.0L, 60000.0L})
+        for (int k = 0; k < 12; ++k) {
+            const long double a = (k + 0.37L) * 2 * kPi / 12, r = half + ring;
+            SkyInput in;
+            in.point = {std::floor(cx + r * std::cos(a)), std::floor(cy + r * std::sin(a)), 0};
+            in.plane = k % 4 == 3 ? 1500 : 0;
+            in.north = kNorths[inputs.size() % 4];
+            inputs.push_back(in);
+        }
     return inputs;
 }
 
-struct Sample {
-    const char* file;
-    const char* layer;
-    int perSide;
-};
-
-class SkySamples : public ::testing::TestWithParam<Sample> {};
-
-TEST_P(SkySamples, FastFormsGiveThePlainOutlineAndFactors) {
-    if (SamplesDir().empty()) GTEST_SKIP() << "VELSORN_SAMPLES is not set";
-    const auto building = SampleBuilding(GetParam().file, GetParam().layer);
-    ASSERT_FALSE(building.empty());
-    const auto inputs = PointsAround(building, GetParam().perSide);
-    const auto fast = MeasureSkyPoints(building, inputs, 2);
-    int measured = 0;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        SCOPED_TRACE(i);
-        OutlineWorkspace ws;
-        SkyProjection plain;
-        const bool traced = reference::GetTenkuLine(building, inputs[i], ws, plain);
-        ASSERT_EQ(fast[i].traced, traced);
-        ASSERT_EQ(fast[i].outline.size(), plain.outline.size());
-        for (std::size_t k = 0; k < plain.outline.size(); ++k)
-            ASSERT_TRUE(fast[i].outline[k].st == plain.outline[k].st && fast[i].outline[k].ed == plain.outline[k].ed)
-                << k;
-        if (!traced) continue;
-        const SkyFactors f = GetTenkuRitu(plain.outline, inputs[i]);
-        ASSERT_EQ(fast[i].factors.ok(), f.ok());
-        EXPECT_EQ(fast[i].factors.naisetu, f.naisetu);
-        EXPECT_EQ(fast[i].factors.gaisetu, f.gaisetu);
-        measured += f.ok();
+// Boxes of random sizes and heights scattered over a block, some far apart, some touching.
+std::vector<TLineEnt> Scattered(unsigned seed, int boxes) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> at(-40000, 40000), size(3000, 15000), height(3000, 40000);
+    std::vector<TLineEnt> b;
+    for (int k = 0; k < boxes; ++k) {
+        const double x = at(gen), y = at(gen);
+        testing::AddBox(b, x, y, x + size(gen), y + size(gen), height(gen));
     }
-    EXPECT_GT(measured, 0);
+    return b;
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, SkySamples,
-                         ::testing::Values(Sample{"terraces_r2007.dxf", "BUILDING", 1},
-                                           Sample{"tower_r2018.dxf", "BUILDING", 3},
-                                           Sample{"lshape_r12.dxf", "BUILDING", 3},
-                                           Sample{"box_r2000.dxf", "BUILDING", 3},
-                                           Sample{"sjis_r2000.dxf", "建物外形", 3}),
-                         [](const ::testing::TestParamInfo<Sample>& info) {
-                             const std::string f = info.param.file;
-                             return f.substr(0, f.find('_'));
-                         });
+struct Sweep {
+    int points = 0, with_figures = 0, nothing_above = 0;
+    double worst_naisetu = 0, worst_gaisetu = 0, worst_area = 0;
+};
+
+void SweepOne(const std::vector<TLineEnt>& building, Sweep& s) {
+    const auto inputs = Rings(building);
+    const auto results = MeasureSkyPoints(building, inputs, 2);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(i);
+        const SkyPointResult& r = results[i];
+        ++s.points;
+        ASSERT_TRUE(r.ok());
+        ++s.with_figures;
+        if (r.factors.failure == SkyFailure::kNothingAbove) ++s.nothing_above;
+        double rings = 0;
+        for (const SkyRing& ring : r.outline) rings += static_cast<double>(ChainArea(ring.chain));
+        const double C = static_cast<double>(inputs[i].R() * inputs[i].R() * kPi);
+        const double area = (C - rings) / C * 100;
+        const double exact = reference::ExactSkyFactor(building, inputs[i]);
+        for (double f : {r.factors.naisetu, r.factors.gaisetu, area}) EXPECT_LE(f, 100);
+        EXPECT_NEAR(area, exact, 0.05);
+        // The inscribed chords, at most 10 deg apart, cut a little more off the sky beside a tall
+        // building close by (about 0.31 at worst on the samples' rings).
+        EXPECT_NEAR(r.factors.naisetu, exact, 0.35);
+        EXPECT_NEAR(r.factors.gaisetu, exact, 0.3);
+        s.worst_area = std::max(s.worst_area, std::fabs(area - exact));
+        s.worst_naisetu = std::max(s.worst_naisetu, std::fabs(r.factors.naisetu - exact));
+        s.worst_gaisetu = std::max(s.worst_gaisetu, std::fabs(r.factors.gaisetu - exact));
+    }
+}
+
+void Report(const char* what, const Sweep& s) {
+    std::printf("%s: %d points, %d with figures (%d with nothing above), worst deviation 計画 %.4f 適合 %.4f AREA %.4f\n",
+                what, s.points, s.with_figures, s.nothing_above, s.worst_naisetu, s.worst_gaisetu, s.worst_area);
+}
+
+TEST(SkySweep, RingsRoundEverySampleDrawing) {
+    if (SamplesDir().empty()) GTEST_SKIP() << "VELSORN_SAMPLES is not set";
+    Sweep s;
+    const std::pair<const char*, const char*> samples[] = {{"terraces_r2007.dxf", "BUILDING"},
+                                                           {"tower_r2018.dxf", "BUILDING"},
+                                                           {"lshape_r12.dxf", "BUILDING"},
+                                                           {"box_r2000.dxf", "BUILDING"},
+                                                           {"sjis_r2000.dxf", "建物外形"}};
+    for (const auto& [file, layer] : samples) {
+        SCOPED_TRACE(file);
+        const auto building = SampleBuilding(file, layer);
+        ASSERT_FALSE(building.empty());
+        SweepOne(building, s);
+    }
+    Report("samples", s);
+}
+
+TEST(SkySweep, RingsRoundGeneratedMasses) {
+    Sweep s;
+    for (unsigned seed : {7u, 11u, 23u}) {
+        SCOPED_TRACE(seed);
+        SweepOne(Scattered(seed, 6 + static_cast<int>(seed % 7)), s);
+    }
+    Report("generated", s);
+}
 
 }  // namespace
 }  // namespace velsorn

@@ -32,13 +32,13 @@ protected:
         texts.mark_step = "0";
         texts.point_name = "7";
     }
-    // Builds the map of the box and traces its outline into ws.ChainLines.
+    // Builds the map of the box with its covered region.
     void Trace() {
         map = MakeTenkuzu(*app, building, request, ws);
-        ASSERT_EQ(TraceSkyMapOutline(map, 0, 25, 100, ws), SkyTrace::Traced);
+        ASSERT_FALSE(map.projection.cover.Empty());
     }
     SkyAnnotation Annotate(const SkyAnnotationOptions& o, TAcadPoint placement = {}) {
-        return InsertLineEnt(*app, request, o, ws.ChainLines, map.projection.positions, placement,
+        return InsertLineEnt(*app, request, o, map.projection.cover, map.projection.positions, placement,
                              [this](const std::string& block) {
                                  tables.push_back(block);
                                  return true;
@@ -82,7 +82,7 @@ TEST_F(SkyTablesTest, AreaTableAgreesWithTheMeasuredFactors) {
         SCOPED_TRACE(method);
         tables.clear();
         Trace();
-        const SkyFactors f = GetTenkuRitu(ws.ChainLines, request.in);
+        const SkyFactors f = GetTenkuRitu(map.projection.cover, request.in);
         ASSERT_TRUE(f.ok());
         ASSERT_EQ(f.parts.size(), 1u);
         const std::vector<TSansya>& rows = method == 2 ? f.parts[0].gaisetu : f.parts[0].naisetu;
@@ -93,7 +93,6 @@ TEST_F(SkyTablesTest, AreaTableAgreesWithTheMeasuredFactors) {
         o.tables = o.area_table = true;
         o.texts = texts;
         const SkyAnnotation a = Annotate(o, {5000, 0, 0});
-        EXPECT_TRUE(ws.ChainLines.empty());
         ASSERT_EQ(tables.size(), 1u);
         auto block = Block(tables[0]);
         const double P = 600;
@@ -240,7 +239,7 @@ TEST_F(SkyTablesTest, PositionTableSortsRowsAndShowsAzimuthAndMetres) {
 // rim, turned and moved with the map.
 TEST_F(SkyTablesTest, HatchRaysMeetTheOutlineAndEndOnThePlacedRim) {
     Trace();
-    const std::vector<TLineEnt> outline = ws.ChainLines;
+    const std::vector<TLineEnt> outline = map.projection.cover.parts.at(0).ring;
     SkyAnnotationOptions o;
     o.method = 0;
     o.hatch_step = 20;

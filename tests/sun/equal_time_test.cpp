@@ -431,18 +431,43 @@ TEST_F(RunFixture, ThirtySecondsUsesSixteenHundredCellsAndWindowsShorterThanTheD
     const EqualTimeResult r = Run();
     EXPECT_EQ(r.samples, 240);
     EXPECT_TRUE(out.lines.empty());
-    EXPECT_TRUE(feedback.messages.empty());
+    EXPECT_TRUE(r.nothing_to_draw);
+    EXPECT_EQ(feedback.messages,
+              (std::vector<std::string>{"等時間日影図は作成できません：3.5 時間以上日影になる部分がありません（08:00～10:00）．"}));
 }
 
-TEST_F(RunFixture, InvertedExtentGivesNegativePreviewAndDrawsNothing) {
+TEST_F(RunFixture, InvertedExtentShowsNoMeshSizeAndSaysWhyNothingIsDrawn) {
     site.end_hour = 9;  // 1 h < 1.5 h: no cell of the extent pass reaches the first duration
     site.durations[0] = true;
     feedback.labels[StatusSlot::Activity] = "time";
     EXPECT_LT(MeshSizePreview(grid, edges, site, sun, feedback), 0);
-    EXPECT_EQ(feedback.labels[StatusSlot::Result].rfind("ﾒｯｼｭｻｲｽﾞ : -", 0), 0u);
+    EXPECT_EQ(feedback.labels[StatusSlot::Result], "ﾒｯｼｭｻｲｽﾞ : －");
     EXPECT_EQ(feedback.labels[StatusSlot::Activity], "");
-    Run();
+    const EqualTimeResult r = Run();
     EXPECT_TRUE(out.lines.empty());
+    EXPECT_TRUE(out.texts.empty());  // no mesh note either
+    EXPECT_TRUE(r.nothing_to_draw);
+    EXPECT_EQ(feedback.labels[StatusSlot::Result], "ﾒｯｼｭｻｲｽﾞ : －");
+    ASSERT_EQ(feedback.messages.size(), 1u);
+}
+
+TEST_F(RunFixture, OnlyTheLongestDurationOfAWindowAsLongAsItIsDrawn) {
+    // 8.0Hr on 8-16 and 6.0Hr on 9-15: the footprint is shaded at every sample, which is the
+    // whole window; the extent pass must find it as the counting pass does.
+    for (const auto& [start, end, item] : {std::tuple{8.0, 16.0, 13}, std::tuple{9.0, 15.0, 9}}) {
+        SCOPED_TRACE(item);
+        out = Recording{};
+        feedback.messages.clear();
+        site.start_hour = start;
+        site.end_hour = end;
+        site.durations.fill(false);
+        site.durations[item] = true;
+        const EqualTimeResult r = Run();
+        EXPECT_GT(r.mesh_size, 0);
+        EXPECT_EQ(r.outlines, 1);
+        EXPECT_FALSE(r.nothing_to_draw);
+        EXPECT_TRUE(feedback.messages.empty());
+    }
 }
 
 TEST_F(RunFixture, PlaneAboveEveryEdgeDrawsNothing) {

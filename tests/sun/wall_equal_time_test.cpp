@@ -8,10 +8,12 @@
 #include <map>
 
 #include "cad/embedded_cad.h"
+#include "core/app_title.h"
 #include "core/building_model.h"
 #include "core/tolerances.h"
 #include "host/output.h"
 #include "sun/wall_equal_time.h"
+#include "tests/sample_building.h"
 
 namespace velsorn {
 namespace {
@@ -192,11 +194,64 @@ TEST_F(WallEqualTime, WholeWallShadedForADurationGetsTheBorder) {
     EXPECT_EQ(Count("AcDbText"), Count("AcDbPolyline"));
 }
 
-TEST_F(WallEqualTime, WallThatNoShadowReachesIsRefusedWithTheMessage) {
-    const WallEqualTimeResult r = Run(Box(0, 0, 10000, 10000, 10000), {-10000, -40000, 0}, {20000, -40000, 0});
-    EXPECT_FALSE(r.drawn);
-    EXPECT_EQ(fb.messages, (std::vector<std::string>{"Sorn.exe: 壁面等時間は作成できません．"}));
-    EXPECT_EQ(block->Count(), 0);
+TEST_F(WallEqualTime, WallWithoutHourLongShadowSaysWhyUnderTheApplicationTitle) {
+    struct Case {
+        const char* what;
+        std::vector<TLineEnt> building;
+        TAcadPoint a, b;
+        const char* message;
+    };
+    // A slender 60 m tower 90 m south of a 6 m wall: its shadow sweeps the wall in less than an hour.
+    const Case cases[] = {
+        {"no shadow", Box(0, 0, 10000, 10000, 10000), {-10000, -40000, 0}, {20000, -40000, 0}, kWallUnshadedMessage},
+        {"passing shadow", Box(0, 0, 6000, 6000, 60000), {-40000, 90000, 6000}, {40000, 90000, 6000},
+         kWallShortShadowMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fb.messages.clear();
+        block = host::AddNumberedBlock(app, "SORN_");
+        const WallEqualTimeResult r = Run(c.building, c.a, c.b);
+        EXPECT_FALSE(r.drawn);
+        EXPECT_FALSE(r.stopped);
+        EXPECT_TRUE(r.nothing_to_draw);  // the hourly wall diagram is still placed
+        EXPECT_EQ(fb.messages, (std::vector<std::string>{std::string(kApplicationTitle) + ": " + c.message}));
+        EXPECT_EQ(fb.labels[StatusSlot::Result], "ﾒｯｼｭｻｲｽﾞ : －");
+        EXPECT_EQ(block->Count(), 0);
+    }
+}
+
+// Path length of a polyline over its extent along the wall: teeth and zigzags add height strokes.
+double Wiggle(const std::vector<double>& xy) {
+    double length = 0, xmin = xy[0], xmax = xy[0];
+    for (size_t k = 2; k + 1 < xy.size(); k += 2) {
+        length += std::hypot(xy[k] - xy[k - 2], xy[k + 1] - xy[k - 1]);
+        xmin = std::min(xmin, xy[k]);
+        xmax = std::max(xmax, xy[k]);
+    }
+    return length / std::max(xmax - xmin, 1.0);
+}
+
+TEST_F(WallEqualTime, TowerSampleWallLineAtThirtySecondsHasNoCombStrokes) {
+    if (SamplesDir().empty()) GTEST_SKIP() << "VELSORN_SAMPLES is not set";
+    // The sample's WALL line: the lower wall is shaded for about one hour, and a shadow edge
+    // sweeping it between samples left teeth one sample short of the hour.
+    run.site.wall_step = 1;
+    run.threads = 0;
+    const WallEqualTimeResult r =
+        Run(SampleBuilding("tower_r2018.dxf", "BUILDING"), {-5000, 60000, 8000}, {40000, 60000, 8000});
+    ASSERT_TRUE(r.drawn);
+    int pieces = 0;
+    for (int i = 0; i < block->Count(); ++i)
+        if (auto pl = std::dynamic_pointer_cast<host::IPolyline>(block->Item(i))) {
+            ++pieces;
+            const auto xy = pl->Coordinates();
+            EXPECT_LT(Wiggle(xy), 1.6) << "polyline " << i << " of " << xy.size() / 2 << " points";
+            // No stroke down to the ground and back: the line never reaches the foot of the wall.
+            for (size_t k = 1; k < xy.size(); k += 2) EXPECT_GT(xy[k], 1000) << "polyline " << i;
+        }
+    EXPECT_LE(pieces, 6);
+    EXPECT_EQ(Count("AcDbText"), pieces);
 }
 
 TEST_F(WallEqualTime, SmoothingIsAppliedWithTheCheckBoxUnticked) {

@@ -1,14 +1,29 @@
-// What the one-shot commands share: their options, the user's selection they queue, and the
-// way they fail.
+// What the one-shot commands share without knowing the dispatcher: the streams and exporters of
+// the run, their options, the user's selection they queue, and the way they fail.
 #pragma once
 
+#include <functional>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "app/cli/commands.h"
+#include "app/script/session.h"
 
 namespace velsorn {
+
+struct CommandContext {
+    AppPaths paths;
+    PictureExporter export_picture;
+    SkyBookExporter export_sky_book;
+    // Opens the windows with the arguments after "gui"; only the windowed program sets it.
+    std::function<int(const std::vector<std::string>& args)> run_gui;
+    std::ostream* out = nullptr;
+    std::ostream* err = nullptr;
+};
+
+// One command of the velsorn program: args[0] is its name; returns the exit status.
+using CommandFunction = int (*)(const std::vector<std::string>& args, const CommandContext& c);
 
 struct Options {
     std::vector<std::string> positional;
@@ -21,31 +36,21 @@ bool IsFlag(const std::string& name);
 // "--name value", "--name=value" and flags into o; returns "" or what is wrong.
 std::string ParseOptions(const std::vector<std::string>& args, std::size_t from, Options& o);
 std::vector<std::string> SplitList(const std::string& text, char sep);
+// Every option given is one of those allowed; "" or the first unknown one.
+std::string CheckAllowed(const Options& o, const std::vector<std::string>& allowed);
 // Queues the user's selection (--select all|layer=NAME[,NAME...], default all).
 std::string QueueSelection(const Options& o, Session& s);
 // Acquires the queued selection as the building (the window's acquire button); "" or why no
 // building was acquired, with the acquisition's own message when it gave one.
 std::string AcquireBuilding(Session& s);
-// The site options: their help text, their names (with -o, --picture, --select and --settings),
-// and putting them into the window's controls as the user would type them.
-extern const char* const kSiteOptions;
-extern const std::vector<std::string> kSiteOptionNames;
-std::string ApplySiteOptions(const Options& o, TForm1& f, const std::vector<std::string>& allowed);
-// Names the failure on the error stream and returns the status.
-int Fail(const CommandContext& c, const std::string& text, int status = 1);
-// Work done only in part is told on the error stream, apart from a script's output.
-NoteSink NotesTo(const CommandContext& c);
-
-}  // namespace velsorn
-
-namespace velsorn {
-
 // Opens the one drawing the command names into a fresh session that writes no settings; ""
 // or the failure (status 2 for a usage error).
 std::string OpenDrawingFor(const std::string& command, const Options& o, Session& s, int& status);
 // Writes the drawing to -o and, when asked, the picture to --picture; returns the exit status.
 int WriteResult(const Options& o, Session& s, const CommandContext& c);
-// Every option given is one of those allowed; "" or the first unknown one.
-std::string CheckAllowed(const Options& o, const std::vector<std::string>& allowed);
+// Names the failure on the error stream and returns the status.
+int Fail(const CommandContext& c, const std::string& text, int status = 1);
+// Work done only in part is told on the error stream, apart from a script's output.
+NoteSink NotesTo(const CommandContext& c);
 
 }  // namespace velsorn

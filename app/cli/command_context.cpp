@@ -1,5 +1,5 @@
-// Option parsing and selection queueing of the one-shot commands.
-#include "app/cli/command_options.h"
+// Option parsing, selection queueing, opening and writing out of the one-shot commands.
+#include "app/cli/command_context.h"
 
 #include <ostream>
 #include <sstream>
@@ -28,7 +28,10 @@ std::string ParseOptions(const std::vector<std::string>& args, std::size_t from,
                 if (i + 1 >= args.size()) return "option " + a + " needs a value";
                 value = args[++i];
             }
-            o.values[name] = value;
+            // Site edges are given one option each; they gather into one list.
+            const bool gathers = name == "--road" || name == "--waterway" || name == "--railway";
+            if (gathers && o.values.count(name)) o.values[name] += "," + value;
+            else o.values[name] = value;
         } else {
             o.positional.push_back(a);
         }
@@ -78,10 +81,6 @@ int Fail(const CommandContext& c, const std::string& text, int status) {
 NoteSink NotesTo(const CommandContext& c) {
     return [err = c.err](const std::string& line) { *err << "velsorn: " << line << '\n'; };
 }
-
-}  // namespace velsorn
-
-namespace velsorn {
 
 std::string CheckAllowed(const Options& o, const std::vector<std::string>& allowed) {
     for (const auto& [name, value] : o.values) {
