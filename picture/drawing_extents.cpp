@@ -165,13 +165,15 @@ Bounds2 FigureBounds(const EntityFigure& fig) {
             if (piece.arc) AddArc(box, *piece.arc);
         }
     }
-    if (fig.text) {
-        const TextRun& r = fig.text->run;
+    const auto add_text = [&box](const PlanText& text) {
+        const TextRun& r = text.run;
         for (Point2 corner : {Point2{0, -r.descent}, Point2{r.advance, -r.descent},
                               Point2{0, r.ascent}, Point2{r.advance, r.ascent}}) {
-            box.Add(fig.text->run_to_plan.Apply(corner));
+            box.Add(text.run_to_plan.Apply(corner));
         }
-    }
+    };
+    if (fig.text) add_text(*fig.text);
+    for (const PlanText& line : fig.more_lines) add_text(line);
     if (fig.dot) box.Add(*fig.dot);
     return box;
 }

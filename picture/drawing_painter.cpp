@@ -345,7 +345,23 @@ WalkResult DrawingPainter::Paint(QPainter& painter, const cad::Drawing& drawing,
             }
         }
         painter.setPen(pen);
+        if (fig.filled) {
+            QPainterPath area;
+            area.setFillRule(Qt::OddEvenFill);
+            for (const auto& path : fig.paths) area.addPath(to_device.map(ToPainterPath(path, view.scale)));
+            painter.fillPath(area, color);
+        }
         for (const auto& path : fig.paths) painter.drawPath(to_device.map(ToPainterPath(path, view.scale)));
+        for (const PlanText& line : fig.more_lines) {
+            const QTransform line_to_device = TextToDevice(line, to_device, IsLabelLayer(e.layer));
+            const QPointF up = line_to_device.map(QPointF(0, cap_height_)) - line_to_device.map(QPointF(0, 0));
+            if (std::hypot(up.x(), up.y()) < kMinTextHeight) continue;
+            painter.setWorldTransform(line_to_device * base);
+            painter.setPen(color);
+            painter.drawText(QPointF(0, 0), QString::fromStdString(line.text));
+            painter.setWorldTransform(base);
+            painter.setPen(pen);
+        }
         if (fig.dot) {
             double r = std::max(pen_width, 1.0);
             painter.save();

@@ -145,16 +145,7 @@ EntityFigure FigureOf(const cad::Entity& e, const Affine3& to_world, const TextM
         case cad::EntityKind::Text: {
             const auto* gp = std::get_if<cad::TextGeom>(&e.geom);
             if (!gp) break;
-            const auto& g = *gp;
-            if (!(g.height > 0)) break;
-            PlanText text;
-            text.text = DecodeTextCodes(g.text);
-            if (text.text.empty()) break;
-            text.run = measure ? measure(text.text) : ApproximateTextRun(text.text);
-            Affine2 ocs = PlaneToPlan(Compose(to_world, OcsToWcs(e.normal)), static_cast<double>(g.insertion.z));
-            text.run_to_plan = Compose(ocs, TextPlacement(g, text.run));
-            text.anchor = TextAnchor(g, text.run);
-            fig.text = std::move(text);
+            fig.text = TextFigure(*gp, e.normal, to_world, measure);
             break;
         }
         case cad::EntityKind::Face3D: {
@@ -173,11 +164,26 @@ EntityFigure FigureOf(const cad::Entity& e, const Affine3& to_world, const TextM
         case cad::EntityKind::Point:
             if (const auto* g = std::get_if<cad::PointGeom>(&e.geom)) fig.dot = Plan(to_world, g->pt);
             break;
-        case cad::EntityKind::Insert:
         case cad::EntityKind::Other:
+            if (const auto* g = std::get_if<cad::OtherGeom>(&e.geom)) AddOtherFigure(*g, e.normal, to_world, measure, fig);
+            break;
+        case cad::EntityKind::Insert:
             break;
     }
     return fig;
+}
+
+std::optional<PlanText> TextFigure(const cad::TextGeom& g, const TAcadPoint& normal, const Affine3& to_world,
+                                   const TextMeasure& measure) {
+    if (!(g.height > 0)) return std::nullopt;
+    PlanText text;
+    text.text = DecodeTextCodes(g.text);
+    if (text.text.empty()) return std::nullopt;
+    text.run = measure ? measure(text.text) : ApproximateTextRun(text.text);
+    Affine2 ocs = PlaneToPlan(Compose(to_world, OcsToWcs(normal)), static_cast<double>(g.insertion.z));
+    text.run_to_plan = Compose(ocs, TextPlacement(g, text.run));
+    text.anchor = TextAnchor(g, text.run);
+    return text;
 }
 
 }  // namespace velsorn::gui

@@ -41,11 +41,20 @@ struct PlanText {
 struct EntityFigure {
     std::vector<PlanPath> paths;
     std::optional<PlanText> text;
+    std::vector<PlanText> more_lines;  // the further lines of a paragraph text
     std::optional<Point2> dot;
+    bool filled = false;  // the paths are the boundary of a solid fill (even-odd)
 };
 
 // to_world maps the entity's own coordinates (a block's, inside an insert) to the world.
 // Inserts and kinds the drawing does not model give an empty figure.
 EntityFigure FigureOf(const cad::Entity& entity, const Affine3& to_world, const TextMeasure& measure);
+
+// One line of text placed as the drawing places it; none for an empty or flat text.
+std::optional<PlanText> TextFigure(const cad::TextGeom& text, const TAcadPoint& normal, const Affine3& to_world,
+                                   const TextMeasure& measure);
+// Paragraph texts, splines and hatches, kept by the drawing as their DXF groups.
+void AddOtherFigure(const cad::OtherGeom& g, const TAcadPoint& normal, const Affine3& to_world,
+                    const TextMeasure& measure, EntityFigure& fig);
 
 }  // namespace velsorn::gui

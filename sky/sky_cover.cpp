@@ -17,7 +17,7 @@ namespace {
 constexpr long double kTwoPiL = 2 * kPi;
 constexpr long double kRimArcStep = 0.25L * kPi / 180;  // the rim's points are 0.25 deg apart
 // Sky narrower than this between two stretches of building is no gap: rounding, not sky.
-constexpr long double kNoGap = 1e-9L;
+constexpr long double kNoGap = 1e-7L;
 const TAcadPoint kCentre{0, 0, 0};
 
 long double Cross(long double ax, long double ay, long double bx, long double by) { return ax * by - ay * bx; }
@@ -56,6 +56,10 @@ long double Radius(TAcadPoint p) { return std::sqrt(p.x * p.x + p.y * p.y); }
 void AddChords(TAcadPoint p, TAcadPoint q, std::vector<SkyChord>& out) {
     p.z = q.z = 0;
     if (Same(p, q)) return;
+    // A chord on a line through the centre is an edge straight over the point's vertical: seen
+    // edge-on, it covers no direction (and its end at the centre has none).
+    const long double length = Distance2D(p, q);
+    if (std::fabs(Cross(p.x, p.y, q.x - p.x, q.y - p.y)) < kCoincide * length) return;
     long double ap = Angle2D(kCentre, p), aq = Angle2D(kCentre, q);
     long double turn = aq - ap;
     if (turn < 0) turn += kTwoPiL;
@@ -228,7 +232,9 @@ std::vector<char> MayBeNearest(const std::vector<TLineEnt>& segments, long doubl
         f.from = a0;
         f.to = a0 + turn;
         flat[i] = f;
-        spans[i] = turn > 0;
+        // As AddChords: a segment on a line through the centre covers no direction.
+        const double dx = f.bx - f.ax, dy = f.by - f.ay;
+        spans[i] = turn > 0 && std::fabs(f.ax * dy - f.ay * dx) >= static_cast<double>(kCoincide) * std::hypot(dx, dy);
     }
     // Distance along a segment's line in a bin edge's direction (clamped to the segment).
     const auto radius = [](const Flat& c, const std::pair<double, double>& u) {
@@ -364,11 +370,14 @@ SkyCover CoverOfSegments(const std::vector<TLineEnt>& segments, long double R) {
     return cover;
 }
 
-TAcadPoint SkyCover::Nearest(long double angle, int* chord) const {
+TAcadPoint SkyCover::Nearest(long double angle, int* chord, bool before) const {
     angle = std::fmod(angle, kTwoPiL);
     if (angle < 0) angle += kTwoPiL;
-    const auto it = std::upper_bound(stretches.begin(), stretches.end(), angle,
-                                     [](long double a, const SkyStretch& s) { return a < s.to; });
+    if (before && angle == 0) angle = kTwoPiL;
+    const auto it = before ? std::lower_bound(stretches.begin(), stretches.end(), angle,
+                                              [](const SkyStretch& s, long double a) { return s.to < a; })
+                           : std::upper_bound(stretches.begin(), stretches.end(), angle,
+                                              [](long double a, const SkyStretch& s) { return a < s.to; });
     if (it == stretches.end() || it->chord < 0) {
         if (chord) *chord = -1;
         return PolarPoint(kCentre, static_cast<double>(angle), R);

@@ -55,8 +55,9 @@ struct SkyCover {
 
     bool Empty() const { return parts.empty(); }
     // The nearest building point in the map direction `angle` (radians, any turn), or the rim
-    // point when none; `chord` gets the chord it lies on (-1 for sky).
-    TAcadPoint Nearest(long double angle, int* chord = nullptr) const;
+    // point when none; `chord` gets the chord it lies on (-1 for sky). Where the nearest building
+    // jumps in that very direction, the side counter-clockwise of it, or with `before` the other.
+    TAcadPoint Nearest(long double angle, int* chord = nullptr, bool before = false) const;
     // Area covered, square drawing units (the outline polygons: rim at 0.25 deg chords).
     long double Area() const;
     // Every outline ring, holes as rings of their own.

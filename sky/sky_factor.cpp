@@ -148,7 +148,7 @@ SkyPart MeasurePiece(const SkyCover& cover, const SkyCoverPart& part, const std:
             nodes.push_back(c);
             piece.corners.push_back(c.p);
         }
-    nodes.push_back({lastFoot ? part.edge.back() : cover.Nearest(b), b});
+    nodes.push_back({lastFoot ? part.edge.back() : cover.Nearest(b, nullptr, true), b});
     piece.I = nodes.front().p;
     piece.J = nodes.back().p;
     piece.sector_deg = RoundDecimals(static_cast<double>((b - a) * 180 / kPi), 3);
@@ -204,13 +204,27 @@ SkyFactors GetTenkuRitu(const SkyCover& cover, const SkyInput& in) {
     int next_no = 1;
     double sector = 0, sum_in = 0, sum_out = 0;
     for (const SkyCoverPart& part : cover.parts) {
-        const std::vector<Node> corners = PartCorners(part, R);
-        for (const Node& c : corners) f.corners.push_back(c.p);
+        std::vector<Node> corners = PartCorners(part, R);
         const long double span = part.to - part.from;
         const long long pieces = std::max(1LL, static_cast<long long>(std::ceil(span / kPi - 1e-12L)));
+        // A part all round the point is cut where the plan's east lies, so the pieces turn with
+        // the building when true north changes; a part with feet is cut evenly between them.
+        const long double start = part.surrounds ? in.Rotation() : part.from;
+        if (part.surrounds) {
+            // The corners in the edge's order from the cut on (two corners of a radial step share
+            // their direction: only the order along the edge tells them apart).
+            long double s0 = std::fmod(start, 2 * kPi);
+            if (s0 < 0) s0 += 2 * kPi;
+            std::size_t k = 0;
+            while (k < corners.size() && corners[k].angle < s0) ++k;
+            std::rotate(corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(k), corners.end());
+            for (std::size_t i = 0; i < corners.size(); ++i)
+                corners[i].angle += start - s0 + (i >= corners.size() - k ? 2 * kPi : 0);
+        }
+        for (const Node& c : corners) f.corners.push_back(c.p);
         for (long long i = 0; i < pieces; ++i) {
-            const long double a = i == 0 ? part.from : part.from + span * i / pieces;
-            const long double b = i + 1 == pieces ? part.to : part.from + span * (i + 1) / pieces;
+            const long double a = i == 0 ? start : start + span * i / pieces;
+            const long double b = i + 1 == pieces ? start + span : start + span * (i + 1) / pieces;
             f.parts.push_back(MeasurePiece(cover, part, corners, a, b, in, next_no));
             const SkyPart& p = f.parts.back();
             sector += p.sector_area;

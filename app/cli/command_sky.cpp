@@ -1,6 +1,7 @@
 // velsorn sky: the sky factors of listed measurement points, computed by 再計算 exactly as the
 // window does, printed as the list (tab-separated) or as JSON; with a conforming building the
 // comparison columns follow.
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "app/cli/command_sky.h"
 #include "app/window/sky_list_columns.h"
 #include "app/cli/command_jobs.h"
+#include "app/cli/command_site.h"
 #include "core/site_parameters.h"
 
 namespace velsorn {
@@ -43,6 +45,9 @@ const char* const kSkyUsage =
     "  --select all|layer=NAME[,NAME...]             the planned building (default: all)\n"
     "  --conforming-select all|layer=NAME[,NAME...]  a conforming building to compare with: adds its\n"
     "                           factor (pushed-out triangles), the difference and 適合/不適合\n"
+    "  --lat DEG[:MIN[:SEC]]    latitude (36)\n"
+    "  --north DEG              true north, drawing angle (90 = up); the factors do not turn with it\n"
+    "  --settings FILE.ini      read the settings from a file; the options given override it\n"
     "  --json                   print JSON instead of the list\n";
 
 bool IsNumber(const std::string& text) {
@@ -159,10 +164,10 @@ int SkyCommand(const std::vector<std::string>& args, const CommandContext& c) {
         *c.out << kSkyUsage;
         return 0;
     }
-    if (std::string e = CheckAllowed(o, {"--points", "--points-file", "--point-plane", "--type", "--scale", "--select",
-                                         "--conforming-select", "--json"});
-        !e.empty())
-        return Fail(c, e, 2);
+    const std::vector<std::string> allowed = {"--points", "--points-file", "--point-plane", "--type",
+                                              "--scale",  "--select",      "--conforming-select", "--json",
+                                              "--lat",    "--north",       "--settings"};
+    if (std::string e = CheckAllowed(o, allowed); !e.empty()) return Fail(c, e, 2);
     if (o.positional.size() != 1) return Fail(c, "sky needs one drawing (velsorn sky --help)", 2);
     std::vector<SkyListedPoint> points;
     if (std::string e = ReadSkyPoints("sky", o, points); !e.empty()) return Fail(c, e, 2);
@@ -173,11 +178,16 @@ int SkyCommand(const std::vector<std::string>& args, const CommandContext& c) {
     }
 
     // The window's messages and prompts go to the error stream, so the list stays clean.
+    const auto settings = o.values.find("--settings");
+    if (settings != o.values.end() && !std::filesystem::exists(settings->second))
+        return Fail(c, "settings file not found: " + settings->second);
     std::ostringstream log;
-    Session s(log, c.paths);
+    Session s(log, c.paths,
+              settings == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings->second));
     s.save_settings = false;
     s.note = NotesTo(c);
     TForm1& f = s.form;
+    if (std::string e = ApplySiteOptions(o, f, allowed); !e.empty()) return Fail(c, e, 2);
     if (const auto it = o.values.find("--scale"); it != o.values.end()) {
         double scale = 0;
         if (!ParseNumber(it->second, scale) || !(scale > 0)) return Fail(c, "--scale needs a number above 0", 2);

@@ -224,7 +224,12 @@ void TForm1::SkyCheckClick() {
     }
 
     StringGrid& g = StringGrid1;
-    g.SetRowCount(static_cast<int>(points.size()) + 1);
+    // The user's own points stay below the check's; those of an earlier check are replaced.
+    std::vector<std::vector<std::string>> own;
+    for (int r = 1; r < g.row_count; ++r)
+        if (!g.Cell(1, r).empty() && !g.Cell(2, r).empty() && !SkyLimitOfPointName(g.Cell(3, r)))
+            own.push_back({g.Cell(1, r), g.Cell(2, r), g.Cell(3, r), g.Cell(4, r)});
+    g.SetRowCount(static_cast<int>(points.size() + own.size()) + 1);
     for (std::size_t k = 0; k < points.size(); ++k) {
         const int r = static_cast<int>(k) + 1;
         for (int c = 0; c < g.col_count; ++c) g.SetCell(c, r, "");
@@ -233,6 +238,12 @@ void TForm1::SkyCheckClick() {
         g.SetCell(2, r, FormatFixed(static_cast<double>(points[k].at.y), 3));
         g.SetCell(3, r, points[k].name);
         g.SetCell(4, r, FormatFixed(points[k].plane_m, 3));
+    }
+    for (std::size_t k = 0; k < own.size(); ++k) {
+        const int r = static_cast<int>(points.size() + k) + 1;
+        for (int c = 0; c < g.col_count; ++c) g.SetCell(c, r, "");
+        g.SetCell(0, r, std::to_string(r));
+        for (int c = 1; c <= 4; ++c) g.SetCell(c, r, own[k][static_cast<std::size_t>(c - 1)]);
     }
     g.row = 1;
     Button9Click();

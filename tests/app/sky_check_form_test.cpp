@@ -69,26 +69,35 @@ TEST_F(SkyCheckForm, ZonePresetFillsTheNumbers) {
 TEST_F(SkyCheckForm, CheckListsMarksAndComparesWithEachLimitsBuilding) {
     TForm1& f = Ready();
     f.SkyRoads.text = "1:6";
+    // A point of the user's own, and one of an earlier check that the new one replaces.
+    f.StringGrid1.SetRowCount(3);
+    for (int c = 1; c <= 4; ++c) f.StringGrid1.SetCell(c, 1, std::vector<std::string>{"5000", "-9000", "A", "1.5"}[c - 1]);
+    for (int c = 1; c <= 4; ++c) f.StringGrid1.SetCell(c, 2, std::vector<std::string>{"0", "0", "道40", "0"}[c - 1]);
     f.SkyCheckClick();
     EXPECT_TRUE(LastUi().messages.empty()) << LastUi().messages.at(0).text;
     EXPECT_FALSE(HasSelectionSet("ssSorn"));  // the layers were read without leaving a selection
     const StringGrid& g = f.StringGrid1;
     // Road 20 m at most 3 m apart: 8; neighbour east, north, west (15, 20, 15 m at most 8 m
     // apart): 3 + 4 + 3; north 20 m at most 2 m apart: 11.
-    ASSERT_EQ(g.row_count, 1 + 8 + 10 + 11);
+    ASSERT_EQ(g.row_count, 1 + 8 + 10 + 11 + 1);
+    EXPECT_EQ(g.Cell(3, 30), "A");
+    EXPECT_EQ(g.Cell(4, 30), "1.5");
+    EXPECT_EQ(g.Cell(0, 30), "30");
+    EXPECT_FALSE(g.Cell(5, 30).empty());  // measured, with nothing to compare it with
+    EXPECT_TRUE(g.Cell(8, 30).empty());
     EXPECT_EQ(g.Cell(3, 1), "道1");
     EXPECT_EQ(g.Cell(2, 1), "-6000.000");
     EXPECT_EQ(g.Cell(3, 9), "隣1");
     EXPECT_EQ(g.Cell(3, 29), "北11");
     EXPECT_EQ(g.Cell(4, 29), "0.000");
-    for (int r = 1; r < g.row_count; ++r) {
+    for (int r = 1; r < g.row_count - 1; ++r) {
         EXPECT_FALSE(g.Cell(8, r).empty()) << r;  // its limit's conforming building, measured
         EXPECT_TRUE(g.Cell(10, r) == "適合" || g.Cell(10, r) == "不適合") << r;
     }
     for (SkyLimit l : {SkyLimit::Road, SkyLimit::Neighbour, SkyLimit::North})
         EXPECT_GT(OnLayer(SkyEnvelopeLayer(l), "3DFACE"), 0) << SkyEnvelopeLayer(l);
-    EXPECT_EQ(OnLayer(kSkyPointLayer, "CIRCLE"), g.row_count - 1);
-    EXPECT_EQ(OnLayer(kSkyPointLayer, "TEXT"), g.row_count - 1);
+    EXPECT_EQ(OnLayer(kSkyPointLayer, "CIRCLE"), g.row_count - 2);
+    EXPECT_EQ(OnLayer(kSkyPointLayer, "TEXT"), g.row_count - 2);
     ASSERT_EQ(f.SkyVerdict.limits.size(), 3u);
     EXPECT_EQ(f.SkyCheckLabel.caption, f.SkyVerdict.Text());
 
@@ -108,7 +117,8 @@ TEST_F(SkyCheckForm, CheckListsMarksAndComparesWithEachLimitsBuilding) {
     const int faces = OnLayer(SkyEnvelopeLayer(SkyLimit::Road), "3DFACE");
     f.SkyCheckClick();
     EXPECT_EQ(OnLayer(SkyEnvelopeLayer(SkyLimit::Road), "3DFACE"), faces);
-    EXPECT_EQ(OnLayer(kSkyPointLayer, "CIRCLE"), g.row_count - 1);
+    EXPECT_EQ(OnLayer(kSkyPointLayer, "CIRCLE"), g.row_count - 2);
+    EXPECT_EQ(g.row_count, 31);
 }
 
 TEST_F(SkyCheckForm, WhatStopsTheCheck) {

@@ -178,6 +178,12 @@ std::vector<ExactCase> ExactCases() {
         turned.north = north;
         cases.push_back({"three boxes, north turned", three, turned, 3});
     }
+    // A ridge whose plan line runs through the point: seen edge-on it hides nothing itself, and
+    // must not hide the box behind it either.
+    std::vector<TLineEnt> ridge;
+    AddBox(ridge, 5000, 5000, 17000, 17000, 30000);
+    ridge.push_back(Edge(5000, 5000, 30000, 11000, 11000, 34000));
+    cases.push_back({"ridge in line with the point", ridge, PointAt(0, 0), 1});
     // A sloping edge that crosses the plane keeps its part above it.
     cases.push_back({"edge through the plane", {Edge(-8000, 6000, -4000, 8000, 6000, 12000)}, PointAt(0, 0), 1});
     return cases;
@@ -205,6 +211,28 @@ TEST(SkyFactor, SeparateMassesGapsAndWideFeetAgainstTheExactFigure) {
 // The infinite-wall closed form checks the integration the cases above rely on.
 TEST(SkyFactor, ExactIntegrationMatchesTheClosedForm) {
     for (const GeometryCase& c : GeometryCases()) EXPECT_NEAR(reference::ExactSkyFactor(c.building, c.in), c.exact, 0.005) << c.what;
+}
+
+// Points on a wall, at a building's corner and in line with an edge: the walls through the point
+// are seen edge-on, and what the figures make of that must not depend on true north.
+TEST(SkyFactor, PointsOnTheBuildingDoNotTurnWithNorth) {
+    std::vector<TLineEnt> tower;
+    AddBox(tower, 5000, 5000, 17000, 17000, 30000);
+    tower.push_back(Edge(5000, 5000, 30000, 11000, 11000, 34000));
+    for (const TAcadPoint p : {TAcadPoint{5000, 5000, 0}, TAcadPoint{5000, 11000, 0}, TAcadPoint{0, 0, 0}}) {
+        SCOPED_TRACE(static_cast<double>(p.y));
+        SkyInput in = PointAt(p.x, p.y);
+        const Measured up = Measure(tower, in);
+        ASSERT_TRUE(up.factors.ok());
+        for (double north : {0.0, 30.0, 137.3, 180.0, 270.0}) {
+            in.north = north;
+            const Measured turned = Measure(tower, in);
+            // Within the rounding of one triangle's area to 0.001 mm².
+            EXPECT_NEAR(turned.naisetu, up.naisetu, 1e-4) << north;
+            EXPECT_NEAR(turned.gaisetu, up.gaisetu, 1e-4) << north;
+            EXPECT_NEAR(turned.area, up.area, 1e-6) << north;
+        }
+    }
 }
 
 TEST(SkyFactor, NothingAboveThePlaneIsOpenSky) {

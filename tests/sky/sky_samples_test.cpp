@@ -75,7 +75,7 @@ void SweepOne(const std::vector<TLineEnt>& building, Sweep& s) {
         for (double f : {r.factors.naisetu, r.factors.gaisetu, area}) EXPECT_LE(f, 100);
         EXPECT_NEAR(area, exact, 0.05);
         // The inscribed chords, at most 10 deg apart, cut a little more off the sky beside a tall
-        // building close by (about 0.31 at worst on the samples' rings).
+        // building close by (about 0.34 at worst, 5 m from the 30 m tower).
         EXPECT_NEAR(r.factors.naisetu, exact, 0.35);
         EXPECT_NEAR(r.factors.gaisetu, exact, 0.3);
         s.worst_area = std::max(s.worst_area, std::fabs(area - exact));
