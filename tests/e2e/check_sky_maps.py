@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Runs "velsorn sky-maps" on a sample drawing as a user would: four points 5 m outside the
 # building's plan extent, their maps in a row with both tables and a PNG picture. The DXF is read
-# back and audited by an independent reader; each map's factor is the one "velsorn sky" lists.
+# back and audited by an independent reader; each map's factor, by the triangles and by AREA, is
+# the one "velsorn sky" lists.
 # Usage: check_sky_maps.py --velsorn PROG --samples DIR --work DIR SAMPLE LAYER
 import argparse
 import json
@@ -91,6 +92,18 @@ def main():
         _, listed, _ = run([a.velsorn, "sky", str(drawing), "--points", centre, "--json"] + select)
         if json.loads(listed)[0]["planned"] is None and "point 5 (" not in err:
             problems.append(f"book: the point without sky is not named: {err}")
+
+    # The AREA maps print the figures of the list's AREA column, to the last digit.
+    area_out = work / "area.dxf"
+    status, _, err = run([a.velsorn, "sky-maps", str(drawing), "-o", str(area_out), "--points", points, "--at", at,
+                          "--method", "area"] + select)
+    if status != 0:
+        problems.append(f"area maps: status {status}: {err}")
+    else:
+        area_texts = [plain(t.dxf.text) for t in ezdxf.readfile(str(area_out)).modelspace().query("TEXT")]
+        for row in rows:
+            if row["area"] is not None and f"天空率 = {row['area']:.3f}%" not in area_texts:
+                problems.append(f"point {row['number']}: no AREA map text for {row['area']:.3f}%")
 
     status, _, err = run([a.velsorn, "sky-maps", str(drawing), "-o", str(out), "--points", points,
                           "--method", "area", "--tables"] + select)

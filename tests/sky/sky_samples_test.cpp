@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 
+#include "sky/sky_factor.h"
 #include "sky/sky_points.h"
 #include "sky_fixture.h"
 #include "sky_reference.h"
@@ -17,7 +18,8 @@ namespace velsorn {
 namespace {
 
 // Rings round the plan's centre, 2 to 60 m beyond its half extent, 12 points each; every fourth
-// point on a raised plane and true north turned from point to point (the figures do not turn).
+// point on a raised plane (one on the outer rings above every building) and true north turned
+// from point to point (the figures do not turn).
 std::vector<SkyInput> Rings(const std::vector<TLineEnt>& b) {
     long double x0 = b[0].st.x, x1 = x0, y0 = b[0].st.y, y1 = y0;
     for (const TLineEnt& e : b)
@@ -34,6 +36,7 @@ std::vector<SkyInput> Rings(const std::vector<TLineEnt>& b) {
             SkyInput in;
             in.point = {std::floor(cx + r * std::cos(a)), std::floor(cy + r * std::sin(a)), 0};
             in.plane = k % 4 == 3 ? 1500 : 0;
+            if (k == 5 && ring > 30000) in.plane = 150000;  // above every building: open sky
             in.north = kNorths[inputs.size() % 4];
             inputs.push_back(in);
         }
@@ -104,6 +107,36 @@ TEST(SkySweep, RingsRoundEverySampleDrawing) {
         SweepOne(building, s);
     }
     Report("samples", s);
+}
+
+// Points the view from which wraps round them: in the L's notch, between two wings of the
+// terraces, and (with separate masses) in front of the terraces' row.
+TEST(SkySweep, SamplePointsInANotchAndBetweenWings) {
+    if (SamplesDir().empty()) GTEST_SKIP() << "VELSORN_SAMPLES is not set";
+    struct Case {
+        const char* file;
+        long double x, y;
+        std::size_t parts;
+    };
+    for (const Case& c : {Case{"lshape_r12.dxf", 10000, 10000, 1}, Case{"lshape_r12.dxf", 22000, 10000, 1},
+                          Case{"terraces_r2007.dxf", 16500, 1000, 1}, Case{"terraces_r2007.dxf", 31500, 1000, 1},
+                          Case{"terraces_r2007.dxf", 16500, -17000, 3}}) {
+        SCOPED_TRACE(c.file + std::string(" ") + std::to_string(static_cast<long>(c.x)));
+        const auto building = SampleBuilding(c.file, "BUILDING");
+        SkyInput in = testing::PointAt(c.x, c.y);
+        OutlineWorkspace ws;
+        SkyProjection p;
+        ASSERT_TRUE(GetTenkuLine(building, in, ws, p));
+        EXPECT_EQ(p.cover.parts.size(), c.parts);
+        const SkyFactors f = GetTenkuRitu(p.cover, in);
+        const double C = static_cast<double>(in.R() * in.R() * kPi);
+        const double area = (C - static_cast<double>(p.cover.Area())) / C * 100;
+        const double exact = reference::ExactSkyFactor(building, in);
+        EXPECT_NEAR(area, exact, 0.05);
+        EXPECT_NEAR(f.naisetu, exact, 0.3);
+        EXPECT_NEAR(f.gaisetu, exact, 0.3);
+        for (const SkyPart& piece : f.parts) EXPECT_LE(piece.sector_deg, 180.0);
+    }
 }
 
 TEST(SkySweep, RingsRoundGeneratedMasses) {

@@ -185,6 +185,50 @@ TEST_F(SkyTablesTest, PositionMarksOnePerVisibleCornerSortedInTheTable) {
     EXPECT_EQ(distances, (std::set<std::string>{"11.180", "20.616", "18.028"}));
 }
 
+// Each triangle's number sits the triangle's height from the middle of its height line, towards
+// the centre; mark [1] and triangle 1 lie at the same end of the sector, whatever true north.
+TEST_F(SkyTablesTest, TriangleNumbersAndMarksCountFromTheSameEnd) {
+    for (double north : {90.0, 30.0, 200.0}) {
+        SCOPED_TRACE(north);
+        app->NewDrawing();
+        doc = app->ActiveDocument();
+        tables.clear();
+        request.in.north = north;
+        Trace();
+        SkyAnnotationOptions o;
+        o.method = 1;
+        o.tables = o.area_table = o.position_table = true;
+        o.texts = texts;
+        const SkyAnnotation a = Annotate(o);
+        auto space = doc->ModelSpace();
+        // The triangles in drawing order: circle, number, then the height line first of four lines.
+        std::vector<TAcadPoint> labels;
+        std::size_t row = 0;
+        for (int i = 0; i < space->Count(); ++i) {
+            auto e = space->Item(i);
+            if (e->Layer() != "SORN_TSANSYA") continue;
+            if (auto c = std::dynamic_pointer_cast<host::ICircle>(e)) labels.push_back(c->Center());
+            if (auto l = std::dynamic_pointer_cast<host::ILine>(e); l && labels.size() == row + 1) {
+                const TAcadPoint mid = ScalePoint(AddPoints(l->StartPoint(), l->EndPoint()), 0.5L);
+                ASSERT_LT(row, a.rows.size());
+                EXPECT_NEAR(static_cast<double>(Distance2D(labels.back(), mid)), a.rows[row].takasa, 1e-6);
+                EXPECT_LT(Distance2D({0, 0, 0}, labels.back()), Distance2D({0, 0, 0}, mid));
+                ++row;
+            }
+        }
+        ASSERT_EQ(row, a.rows.size());
+        std::map<int, TAcadPoint> marks;
+        for (const auto& t : Of<host::IText>(*space, "SORN_TTATEITI")) {
+            const std::string s = t->TextString();
+            marks[std::stoi(s.substr(1, s.size() - 2))] = t->InsertionPoint();
+        }
+        ASSERT_GE(marks.size(), 2u);
+        const TAcadPoint first = marks.begin()->second, last = marks.rbegin()->second;
+        EXPECT_LT(Distance2D(first, labels.front()), Distance2D(last, labels.front()));
+        EXPECT_LT(Distance2D(last, labels.back()), Distance2D(first, labels.back()));
+    }
+}
+
 TEST_F(SkyTablesTest, PositionTableSortsRowsAndShowsAzimuthAndMetres) {
     struct Case {
         double houido, north, shown;
