@@ -13,7 +13,8 @@ const char* const kSiteOptions =
     "  --plane M  measurement plane height in metres (4)\n"
     "  --text-height N  label height in drawing units (300)\n"
     "  --settings FILE.ini  read the settings from a file; the options given override it\n"
-    "  --picture OUT.png|.svg|.pdf  also write a picture of the result\n";
+    "  --picture OUT.png|.svg|.pdf  also write a picture of the result\n"
+    "  --paper A3|A4  the picture's paper (A3)   --dpi N  a PNG's resolution on that paper (200)\n";
 
 namespace {
 
@@ -56,7 +57,7 @@ std::string ApplySiteOptions(const Options& o, TForm1& f, const std::vector<std:
 }
 
 const std::vector<std::string> kSiteOptionNames = [] {
-    std::vector<std::string> names = {"-o", "--picture", "--select", "--season", "--settings"};
+    std::vector<std::string> names = {"-o", "--picture", "--select", "--season", "--settings", "--paper", "--dpi"};
     for (const SiteField& field : kSiteFields)
         if (field.option) names.push_back(field.option);
     return names;
