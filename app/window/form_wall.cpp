@@ -90,6 +90,7 @@ void TForm1::Button5Click() {
     } catch (const host::HostError&) {
         return;
     }
+    const RecordingDiagram recording(doc, RecordOfForm(*this, DiagramKind::Wall));
     host::Ref<host::IEntity> picked;
     bool locked = false;  // the computation buttons are disabled for the run
     // Whatever happens after the pick, the undo group is closed, the highlight switched off and
