@@ -3,6 +3,7 @@
 #include "core/replace_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace velsorn {
@@ -90,9 +92,19 @@ std::string ReplaceFile(const std::filesystem::path& file, std::string_view byte
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     RemoveStaleTemporaries(dir, target.filename().string());
     std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    // No stop between creating the temporary file and arming its removal.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &stops, &before);
     const int fd = ::mkstemp(tmp.data());
+    const int created = errno;
+    std::optional<RemovedOnSignal> removed;
+    if (fd >= 0) removed.emplace(tmp);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = created;
     if (fd < 0) return "cannot create a file in " + dir.string() + ": " + std::strerror(errno);
-    const RemovedOnSignal removed(tmp);
     auto fail = [&](const std::string& what) {
         const std::string reason = std::strerror(errno);
         ::close(fd);

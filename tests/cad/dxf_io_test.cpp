@@ -763,7 +763,9 @@ TEST(DxfSave, TemporariesOfKilledSavesAreRemoved) {
         int status = 0;
         ::waitpid(child, &status, 0);
         if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)) continue;  // it finished first
-        EXPECT_TRUE(fs::is_empty(stopped.parent_path()));
+        // The signal may also come after the rename, when the whole new file is there.
+        for (const auto& e : fs::directory_iterator(stopped.parent_path()))
+            EXPECT_EQ(e.path().filename(), "plan.dxf") << "left behind";
         return;
     }
     GTEST_SKIP() << "the save always finished before the signal";
