@@ -197,6 +197,34 @@ TEST_F(SheetPicture, PointTableRowsNeverMove) {
     EXPECT_EQ(labels[0].visit, 4u) << "only the line's label is laid out";
 }
 
+// A sheet's PNG has its paper's size at its resolution: A3 at 200 dpi unless told, A4 at 300 dpi
+// when asked; labels keep their 2 mm on that paper.
+TEST_F(SheetPicture, PngHasThePapersSizeAtTheSheetsResolution) {
+    TForm1& f = Start();
+    cad::Drawing d;
+    d.layers = {{"0", 7}, {"SORN_JIKOKU", 7}};
+    d.model_space = {Line(0, 0, 1000, 0, "SORN_JIKOKU"), Line(0, 0, 0, 500, "SORN_JIKOKU")};
+    struct Case {
+        const char* paper;
+        int dpi;
+        int long_side;
+    };
+    for (const Case c : {Case{"A3", 200, 3307}, Case{"A4", 300, 3508}, Case{"A4", 100, 1169}}) {
+        PictureSheet sheet = SheetOfForm(f, "paper.dxf");
+        sheet.paper = c.paper;
+        sheet.dpi = c.dpi;
+        const std::filesystem::path png = root / "paper.png";
+        ASSERT_FALSE(ExportPicture(d, png.string(), {}, nullptr, &sheet));
+        const QImage image(QString::fromStdString(png.string()));
+        EXPECT_EQ(std::max(image.width(), image.height()), c.long_side) << c.paper << " " << c.dpi;
+    }
+    EXPECT_EQ(PictureSheet{}.paper, "A3");
+    EXPECT_EQ(PictureSheet{}.dpi, 200);
+    EXPECT_EQ(CheckPictureSize("A4", 300), "");
+    EXPECT_NE(CheckPictureSize("B5", 300), "");
+    EXPECT_NE(CheckPictureSize("A3", 5000), "");
+}
+
 std::string SvgText(const cad::Drawing& d, const PictureSheet& sheet, const std::filesystem::path& file) {
     EXPECT_FALSE(ExportPicture(d, file.string(), {}, nullptr, &sheet));
     std::stringstream bytes;
