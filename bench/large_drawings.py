@@ -14,13 +14,14 @@ def line(out, x1, y1, x2, y2, height):
 
 
 def boxes(path, lines):
-    """lines/4 boxes of 1 m, 3 m apart on a square grid, 10 m high."""
+    """lines/4 boxes of 1 m, about 3 m apart on a square grid (each moved by up to 0.5 m so that
+    their sides do not line up), 10 m high."""
     count = lines // 4
     side = max(1, math.isqrt(count - 1) + 1)
     with open(path, "w") as out:
         out.write(HEADER)
         for i in range(count):
-            x, y = (i % side) * 3000, (i // side) * 3000
+            x, y = (i % side) * 3000 + (i * 7919) % 500, (i // side) * 3000 + (i * 104729) % 500
             line(out, x, y, x + 1000, y, 10000)
             line(out, x + 1000, y, x + 1000, y + 1000, 10000)
             line(out, x + 1000, y + 1000, x, y + 1000, 10000)

@@ -550,7 +550,9 @@ private:
             doc_.Print("正の整数 または オプション キーワードが必要です.\n");
             return;
         }
-        for (int i = 0; i < static_cast<int>(n); ++i) {
+        // Counted in the number's own type: a count past the steps there are (3000000000, 1e300)
+        // ends at the first refusal instead of overflowing a cast.
+        for (double i = 0; i < n; ++i) {
             if (!doc_.Undo()) {
                 doc_.Print("元に戻す操作はありません.\n");
                 return;

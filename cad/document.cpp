@@ -179,6 +179,7 @@ Handle CadDocument::AddEntity(Handle owner, Entity entity) {
     entity.layer = CurrentLayer(*this);
     entity.color = CurrentColor(*this);
     entity.linetype = CurrentLinetype(*this);
+    if (!new_entity_xdata.empty()) entity.xdata.insert(entity.xdata.end(), new_entity_xdata.begin(), new_entity_xdata.end());
     return AddEntityAsIs(owner, std::move(entity));
 }
 

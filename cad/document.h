@@ -66,8 +66,11 @@ public:
     Entity* FindEntity(Handle owner, Handle handle, std::size_t* hint = nullptr);
     // The entity wherever it is, with its owner.
     Entity* FindAnywhere(Handle handle, Handle* owner = nullptr);
-    // Adds with a new handle and the current layer, colour and linetype; returns the handle.
+    // Adds with a new handle and the current layer, colour, linetype and new-entity extended
+    // data; returns the handle.
     Handle AddEntity(Handle owner, Entity entity);
+    // Extended data that AddEntity gives every entity it adds (empty: none).
+    std::vector<std::pair<int, std::string>> new_entity_xdata;
     // Adds keeping the entity's own properties (explode, insert command).
     Handle AddEntityAsIs(Handle owner, Entity entity);
     // Deletes the entity (the last one with that handle); false when it is not there.

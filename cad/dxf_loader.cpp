@@ -16,8 +16,10 @@
 #include <set>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "cad/dxf_io.h"
+#include "core/file_check.h"
 #include "cad/names.h"
 #include "core/decimal_text.h"
 #include "core/text_encoding.h"
@@ -99,7 +101,10 @@ std::ifstream OpenRegular(const std::filesystem::path& file, const std::string& 
 class FileLines : public LineSource {
 public:
     FileLines(const std::filesystem::path& file, const std::string& name) : in_(OpenRegular(file, name)), name_(name) {
-        if (!in_) throw DxfFileError(name, 0, "the file cannot be opened");
+        if (!in_) {
+            const std::string why = UnreadableReason(file);
+            throw DxfFileError(name, 0, "the file cannot be opened: " + (why.empty() ? "it cannot be read" : why));
+        }
     }
     bool Next(std::string_view& out) override {
         for (;;) {
@@ -729,9 +734,7 @@ private:
             b.handle = Claim(rec != blockRecords_.end() && rec->second ? rec->second : own, blockLine);
             if (rec != blockRecords_.end() && rec->second) maxHandle_ = std::max(maxHandle_, own);
             b.entities = contents.Take();
-            bool dup = false;
-            for (const Block& o : d_.blocks) dup = dup || SameName(o.name, b.name);
-            if (dup) {
+            if (!blockNames_.insert(up).second) {
                 report_.warnings.push_back("block \"" + b.name + "\" is defined twice; the first is kept");
                 continue;
             }
@@ -1110,6 +1113,7 @@ private:
     DxfLoadReport report_;
     HandleSet seen_;
     std::unordered_map<std::string, Handle> blockRecords_;
+    std::unordered_set<std::string> blockNames_;  // upper-cased, of the blocks kept so far
     Handle maxHandle_ = 0, handSeed_ = 0;
     int duplicateHandles_ = 0, paperSkipped_ = 0;
     int trueColours_ = 0, transparencies_ = 0, strayXdata_ = 0, groupObjects_ = 0;

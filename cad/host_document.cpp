@@ -515,6 +515,7 @@ public:
         SetSystemVariable(*doc_, name, value);
     }
     void Regen(int) override { CheckOpen(*doc_); }
+    void SetNewEntityData(host::ExtendedData data) override { doc_->new_entity_xdata = std::move(data); }
     void StartUndoMark() override {
         CheckOpen(*doc_);
         doc_->StartUndoGroup();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "cad/document.h"
 #include "cad/names.h"
@@ -120,7 +121,10 @@ VariableValue Coerce(const VariableSpec& s, const VariableValue& v) {
     switch (s.type) {
         case Type::Int:
             if (auto* i = std::get_if<int>(&v)) return *i;
-            if (auto* d = std::get_if<double>(&v); d && *d == static_cast<int>(*d)) return static_cast<int>(*d);
+            // The range before the cast, which is undefined beyond int.
+            if (auto* d = std::get_if<double>(&v); d && *d >= std::numeric_limits<int>::min() &&
+                                                   *d <= std::numeric_limits<int>::max() && *d == std::trunc(*d))
+                return static_cast<int>(*d);
             break;
         case Type::Real:
             if (auto* d = std::get_if<double>(&v)) return *d;

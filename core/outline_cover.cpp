@@ -3,6 +3,8 @@
 // them would otherwise become pieces to split, index, trace around and remove again.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "core/outline.h"
 #include "core/outline_index.h"
@@ -19,6 +21,7 @@ struct Inset {
     double nx[4], ny[4], c[4];
     int sides = 0;
     double x0, y0, x1, y1;  // the box of the corners
+    double px[4], py[4];    // the corners
 
     bool Holds(double x, double y) const {
         for (int k = 0; k < sides; ++k)
@@ -56,6 +59,8 @@ bool MakeInset(const CoverQuad& q, Inset& in) {
         ++in.sides;
     }
     if (in.sides < 3) return false;
+    std::copy(x, x + 4, in.px);
+    std::copy(y, y + 4, in.py);
     in.x0 = *std::min_element(x, x + 4);
     in.x1 = *std::max_element(x, x + 4);
     in.y0 = *std::min_element(y, y + 4);
@@ -80,36 +85,71 @@ void OutlineWorkspace::DropCoveredSegments() {
         ymin = std::min(ymin, q.y0);
         ymax = std::max(ymax, q.y1);
     }
-    // About one cell per two quads: a quad is listed in the cells its rows overlap, so a segment
-    // inside it finds it in the cell of its midpoint.
+    // About one cell per two quads. Each segment is listed once, in the cell of its midpoint, and
+    // each quad visits the cells its shape overlaps: a segment inside a quad has its midpoint
+    // there. Memory stays linear in the segments however large the quads are.
     outline_detail::UniformGrid grid;
     const auto side = static_cast<std::int64_t>(std::clamp(std::sqrt(quads.size() / 2.0), 1.0, 512.0));
     grid.Cover(xmin, ymin, xmax, ymax, std::max(xmax - xmin, ymax - ymin) / static_cast<double>(side), side);
-    const auto forEachCell = [&](std::size_t i, auto&& add) {
-        const Inset& q = quads[i];
-        const std::int64_t r0 = grid.Row(q.y0), r1 = grid.Row(q.y1);
-        const std::int64_t c0 = grid.Col(q.x0), c1 = grid.Col(q.x1);
-        for (std::int64_t r = r0; r <= r1; ++r)
-            for (std::int64_t c = c0; c <= c1; ++c) add(grid.CellOf(c, r));
+    const std::size_t n = ChainLines.size();
+    const auto finite = [&](const TLineEnt& s) {
+        return std::isfinite(static_cast<double>(s.st.x)) && std::isfinite(static_cast<double>(s.st.y)) &&
+               std::isfinite(static_cast<double>(s.ed.x)) && std::isfinite(static_cast<double>(s.ed.y));
     };
     outline_detail::CellLists lists;
-    lists.Build(grid.CellCount(), quads.size(), forEachCell);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < ChainLines.size(); ++i) {
+    lists.Build(grid.CellCount(), n, [&](std::size_t i, auto&& add) {
         const TLineEnt& s = ChainLines[i];
-        const double ax = static_cast<double>(s.st.x), ay = static_cast<double>(s.st.y);
-        const double bx = static_cast<double>(s.ed.x), by = static_cast<double>(s.ed.y);
-        bool covered = false;
-        if (std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by)) {
-            const std::size_t cell = grid.CellOf(grid.Col((s.st.x + s.ed.x) / 2), grid.Row((s.st.y + s.ed.y) / 2));
-            for (const int* q = lists.begin(cell); q != lists.end(cell) && !covered; ++q) {
-                const Inset& in = quads[static_cast<std::size_t>(*q)];
-                covered = std::min(ax, bx) > in.x0 && std::max(ax, bx) < in.x1 && std::min(ay, by) > in.y0 &&
-                          std::max(ay, by) < in.y1 && in.Holds(ax, ay) && in.Holds(bx, by);
+        if (finite(s)) add(grid.CellOf(grid.Col((s.st.x + s.ed.x) / 2), grid.Row((s.st.y + s.ed.y) / 2)));
+    });
+    std::vector<char> covered(n, 0);
+    // Dropping only saves later work, so it stops where it would cost more than it saves.
+    const std::size_t budget = 64 * (quads.size() + n) + (std::size_t{1} << 24);
+    std::size_t spent = 0;
+    const double band = static_cast<double>(grid.size);
+    for (const Inset& in : quads) {
+        if (spent > budget) break;
+        const std::int64_t r0 = grid.Row(in.y0), r1 = grid.Row(in.y1);
+        for (std::int64_t r = r0; r <= r1; ++r) {
+            // The quad's extent in x within the row's band (widened for the rounding of Row):
+            // the extremes of its sides cut to the band.
+            const double lo = r == 0 ? -HUGE_VAL : static_cast<double>(grid.y0) + static_cast<double>(r) * band - 1e-6 * band;
+            const double hi =
+                r == grid.ny - 1 ? HUGE_VAL : static_cast<double>(grid.y0) + static_cast<double>(r + 1) * band + 1e-6 * band;
+            double xlo = HUGE_VAL, xhi = -HUGE_VAL;
+            for (int k = 0; k < 4; ++k) {
+                const double ax = in.px[k], ay = in.py[k], bx = in.px[(k + 1) % 4], by = in.py[(k + 1) % 4];
+                if (std::max(ay, by) < lo || std::min(ay, by) > hi) continue;
+                double t0 = 0, t1 = 1;
+                if (ay != by) {
+                    t0 = std::clamp((lo - ay) / (by - ay), 0.0, 1.0);
+                    t1 = std::clamp((hi - ay) / (by - ay), 0.0, 1.0);
+                }
+                const double xa = ax + t0 * (bx - ax), xb = ax + t1 * (bx - ax);
+                xlo = std::min({xlo, xa, xb});
+                xhi = std::max({xhi, xa, xb});
+            }
+            ++spent;
+            if (!(xlo <= xhi)) continue;
+            const std::int64_t c0 = grid.Col(xlo), c1 = grid.Col(xhi);
+            spent += static_cast<std::size_t>(c1 - c0 + 1);
+            for (std::int64_t c = c0; c <= c1; ++c) {
+                const std::size_t cell = grid.CellOf(c, r);
+                for (const int* q = lists.begin(cell); q != lists.end(cell); ++q) {
+                    const auto i = static_cast<std::size_t>(*q);
+                    if (covered[i]) continue;
+                    ++spent;
+                    const TLineEnt& s = ChainLines[i];
+                    const double ax = static_cast<double>(s.st.x), ay = static_cast<double>(s.st.y);
+                    const double bx = static_cast<double>(s.ed.x), by = static_cast<double>(s.ed.y);
+                    covered[i] = std::min(ax, bx) > in.x0 && std::max(ax, bx) < in.x1 && std::min(ay, by) > in.y0 &&
+                                 std::max(ay, by) < in.y1 && in.Holds(ax, ay) && in.Holds(bx, by);
+                }
             }
         }
-        if (!covered) ChainLines[kept++] = s;
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!covered[i]) ChainLines[kept++] = ChainLines[i];
     ChainLines.resize(kept);
 }
 

@@ -64,7 +64,7 @@ GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::pat
     form.FormCreate();
     main_window = std::make_unique<MainWindow>(form, ui);
     drawing_window->busy = [this] { return main_window && main_window->Running(); };
-    drawing_window->picture_sheet = [this] { return SheetOfForm(form, cad->document() ? cad->document()->name() : ""); };
+    drawing_window->picture_sheet = [this] { return cad->document() ? SheetOfDrawing(cad->document()->drawing(), form, cad->document()->name()) : SheetOfForm(form, ""); };
     // What a handler changed, seen in the drawing: a new building is marked for a moment, and
     // the view fits what a run drew.
     main_window->before_handler = [this] {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -286,9 +287,17 @@ public:
     virtual Ref<IBlock> ModelSpace() = 0;
 };
 
+// Extended data of an entity: (DXF group 1001 ... 1071, text) pairs, each application's part led
+// by its 1001 name.
+using ExtendedData = std::vector<std::pair<int, std::string>>;
+
 class IDocument {
 public:
     virtual ~IDocument() = default;
+    // Extended data that every entity created from now on carries, until replaced (empty: none):
+    // how a diagram keeps in the drawing the conditions it was computed with. A host that cannot
+    // keep it ignores it.
+    virtual void SetNewEntityData(ExtendedData data) { (void)data; }
     virtual std::string Name() const = 0;
     virtual Ref<IBlock> ModelSpace() = 0;
     virtual Ref<IDatabase> Database() = 0;

@@ -144,7 +144,8 @@ private:
         const cad::Layer* layer = EffectiveLayer(e, in);
         bool frozen = layer && layer->frozen;
         bool off = layer && layer->color < 0;
-        if (e.kind == cad::EntityKind::Other || frozen) return true;
+        // Kinds kept only as their groups come through too: the figures know the ones they can draw.
+        if (frozen) return true;
         if (e.kind == cad::EntityKind::Insert) return VisitInsert(e, to_world, layer, in);
         if (off) return true;
         EntityStyle style;

@@ -136,6 +136,19 @@ void PaintSheetPanel(QPainter& p, const QRectF& panel, const PictureSheet& sheet
     if (sheet.north_deg)
         PaintNorth(p, QPointF(panel.center().x(), y + kNorthBlockMm * mm / 2), kNorthRadiusMm * mm, *sheet.north_deg, mm,
                    ink, family);
+    // Diagrams of different true norths: a smaller arrow for each, named after its conditions.
+    const std::size_t arrows = sheet.norths.size();
+    for (std::size_t i = 0; i < arrows; ++i) {
+        const double cell = panel.width() / static_cast<double>(arrows);
+        const double r = std::min(kNorthRadiusMm * mm, cell / 2 - 5 * mm);
+        const QPointF centre(panel.left() + cell * (static_cast<double>(i) + 0.5), y + kNorthBlockMm * mm / 2 - 4 * mm);
+        PaintNorth(p, centre, std::max(r, 3 * mm), sheet.norths[i].second, mm, ink, family);
+        p.setPen(ink);
+        p.setFont(SheetFont(family, kTextMm * mm));
+        const QFontMetricsF m(p.font());
+        const QString name = QString::fromStdString(sheet.norths[i].first);
+        p.drawText(QPointF(centre.x() - m.horizontalAdvance(name) / 2, y + kNorthBlockMm * mm - 4 * mm), name);
+    }
     y += kNorthBlockMm * mm;
 
     if (!legend.empty()) {

@@ -7,6 +7,7 @@
 
 #include "core/records.h"
 #include "sun/boundary_offset.h"
+#include "sun/building_plan.h"
 #include "sun/point_shadow.h"
 #include "sun/sun.h"
 
@@ -19,8 +20,36 @@ struct ShadowDay {
     double start_hour = 8, end_hour = 16;
 };
 
-// Hours in shadow at the point over the window. Shadows shorter than the coarse step (one
-// minute) that come and go between two samples are not seen.
+// Answers many points for one day: the edges that cast above the plane, the building's plan, and
+// for each edge the box its shadow sweeps over the day, so that a point meets only the edges
+// that can shade it at all.
+class ShadowClock {
+public:
+    explicit ShadowClock(const ShadowDay& day);
+    // Hours in shadow at the point over the window. Shadows shorter than the coarse step (one
+    // minute) that come and go between two samples are not seen.
+    double Hours(PlanPoint p) const;
+
+private:
+    struct Box {
+        long double x0, y0, x1, y1;
+    };
+    struct Moment {
+        double dx = 0, dy = 0;  // shadow offset per unit of height above the plane
+        double factor = 1;      // its length
+    };
+    struct Seen;
+    Moment At(double hour) const;
+    static bool Shaded(const std::vector<Seen>& edges, const Moment& m);
+
+    ShadowDay day_;
+    std::vector<const TLineEnt*> casting_;
+    std::vector<Box> boxes_;
+    BuildingPlan plan_;
+    int coarse_ = 0;
+};
+
+// One point's hours (a clock made for it alone).
 double ExactShadowHours(const ShadowDay& day, PlanPoint p);
 
 struct LineWorst {
@@ -30,7 +59,7 @@ struct LineWorst {
 };
 
 // The longest shadow time at a point of the closed lines: every `spacing` (drawing units) a
-// sampled time (10 s step), then the exact time refined around the best local maxima.
+// sampled time (30 s step), then the exact time refined around the best local maxima.
 LineWorst WorstOnLine(const ShadowDay& day, const std::vector<std::vector<OffsetVertex>>& loops,
                       long double spacing, int threads = 0);
 

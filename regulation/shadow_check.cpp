@@ -146,6 +146,7 @@ ShadowCheckResult RunShadowCheck(const ShadowCheckInputs& in, EqualTimeGrid& gri
     SunValues sun;
     PrepareSun(site, sun);
     const ShadowDay day{&edges, &sun, site.plane_height, site.start_hour, site.end_hour};
+    const ShadowClock clock(day);
     const double limits[2] = {in.limits.t1, in.limits.t2};
     for (int i = 0; i < 2; ++i) {
         res.lines[i].distance_m = static_cast<double>(kLineDistances[i] / 1000);
@@ -207,7 +208,7 @@ ShadowCheckResult RunShadowCheck(const ShadowCheckInputs& in, EqualTimeGrid& gri
                 std::partial_sort(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(probe), cells.end(), by_count);
                 bool confirmed = false;
                 for (std::size_t j = 0; j < probe && !confirmed; ++j)
-                    confirmed = ExactShadowHours(day, CellCentre(frame, cells[j] / M, cells[j] % M)) >= line.limit_h;
+                    confirmed = clock.Hours(CellCentre(frame, cells[j] / M, cells[j] % M)) >= line.limit_h;
                 if (!confirmed) {
                     for (int cell : regions[k]) counts.At(cell / M, cell % M) = 0;
                     continue;

@@ -100,7 +100,7 @@ int CheckCommand(const std::vector<std::string>& args, const CommandContext& c) 
     }
     const bool json = get("--json") != nullptr;
     const std::string* settings = get("--settings");
-    if (settings && !std::filesystem::exists(*settings)) return Fail(c, "settings file not found: " + *settings);
+    if (std::string e = SettingsFileProblem(o); !e.empty()) return Fail(c, e);
 
     // With --json the standard output holds the JSON alone; what the session says goes to stderr.
     Session s(json ? *c.err : *c.out, c.paths, settings ? std::filesystem::path(*settings) : std::filesystem::path{});

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "core/file_check.h"
+
 namespace velsorn {
 
 bool IsFlag(const std::string& name) {
@@ -46,6 +48,13 @@ std::vector<std::string> SplitList(const std::string& text, char sep) {
     while (std::getline(in, item, sep))
         if (!item.empty()) out.push_back(item);
     return out;
+}
+
+std::string SettingsFileProblem(const Options& o) {
+    const auto it = o.values.find("--settings");
+    if (it == o.values.end()) return "";
+    const std::string why = UnreadableReason(it->second);
+    return why.empty() ? "" : "cannot read the settings file " + it->second + ": " + why;
 }
 
 std::string AcquireBuilding(Session& s) {

@@ -36,6 +36,8 @@ bool IsFlag(const std::string& name);
 // "--name value", "--name=value" and flags into o; returns "" or what is wrong.
 std::string ParseOptions(const std::vector<std::string>& args, std::size_t from, Options& o);
 std::vector<std::string> SplitList(const std::string& text, char sep);
+// "" or why the file that --settings names cannot be read (missing, a folder, a pipe ...).
+std::string SettingsFileProblem(const Options& o);
 // Every option given is one of those allowed; "" or the first unknown one.
 std::string CheckAllowed(const Options& o, const std::vector<std::string>& allowed);
 // Queues the user's selection (--select all|layer=NAME[,NAME...], default all).

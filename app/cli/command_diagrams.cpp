@@ -1,6 +1,7 @@
 // velsorn hourly and velsorn equal-time: the shadow diagrams of a drawing's building, run by the
 // window's buttons on the site options.
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -22,8 +23,7 @@ int RunDiagramCommand(const std::string& command, const Options& o, const Comman
     const auto out_it = o.values.find("-o");
     if (out_it == o.values.end()) return Fail(c, command + " needs -o OUT.dxf", 2);
     const auto settings_it = o.values.find("--settings");
-    if (settings_it != o.values.end() && !std::filesystem::exists(settings_it->second))
-        return Fail(c, "settings file not found: " + settings_it->second);
+    if (std::string e = SettingsFileProblem(o); !e.empty()) return Fail(c, e);
 
     Session s(*c.out, c.paths, settings_it == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings_it->second));
     s.save_settings = false;
@@ -115,7 +115,8 @@ std::string ApplyEqualTimeOptions(const Options& o, TForm1& f) {
             f.CheckBox8.checked = false;
         } else {
             double n = 0;
-            if (!ParseNumber(it->second, n) || n != static_cast<int>(n) || n < f.UpDown5.min || n > f.UpDown5.max)
+            // The range first: casting a number beyond int is undefined.
+            if (!ParseNumber(it->second, n) || n < f.UpDown5.min || n > f.UpDown5.max || n != std::floor(n))
                 return "--smoothing needs off or a factor " + std::to_string(f.UpDown5.min) + ".." +
                        std::to_string(f.UpDown5.max);
             f.CheckBox8.checked = true;

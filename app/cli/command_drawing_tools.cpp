@@ -1,5 +1,6 @@
 // velsorn outline and velsorn to-lines: the outline and line-conversion tools run on a drawing
 // through the embedded CAD's command line, as a user at the window would run them.
+#include <cmath>
 #include <functional>
 #include <ostream>
 
@@ -46,8 +47,9 @@ int OutlineCommand(const std::vector<std::string>& args, const CommandContext& c
         [&](Session& s) -> std::string {
             if (const auto r = o.values.find("--retries"); r != o.values.end()) {
                 double n = 0;
-                if (!ParseNumber(r->second, n) || n != static_cast<int>(n) || n < s.form.UpDown1.min ||
-                    n > s.form.UpDown1.max)
+                // The range first: casting a number beyond int is undefined.
+                if (!ParseNumber(r->second, n) || n < s.form.UpDown1.min || n > s.form.UpDown1.max ||
+                    n != std::floor(n))
                     return "--retries needs a whole number from 1 to 10";
                 TForm1::SetPosition(s.form.UpDown1, static_cast<int>(n));
             }

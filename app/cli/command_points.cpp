@@ -9,6 +9,7 @@
 #include "app/cli/command_context.h"
 #include "app/cli/command_jobs.h"
 #include "app/cli/command_site.h"
+#include "core/file_check.h"
 
 namespace velsorn {
 namespace {
@@ -46,6 +47,8 @@ bool ParsePointLine(const std::string& line, TTempPoint& p) {
 }
 
 std::string ReadPointsFile(const std::string& file, std::vector<TTempPoint>& points) {
+    if (const std::string why = UnreadableReason(file); !why.empty())
+        return "cannot read the points file " + file + ": " + why;
     std::ifstream in(file, std::ios::binary);
     if (!in) return "cannot read the points file " + file;
     std::string line;
@@ -151,8 +154,7 @@ int PointsCommand(const std::vector<std::string>& args, const CommandContext& c)
     }
     if (o.positional.size() != 1) return Fail(c, "points needs one drawing (velsorn points --help)", 2);
     const auto settings = o.values.find("--settings");
-    if (settings != o.values.end() && !std::filesystem::exists(settings->second))
-        return Fail(c, "settings file not found: " + settings->second);
+    if (std::string e = SettingsFileProblem(o); !e.empty()) return Fail(c, e);
 
     // The session's own chatter (command line, prompts) stays out of the printed table.
     std::ostringstream chatter;

@@ -1,9 +1,11 @@
 // velsorn script: a scripted session of the main window read from a file or standard input.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "app/cli/command_jobs.h"
+#include "core/file_check.h"
 #include "app/script/script_runner.h"
 
 namespace velsorn {
@@ -41,17 +43,25 @@ int ScriptCommand(const std::vector<std::string>& args, const CommandContext& c)
         if (name != "--settings") return Fail(c, "unknown option " + name, 2);
     const std::string file = o.positional[0];
     std::ifstream in;
-    std::error_code ec;
-    if (file != "-" && std::filesystem::is_directory(file, ec)) return Fail(c, "script " + file + " is a folder, not a file");
     if (file != "-") {
+        if (const std::string why = UnreadableReason(file); !why.empty())
+            return Fail(c, "cannot read script " + file + ": " + why);
         in.open(file);
         if (!in) return Fail(c, "cannot read script " + file);
     }
     const auto settings = o.values.find("--settings");
+    // A script's settings file may be new (the session writes it), but not a folder or a pipe.
+    if (std::error_code ec; settings != o.values.end() && std::filesystem::exists(settings->second, ec))
+        if (std::string e = SettingsFileProblem(o); !e.empty()) return Fail(c, e);
     Session s(*c.out, c.paths, settings == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings->second));
     s.export_picture = c.export_picture;
     s.note = NotesTo(c);
-    const int status = RunScript(file == "-" ? std::cin : in, file, s, *c.err);
+    int status = RunScript(file == "-" ? std::cin : in, file, s, *c.err);
+    // Standard input read through stdio keeps its read error there, not in the stream.
+    if (status == 0 && file == "-" && std::ferror(stdin)) {
+        *c.err << "-: the script could not be read further\n";
+        status = 2;
+    }
     const std::string error = s.Close();
     if (status == 0 && !error.empty()) return 1;
     return status;

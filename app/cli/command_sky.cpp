@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/cli/command_context.h"
+#include "core/file_check.h"
 #include "app/cli/command_sky.h"
 #include "app/window/sky_list_columns.h"
 #include "app/cli/command_jobs.h"
@@ -99,6 +100,8 @@ std::string ReadSkyPoints(const std::string& command, const Options& o, std::vec
             ++k;
         }
     } else {
+        if (const std::string why = UnreadableReason(file->second); !why.empty())
+            return "cannot read the points file " + file->second + ": " + why;
         std::ifstream in(file->second);
         if (!in) return "cannot read the points file " + file->second;
         std::string line;

@@ -192,8 +192,7 @@ int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c
         plane = it->second;
     }
     const auto settings = o.values.find("--settings");
-    if (settings != o.values.end() && !std::filesystem::exists(settings->second))
-        return Fail(c, "settings file not found: " + settings->second);
+    if (std::string e = SettingsFileProblem(o); !e.empty()) return Fail(c, e);
 
     std::ostringstream chatter;
     Session s(chatter, c.paths,

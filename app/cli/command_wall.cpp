@@ -91,7 +91,7 @@ int WallCommand(const std::vector<std::string>& args, const CommandContext& c) {
     double px = 0, py = 0, pz = 0;
     if (const auto* p = get("--place"); p && !ParsePointText(*p, px, py, pz)) return Fail(c, "--place needs X,Y", 2);
     const std::string* settings = get("--settings");
-    if (settings && !std::filesystem::exists(*settings)) return Fail(c, "settings file not found: " + *settings);
+    if (std::string e = SettingsFileProblem(o); !e.empty()) return Fail(c, e);
 
     Session s(*c.out, c.paths, settings ? std::filesystem::path(*settings) : std::filesystem::path{});
     s.export_picture = c.export_picture;

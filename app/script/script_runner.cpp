@@ -9,10 +9,12 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 #include "app/window/control_properties.h"
 #include "app/window/preview.h"
 #include "cad/dxf_io.h"
+#include "core/text_encoding.h"
 
 namespace velsorn {
 namespace {
@@ -370,11 +372,27 @@ std::string RunScriptLine(const std::string& raw, Session& s) {
     return "unknown command \"" + cmd + "\"";
 }
 
+namespace {
+
+// A message fit for the terminal: at most a line's worth of what the script held, its control
+// characters and invalid bytes escaped.
+std::string ShownError(const std::string& error) {
+    constexpr std::size_t kMost = 200;
+    if (error.size() <= kMost) return PrintableText(error);
+    std::size_t cut = kMost;
+    while (cut > 0 && (static_cast<unsigned char>(error[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    return PrintableText(std::string_view(error).substr(0, cut)) + "… (" + std::to_string(error.size()) +
+           " bytes)";
+}
+
+}  // namespace
+
 int RunScript(std::istream& script, const std::string& name, Session& session, std::ostream& err) {
     std::string line;
     int number = 0;
     while (std::getline(script, line)) {
         ++number;
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // a byte-order mark
         std::string error;
         try {
             error = RunScriptLine(line, session);
@@ -387,9 +405,15 @@ int RunScript(std::istream& script, const std::string& name, Session& session, s
         }
         if (!error.empty()) {
             session.out.flush();
-            err << name << ":" << number << ": " << error << '\n';
+            err << name << ":" << number << ": " << ShownError(error) << '\n';
             return 2;
         }
+    }
+    if (script.bad()) {
+        // Not the end of the script: what follows could not be read, so the session did not run it.
+        session.out.flush();
+        err << name << ":" << number + 1 << ": the script could not be read further\n";
+        return 2;
     }
     return 0;
 }

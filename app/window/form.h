@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/window/controls.h"
+#include "app/window/diagram_record.h"
 #include "app/settings/settings.h"
 #include "app/window/ui.h"
 #include "core/point.h"
@@ -332,6 +333,8 @@ public:
     // The last shadow-time run, with the StringGrid2 row of each of its points.
     PointTimes TokuteiTimes;
     std::vector<int> TokuteiRows;
+    // The conditions the point times in StringGrid2 were computed with; their table records them.
+    DiagramRecord TokuteiRecord;
 
     // The executable's path with the extension ".dxf": the exchange file of the outline tools.
     std::string ExeDxfPath;

@@ -9,6 +9,7 @@
 #include "app/window/main_window_steps.h"
 #include "core/app_title.h"
 #include "core/building_model.h"
+#include "core/limits.h"
 #include "host/acquisition.h"
 
 namespace velsorn {
@@ -29,11 +30,6 @@ void EnableDiagramButtons(TForm1& f) {
         b->enabled = true;
 }
 
-// Beyond this distance from the origin (drawing units, a million kilometres in millimetres) a
-// building's own size is lost in the rounding of its coordinates and the shadow arithmetic
-// overflows: its diagrams would come out empty or broken without a word.
-constexpr double kMaxBuildingCoordinate = 1e12;
-
 std::string FarCoordinateMessage(const std::vector<TLineEnt>& edges) {
     for (const TLineEnt& e : edges)
         for (const TAcadPoint& p : {e.st, e.ed})
@@ -42,6 +38,12 @@ std::string FarCoordinateMessage(const std::vector<TLineEnt>& edges) {
                     return "建物の座標が大きすぎます（絶対値が 1e12 を超える点があります）．"
                            "建物を原点の近くに移動してから取得して下さい．";
     return "";
+}
+
+std::string TooManyEdgesMessage(const std::vector<TLineEnt>& edges) {
+    if (edges.size() <= kMostBuildingEdges) return "";
+    return "図形が多すぎます: 建物の辺が " + std::to_string(edges.size()) + " 本あります（上限 " +
+           std::to_string(kMostBuildingEdges) + " 本）．建物を分けて取得して下さい．";
 }
 
 }  // namespace
@@ -76,7 +78,9 @@ std::optional<SelectedBuilding> SelectBuildingOnScreen(TForm1& f, const std::str
             b.edges = b.lists.lines;
             BuildBuildingModel(b.lists, b.edges);
             b.drawing = doc->Name();
-            if (const std::string far = FarCoordinateMessage(b.edges); !far.empty())
+            if (const std::string many = TooManyEdgesMessage(b.edges); !many.empty())
+                f.ui().MessageBox("Form1", kApplicationTitle, many);
+            else if (const std::string far = FarCoordinateMessage(b.edges); !far.empty())
                 f.ui().MessageBox("Form1", kApplicationTitle, far);
             else
                 picked = std::move(b);

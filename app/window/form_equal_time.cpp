@@ -64,7 +64,9 @@ void TForm1::Button6Click() {
     SetButtons(*this, false);
     BeginRun("等時間日影図", {"範囲", "時刻ごとの集計", "等時間線"});
     try {
-        HostEqualTimeOutput out(*host::ConnectToHost(Host));
+        const std::shared_ptr<host::IApplication> app = host::ConnectToHost(Host);
+        const RecordingDiagram recording(app->ActiveDocument(), RecordOfForm(*this, DiagramKind::EqualTime));
+        HostEqualTimeOutput out(*app);
         const EqualTimeResult result = DrawToujikan5A(out, ShadowGrid(), run, Sun, DrawingActive, Feedback());
         StoreReadings(site);
         EndRun(result.outlines, result.stopped);

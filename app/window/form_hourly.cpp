@@ -50,6 +50,7 @@ void TForm1::DrawSornLine(bool AnimeFlag) {
     BeginRun(AnimeFlag ? "時刻日影アニメ" : "時刻日影図", {"時刻ごとの日影"});
     try {
         auto app = host::ConnectToHost(Host);
+        const RecordingDiagram recording(app->ActiveDocument(), RecordOfForm(*this, DiagramKind::Hourly));
         const int drawn = DrawHourlyDiagram(*app, run, Outline, Sun, DrawingActive, Feedback());
         StoreReadings(site);
         // The animation erases each frame: it leaves nothing, whenever it stops.

@@ -185,6 +185,7 @@ void TForm1::GetTokuteiJikan() {
         rows.push_back(r);
         points.push_back({x, y});
     }
+    TokuteiRecord = RecordOfForm(*this, DiagramKind::Points);
     // The sun as for every shadow run, on the plane of the specific points.
     site.plane_m = site.point_plane_m;
     PrepareSun(conditions, Sun);
@@ -258,6 +259,7 @@ void TForm1::DrawNiniText() {
         std::shared_ptr<host::IApplication> app = host::ConnectToHost(Host);
         host::BringHostToFront(*app);
         host::Ref<host::IDocument> doc = app->ActiveDocument();
+        const RecordingDiagram recording(doc, TokuteiRecord);
         doc->StartUndoMark();
         try {
             if (!layer.empty()) host::EnsureLayer(*app, layer);

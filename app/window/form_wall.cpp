@@ -1,10 +1,15 @@
 // Handlers of the wall diagrams: the user picks the wall line, the hourly wall outlines and the
 // wall equal-time lines go into one numbered block, which is laid onto the wall or placed.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "app/window/form.h"
 #include "app/window/main_window_steps.h"
 #include "app/settings/site_inputs.h"
 #include "core/app_title.h"
 #include "core/geometry.h"
+#include "core/limits.h"
 #include "sun/equal_time_diagram.h"
 #include "sun/hourly_diagram.h"
 #include "sun/wall_equal_time.h"
@@ -39,6 +44,21 @@ private:
     Feedback& window_;
 };
 
+// Why a wall cannot be drawn: ends too far out for the shadow arithmetic, or a frame of more
+// lines than any sheet holds (a mistyped length would otherwise fill the memory with them).
+std::string WallBoundMessage(const TLineEnt& wall) {
+    for (const TAcadPoint& p : {wall.st, wall.ed})
+        for (const long double v : {p.x, p.y, p.z})
+            if (!(std::fabs(v) <= kMaxBuildingCoordinate))
+                return "壁面の座標が大きすぎます（絶対値が 1e12 を超える点があります）．";
+    const long double along = WallLength(wall) / 5000, up = WallHeight(wall) / 1000;
+    if (!(along <= kMostWallFrameLines && up <= kMostWallFrameLines))
+        return "図形が多すぎます: 壁面の枠線が " + std::to_string(static_cast<long long>(std::max(along, up))) +
+               " 本になります（上限 " + std::to_string(static_cast<long long>(kMostWallFrameLines)) +
+               " 本）．壁面の長さと高さを確かめて下さい．";
+    return "";
+}
+
 }  // namespace
 
 void TForm1::RadioGroup6Click() {}
@@ -70,6 +90,7 @@ void TForm1::Button5Click() {
     } catch (const host::HostError&) {
         return;
     }
+    const RecordingDiagram recording(doc, RecordOfForm(*this, DiagramKind::Wall));
     host::Ref<host::IEntity> picked;
     bool locked = false;  // the computation buttons are disabled for the run
     // Whatever happens after the pick, the undo group is closed, the highlight switched off and
@@ -90,8 +111,11 @@ void TForm1::Button5Click() {
             Outline.ChainLines.clear();
             WallLine = OrientWallLine(line.StartPoint(), line.EndPoint(), line.Thickness(), BuildingEdges);
             run.WallLine = WallLine;
-            if (!(WallLength(WallLine) > 0)) ui().MessageBox("Form1", kApplicationTitle, "壁面の線分の長さが 0 のため、壁面日影図は作成できません．");
-            if (WallLength(WallLine) > 0 && !BuildingEdges.empty()) {
+            if (const std::string bad = WallBoundMessage(WallLine); !bad.empty()) {
+                ui().MessageBox("Form1", kApplicationTitle, bad);
+            } else if (!(WallLength(WallLine) > 0)) {
+                ui().MessageBox("Form1", kApplicationTitle, "壁面の線分の長さが 0 のため、壁面日影図は作成できません．");
+            } else if (!BuildingEdges.empty()) {
                 SetWallButtons(*this, false);
                 locked = true;
                 WallFeedback feedback(*this, Feedback());

@@ -2,6 +2,11 @@
 #include "app/window/picture_sheet.h"
 
 #include "app/window/form.h"
+
+#include <algorithm>
+#include <set>
+
+#include "app/window/diagram_record.h"
 #include "core/site_parameters.h"
 #include "regulation/shadow_check_drawing.h"
 
@@ -90,7 +95,87 @@ PictureSheet SheetOfForm(const TForm1& f, const std::string& drawing_name) {
     const auto& l = in.layers;  // hourly, equal time, wall, wall frame, wall equal time, points
     sheet.legend = {{l[0], "時刻日影図", false},     {l[1], "等時間日影図", true}, {l[2], "壁面日影図", true},
                     {l[3], "壁面日影図の枠", false}, {l[4], "壁面等時間日影図", true}, {l[5], "特定点の日影時間", false}};
-    sheet.label_layers.assign(l.begin(), l.begin() + 6);
+    // The point table (the last layer) is a table: its texts never move.
+    sheet.label_layers.assign(l.begin(), l.begin() + 5);
+    if (f.KiseiChecked && f.KiseiDrawing == drawing_name) AddShadowCheck(f, sheet);
+    return sheet;
+}
+
+PictureSheet SheetOfDrawing(const cad::Drawing& drawing, const TForm1& f, const std::string& drawing_name) {
+    std::vector<DiagramRecord> sets;       // distinct conditions, in drawing order
+    std::vector<std::vector<std::string>> diagrams;  // the diagrams of each set
+    struct Layer {
+        std::string layer, label;
+        bool by_colour;
+    };
+    std::vector<Layer> layers;
+    const auto note = [&](const cad::Entity& e) {
+        if (e.xdata.empty()) return;
+        const std::optional<DiagramRecord> r = DecodeRecord(e.xdata);
+        if (!r) return;
+        DiagramRecord conditions = *r;
+        conditions.diagram.clear();
+        conditions.frame_layer.clear();
+        auto it = std::find(sets.begin(), sets.end(), conditions);
+        if (it == sets.end()) {
+            sets.push_back(conditions);
+            diagrams.emplace_back();
+            it = sets.end() - 1;
+        }
+        auto& names = diagrams[static_cast<std::size_t>(it - sets.begin())];
+        if (std::find(names.begin(), names.end(), r->diagram) == names.end()) names.push_back(r->diagram);
+        const bool frame = !r->frame_layer.empty() && e.layer == r->frame_layer;
+        const std::string label = frame ? r->diagram + "の枠" : r->diagram;
+        if (std::none_of(layers.begin(), layers.end(), [&](const Layer& l) { return l.layer == e.layer && l.label == label; }))
+            layers.push_back({e.layer, label, !frame && r->diagram != "時刻日影図" && r->diagram != "特定点の日影時間"});
+    };
+    for (const cad::Entity& e : drawing.model_space) note(e);
+    if (sets.empty()) {
+        PictureSheet sheet = SheetOfForm(f, drawing_name);
+        sheet.conditions.insert(sheet.conditions.begin() + 1, {"計算条件", "図面に記録がないため、現在の設定を示します"});
+        return sheet;
+    }
+
+    PictureSheet sheet;
+    sheet.title = drawing_name;
+    sheet.conditions = {{"図面", drawing_name}};
+    // Rows every set has alike are said once; the others under each set's diagrams.
+    const auto shared = [&](const std::pair<std::string, std::string>& row) {
+        return std::all_of(sets.begin(), sets.end(), [&](const DiagramRecord& r) {
+            return std::find(r.rows.begin(), r.rows.end(), row) != r.rows.end();
+        });
+    };
+    for (const auto& row : sets.front().rows)
+        if (sets.size() == 1 || shared(row)) sheet.conditions.push_back(row);
+    if (sets.size() == 1) {
+        std::string names;
+        for (const std::string& n : diagrams.front()) names += (names.empty() ? "" : "・") + n;
+        sheet.conditions.insert(sheet.conditions.begin() + 1, {"日影図", names});
+    } else {
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            std::string names;
+            for (const std::string& n : diagrams[i]) names += (names.empty() ? "" : "・") + n;
+            sheet.conditions.push_back({"条件 " + std::to_string(i + 1), names});
+            for (const auto& row : sets[i].rows)
+                if (!shared(row)) sheet.conditions.push_back({"  " + row.first, row.second});
+        }
+    }
+    std::set<double> norths;
+    for (const DiagramRecord& r : sets)
+        if (r.north_deg) norths.insert(*r.north_deg);
+    if (norths.size() == 1) {
+        sheet.north_deg = *norths.begin();
+    } else {
+        for (std::size_t i = 0; i < sets.size(); ++i)
+            if (sets[i].north_deg) sheet.norths.push_back({"条件 " + std::to_string(i + 1), *sets[i].north_deg});
+    }
+    for (const Layer& l : layers) {
+        sheet.legend.push_back({l.layer, l.label, l.by_colour});
+        // The point table's texts are a table, not labels of lines: they never move.
+        if (l.label != "特定点の日影時間" &&
+            std::find(sheet.label_layers.begin(), sheet.label_layers.end(), l.layer) == sheet.label_layers.end())
+            sheet.label_layers.push_back(l.layer);
+    }
     if (f.KiseiChecked && f.KiseiDrawing == drawing_name) AddShadowCheck(f, sheet);
     return sheet;
 }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "cad/drawing.h"
+
 namespace velsorn {
 
 class TForm1;
@@ -24,6 +26,9 @@ struct PictureSheet {
     std::string title;                                               // the drawing's name
     std::vector<std::pair<std::string, std::string>> conditions;     // label, value
     std::optional<double> north_deg;                                 // drawing angle, 90 = up
+    // Diagrams computed with different true norths: one arrow each, named as in the conditions
+    // (north_deg is then empty).
+    std::vector<std::pair<std::string, double>> norths;
     std::vector<LegendLayer> legend;
     // Texts on these layers are labels of lines: kept legible at the printed size and moved
     // apart when they would print on top of each other. Other texts (tables) stay as drawn.
@@ -32,6 +37,12 @@ struct PictureSheet {
 
 // The sheet of the window's current conditions for a drawing of the given name.
 PictureSheet SheetOfForm(const TForm1& form, const std::string& drawing_name);
+
+// The sheet of a drawing as its diagrams recorded their conditions: rows shared by every
+// diagram once, then each set of differing rows under the diagrams it belongs to; north and
+// the legend from the records too. A drawing without records gets the window's conditions,
+// saying that they are the window's.
+PictureSheet SheetOfDrawing(const cad::Drawing& drawing, const TForm1& form, const std::string& drawing_name);
 
 // The conditions of sky maps: the site, the map type and its radius, the area method.
 PictureSheet SheetOfSkyMaps(const TForm1& form, const std::string& drawing_name, int typ);

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Runs the velsorn command as a user would and checks its files with an independent DXF reader
-# (ezdxf): the one-shot diagrams of a sample drawing, the demo, and the usage errors.
-# Usage: check_command.py --velsorn PROG --samples DIR --work DIR (diagrams SAMPLE [--select S] | demo | usage)
+# (ezdxf): the one-shot diagrams of a sample drawing, the demo, the usage errors and hostile input.
+# Usage: check_command.py --velsorn PROG --samples DIR --work DIR
+#        (diagrams SAMPLE [--select S] | demo | usage | hostile)
 import argparse
 import collections
 import pathlib
@@ -175,6 +176,76 @@ def usage(o):
         check(not (o.work / "out.dxf").exists(), f"velsorn {shown}: wrote out.dxf")
 
 
+def hostile(o):
+    """Input a careless or hostile user can give: each refused at once with its reason, exit 1 or 2."""
+    import os
+    import resource
+
+    box = str(pathlib.Path(o.samples) / "box_r2000.dxf")
+    fifo = o.work / "pipe"
+    os.mkfifo(fifo)
+    long_name = "a" * 300 + ".dxf"
+    cases = [
+        # Readers of every kind refuse pipes (which would block for ever) and folders alike.
+        (["points", box, "--points-file", str(fifo)], 1, "not a regular file (a pipe or a device)"),
+        (["sky", box, "--points-file", str(fifo)], 2, "not a regular file (a pipe or a device)"),
+        (["hourly", box, "-o", "out.dxf", "--settings", str(fifo)], 1, "not a regular file"),
+        (["hourly", box, "-o", "out.dxf", "--settings", "."], 1, "this is a folder"),
+        (["hourly", box, "-o", "out.dxf", "--settings", "missing.ini"], 1, "the file does not exist"),
+        (["hourly", "missing.dxf", "-o", "out.dxf"], 1, "cannot be opened: the file does not exist"),
+        (["hourly", long_name, "-o", "out.dxf"], 1, "cannot be opened: the name is too long"),
+        # Numbers beyond int are refused before any cast.
+        (["equal-time", box, "-o", "out.dxf", "--smoothing", "3e9"], 2, "--smoothing needs off or a factor"),
+        (["outline", box, "-o", "out.dxf", "--retries", "3e9"], 2, "--retries needs a whole number"),
+        # Wall ends far out and frames of millions of lines are refused, not drawn.
+        (["wall", box, "-o", "out.dxf", "--wall", "0,0,1e15,0"], 1, "壁面の座標が大きすぎます"),
+        (["wall", box, "-o", "out.dxf", "--wall", "0,0,1e300,0"], 1, "壁面の座標が大きすぎます"),
+        (["wall", box, "-o", "out.dxf", "--wall", "0,30000,0,200000000,30000,0"], 1, "図形が多すぎます: 壁面の枠線"),
+    ]
+    for args, expected, text in cases:
+        status, out, err = run([o.velsorn, *args], o.work)
+        shown = " ".join(args)[:120]
+        check(status == expected, f"velsorn {shown}: exit {status}, expected {expected}")
+        check(text in err + out, f"velsorn {shown}: output lacks {text!r}: {err!r}")
+        check(not (o.work / "out.dxf").exists(), f"velsorn {shown}: wrote out.dxf")
+
+    def script(text, stdin=None):
+        result = subprocess.run([o.velsorn, "script", "-"], cwd=o.work, capture_output=True, timeout=60,
+                                input=None if stdin is not None else text.encode(), stdin=stdin)
+        return result.returncode, result.stdout.decode(errors="replace"), result.stderr.decode(errors="replace")
+
+    # A byte-order mark before the first line is no command.
+    status, out, err = script("\ufeffprint Form1.State\n")
+    check(status == 0 and "Form1.State = normal" in out, f"script with a BOM: exit {status}: {err!r}")
+    # A script that cannot be read (standard input is a folder) is said, not taken for its end.
+    folder = os.open(o.work, os.O_RDONLY)
+    status, out, err = script(None, stdin=folder)
+    os.close(folder)
+    check(status == 2 and "could not be read further" in err, f"script from a folder: exit {status}: {err!r}")
+    # An offending line of a megabyte with control bytes is cut and escaped in the message.
+    status, out, err = script("bogus\x1b[2J" + "\x07" * 1000000 + "\n")
+    check(status == 2 and len(err) < 1000 and "\x1b" not in err and "\\x1B" in err,
+          f"script with a long bad line: exit {status}, {len(err)} characters of message")
+    check(status == 2 and "(" in err and "bytes)" in err, f"script with a long bad line: no length said: {err[:200]!r}")
+    # UNDO counts beyond int undo what there is and say so.
+    status, out, err = script(f"open {box}\ncad UNDO 3000000000\ncad UNDO 1e300\n")
+    check(status == 0 and out.count("元に戻す操作はありません") == 2, f"cad UNDO 3000000000: exit {status}: {out!r}")
+
+    # Memory running out ends the command with a sentence and exit 1, not an abort.
+    big = o.work / "big.dxf"
+    with open(big, "w") as f:
+        f.write("0\nSECTION\n2\nENTITIES\n")
+        for i in range(20000):
+            x, y = (i % 150) * 3000, (i // 150) * 3000
+            f.write(f"0\nLINE\n8\nB\n39\n10000\n10\n{x}\n20\n{y}\n11\n{x + 1000}\n21\n{y + 300}\n")
+        f.write("0\nENDSEC\n0\nEOF\n")
+    capped = subprocess.run([o.velsorn, "hourly", str(big), "-o", "out.dxf"], cwd=o.work, capture_output=True,
+                            text=True, timeout=120,
+                            preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (250_000_000, 250_000_000)))
+    check(capped.returncode == 1 and "ran out of memory" in capped.stderr,
+          f"hourly without memory: exit {capped.returncode}: {capped.stderr[-300:]!r}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--velsorn", required=True)
@@ -187,10 +258,11 @@ def main():
     d.add_argument("--interval", type=int, default=1, help="whole hours between the moments of the hourly diagram")
     sub.add_parser("demo")
     sub.add_parser("usage")
+    sub.add_parser("hostile")
     o = parser.parse_args()
     shutil.rmtree(o.work, ignore_errors=True)
     o.work.mkdir(parents=True)
-    {"diagrams": diagrams, "demo": demo, "usage": usage}[o.what](o)
+    {"diagrams": diagrams, "demo": demo, "usage": usage, "hostile": hostile}[o.what](o)
     for p in problems:
         print("FAIL:", p)
     print("ok" if not problems else f"{len(problems)} problem(s)")

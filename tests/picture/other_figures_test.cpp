@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "picture/drawing_extents.h"
 #include "picture/plan_figures.h"
 
 namespace velsorn::gui {
@@ -71,6 +72,14 @@ TEST(OtherFigures, HatchesGiveTheirBoundariesFilledWhenSolid) {
     EXPECT_TRUE(solid.filled);
     EXPECT_TRUE(solid.paths[0].closed);
     EXPECT_TRUE(PassesThrough(solid.paths[0], {2000, -23000}));
+    // The walk over the drawing comes to it too, so the view and the pictures bound it.
+    cad::Drawing d;
+    d.model_space.push_back(Other("HATCH", {{70, "1"}, {91, "1"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "3"},
+                                            {10, "0"}, {20, "-25000"}, {10, "2000"}, {20, "-25000"}, {10, "2000"},
+                                            {20, "-23000"}}));
+    const Bounds2 box = DrawingExtents(d);
+    EXPECT_EQ(box.min_y, -25000);
+    EXPECT_EQ(box.max_x, 2000);
 
     // Edges: two lines and a half circle closing them; a pattern hatch is not filled.
     const EntityFigure edges = Figure(Other(

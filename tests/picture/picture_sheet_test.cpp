@@ -15,6 +15,7 @@
 #include "picture/picture_export.h"
 #include "picture/picture_sheet_paint.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/cad_form_fixture.h"
 
 namespace velsorn::gui {
 namespace {
@@ -144,6 +145,115 @@ TEST_F(SheetPicture, PanelCarriesTheConditionsTheLegendAndNorth) {
     const std::string text = bytes.str();
     for (const char* expected : {"site.dxf", "35°30′0″", "75°", "夏至", "1.5 m", "9 ～ 15 時", "10秒", "凡例", ">N<"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
+}
+
+std::string SvgText(const cad::Drawing& d, const PictureSheet& sheet, const std::filesystem::path& file) {
+    EXPECT_FALSE(ExportPicture(d, file.string(), {}, nullptr, &sheet));
+    std::stringstream bytes;
+    bytes << std::ifstream(file).rdbuf();
+    return bytes.str();
+}
+
+// The printed texts of an SVG run together: its painter splits a line where the font changes.
+bool Has(const std::string& svg, const std::string& part) {
+    std::string printed;
+    bool inside = false;
+    for (char c : svg) {
+        if (c == '<') inside = true;
+        else if (c == '>') inside = false;
+        else if (!inside && c != '\n') printed += c;
+    }
+    return printed.find(part) != std::string::npos;
+}
+
+class RecordedConditions : public velsorn::testing::CadForm {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(EnsureGuiApplication()); }
+    // A 10 m box acquired; an equal-time diagram drawn at north 90, winter, 30 s.
+    TForm1& DrawEqualTime() {
+        TForm1& f = StartWithCad();
+        Doc()->Database()->Layers()->Add("BUILDING");
+        auto box = ModelSpace()->AddLightWeightPolyline({0, 0, 10000, 0, 10000, 10000, 0, 10000});
+        box->SetClosed(true);
+        box->SetThickness(10000);
+        box->SetLayer("BUILDING");
+        user->AnswerSelectLayers({"BUILDING"});
+        f.Button2Click();
+        f.Edit12.text = "90";
+        f.RadioGroup1.index = 0;
+        f.RadioGroup5.index = 1;
+        f.CheckListBox1.checked.assign(f.CheckListBox1.items.size(), false);
+        f.CheckListBox1.checked[1] = true;  // 2.0Hr
+        f.Button6Click();
+        return f;
+    }
+    static void ChangeWindow(TForm1& f) {
+        f.Edit12.text = "75.5";
+        f.RadioGroup1.index = 1;
+        f.RadioGroup5.index = 0;
+    }
+};
+
+// The sheet states what the diagram was computed with, not what the window says now, in the
+// drawing and in the file saved and read again; the record survives an independent reader too.
+TEST_F(RecordedConditions, SheetStatesTheDiagramsConditionsAfterTheWindowChangesAndAfterReload) {
+    TForm1& f = DrawEqualTime();
+    ChangeWindow(f);
+    const std::filesystem::path file = root / "diagram.dxf";
+    cad::SaveDxf(cad->document()->drawing(), file);
+    cad::Drawing reloaded;
+    cad::LoadDxf(file, reloaded);
+    const cad::Drawing* live = &cad->document()->drawing();
+    for (const cad::Drawing* d : {live, static_cast<const cad::Drawing*>(&reloaded)}) {
+        const PictureSheet sheet = SheetOfDrawing(*d, f, "diagram.dxf");
+        ASSERT_TRUE(sheet.north_deg);
+        EXPECT_EQ(*sheet.north_deg, 90);
+        const std::string svg = SvgText(*d, sheet, root / "sheet.svg");
+        for (const char* expected : {"90°", "冬至", "30秒ごと", "等時間日影図"}) EXPECT_TRUE(Has(svg, expected)) << expected;
+        for (const char* stale : {"75.5°", "秋春", "10秒ごと"}) EXPECT_FALSE(Has(svg, stale)) << stale;
+        ASSERT_FALSE(sheet.legend.empty());
+        EXPECT_EQ(sheet.legend.front().label, "等時間日影図");
+    }
+    if (std::system("python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+        const std::string check = "python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
+                                  "e=[x for x in d.modelspace() if x.has_xdata('VELSORN')]; "
+                                  "sys.exit(1 if a.has_errors or not e else 0)\" " + file.string();
+        EXPECT_EQ(std::system(check.c_str()), 0) << "ezdxf reads the file, finds the record and no fault";
+    }
+}
+
+// An hourly diagram drawn after the window changed: the sheet shows both sets of conditions,
+// the shared rows once, and one north arrow for each.
+TEST_F(RecordedConditions, TwoDiagramsOfDifferentConditionsShowEachSet) {
+    TForm1& f = DrawEqualTime();
+    ChangeWindow(f);
+    f.Button3Click();
+    const PictureSheet sheet = SheetOfDrawing(cad->document()->drawing(), f, "two.dxf");
+    EXPECT_FALSE(sheet.north_deg);
+    ASSERT_EQ(sheet.norths.size(), 2u);
+    EXPECT_EQ(sheet.norths[0].second, 90);
+    EXPECT_EQ(sheet.norths[1].second, 75.5);
+    const auto row = [&](const std::string& label) {
+        std::vector<std::string> values;
+        for (const auto& [l, v] : sheet.conditions)
+            if (l == label) values.push_back(v);
+        return values;
+    };
+    EXPECT_EQ(row("緯度").size(), 1u) << "shared rows are said once";
+    EXPECT_EQ(row("条件 1"), std::vector<std::string>{"等時間日影図"});
+    EXPECT_EQ(row("条件 2"), std::vector<std::string>{"時刻日影図"});
+    EXPECT_EQ(row("  真北"), (std::vector<std::string>{"90°", "75.5°"}));
+    EXPECT_EQ(row("  季節"), (std::vector<std::string>{"冬至", "秋春"}));
+    const std::string svg = SvgText(cad->document()->drawing(), sheet, root / "two.svg");
+    for (const char* expected : {"条件 1", "条件 2", "90°", "75.5°", "冬至", "秋春"}) EXPECT_TRUE(Has(svg, expected)) << expected;
+}
+
+// Without any record (a drawing from elsewhere) the sheet says that it shows the window's settings.
+TEST_F(RecordedConditions, DrawingWithoutRecordsSaysTheConditionsAreTheWindows) {
+    TForm1& f = StartWithCad();
+    const PictureSheet sheet = SheetOfDrawing(cad->document()->drawing(), f, "plain.dxf");
+    ASSERT_GE(sheet.conditions.size(), 2u);
+    EXPECT_EQ(sheet.conditions[1].first, "計算条件");
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+// The conditions a diagram was computed with, kept in the drawing as extended data on each of
+// its entities, so that a sheet printed later (or from a reopened file) states them truly.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cad/drawing.h"
+#include "host/host.h"
+
+namespace velsorn {
+
+class TForm1;
+
+// The application name of the extended data; other CAD programs keep it and ignore it.
+inline constexpr const char* kDiagramAppName = "VELSORN";
+
+enum class DiagramKind { Hourly, EqualTime, Wall, Points };
+
+// What one diagram records: its name, the condition rows as the sheet prints them, true north
+// and the layers whose lines it drew with how the legend lists them.
+struct DiagramRecord {
+    std::string diagram;                                       // 時刻日影図 …
+    std::vector<std::pair<std::string, std::string>> rows;     // label, value
+    std::optional<double> north_deg;                           // drawing angle, 90 = up
+    std::string frame_layer;                                   // wall diagrams: the frame's layer
+    friend bool operator==(const DiagramRecord&, const DiagramRecord&) = default;
+};
+
+// The record of a diagram of this kind run now with the window's settings.
+DiagramRecord RecordOfForm(const TForm1& form, DiagramKind kind);
+
+host::ExtendedData EncodeRecord(const DiagramRecord& record);
+// The record in an entity's extended data; none when it carries no record of ours.
+std::optional<DiagramRecord> DecodeRecord(const std::vector<std::pair<int, std::string>>& xdata);
+
+// While it lives, every entity the document creates carries the record.
+class RecordingDiagram {
+public:
+    RecordingDiagram(host::Ref<host::IDocument> doc, const DiagramRecord& record);
+    ~RecordingDiagram();
+    RecordingDiagram(const RecordingDiagram&) = delete;
+    RecordingDiagram& operator=(const RecordingDiagram&) = delete;
+
+private:
+    host::Ref<host::IDocument> doc_;
+};
+
+}  // namespace velsorn
