@@ -126,8 +126,10 @@ bool ChainLocator::RayBlocked(TAcadPoint p, long double theta) const {
 }
 
 long double ChainLocator::TurnedRayAngle(TAcadPoint p) const {
-    // The same sums as RayAngle, so the same directions to the bit.
-    long double theta = 0;
+    // The same sums as RayAngle, so the same directions to the bit. The horizontal ray is known to
+    // be blocked (that is why we are here), so the search starts one step on: asking again would
+    // test every end point, the ray along an axis being the one the wedge cannot narrow.
+    long double theta = 0 + kRayStep;
     while (theta < 2 * kPi) {
         if (!RayBlocked(p, theta)) return theta;
         theta += kRayStep;

@@ -1,12 +1,14 @@
 // MergeOverlappingSegments with candidates from two indexes. A later segment h joins segment a
 // only when both its ends lie within the collinear tolerance of a's supporting line and one of
 // them lies on a. When h is at least kLongFactor times the tolerance long, that pins its own
-// line (direction and offset) close to a's: such segments are hashed by their line, so a finds
-// them in a few neighbouring buckets. Shorter ones (many are single points: the plans of
-// vertical edges) are found by their ends in a fine grid along a. Each candidate is still decided
-// by the plain predicates and in list order, so the result is the plain form's to the bit.
+// line (direction and offset) close to a's: the ends of such segments are kept by their line's
+// cells and their position along it, so a finds only those within its own extent, however many
+// pieces share the line. Shorter ones (many are single points: the plans of vertical edges) are
+// found by their ends in a fine grid along a. Each candidate is still decided by the plain
+// predicates and in list order, so the result is the plain form's to the bit.
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <unordered_map>
 
 #include "core/outline.h"
@@ -46,18 +48,22 @@ public:
         angleCell_ = static_cast<double>(1.01L * std::asin(2 * kCollinearReach / long_) + 1e-15L);
         offsetCell_ = static_cast<double>(1.01L * (kCollinearReach + angleCell_ * radius) + 1e-9L * radius);
 
+        // Positions along a line are taken in doubles from the box centre: their error is far
+        // below this.
+        alongSlack_ = static_cast<double>(1e-9L * radius) + 1e-9;
+
         std::size_t shortEnds = 0;
         for (std::size_t i = 0; i < s.size(); ++i) {
             line_[i] = LineOf(i);
-            if (line_[i].isLong) lines_.push_back({line_[i].angleKey, line_[i].offsetKey, static_cast<int>(i)});
+            if (line_[i].isLong) AddEnds(i, [&](const EndEntry& e) { ends_.push_back(e); });
             else shortEnds += 2;
         }
-        std::sort(lines_.begin(), lines_.end(), LineLess);
-        // Where each direction cell's run of lines starts and ends.
-        for (std::size_t k = 0; k < lines_.size();) {
+        std::sort(ends_.begin(), ends_.end(), EndLess);
+        // Where each direction cell's run of ends starts and ends.
+        for (std::size_t k = 0; k < ends_.size();) {
             std::size_t e = k + 1;
-            while (e < lines_.size() && lines_[e].angleKey == lines_[k].angleKey) ++e;
-            angleRuns_[lines_[k].angleKey] = {static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(e)};
+            while (e < ends_.size() && ends_[e].angleKey == ends_[k].angleKey) ++e;
+            angleRuns_[ends_[k].angleKey] = {k, e};
             k = e;
         }
         const long double area = std::max<long double>((xmax - xmin) * (ymax - ymin), 1);
@@ -87,11 +93,13 @@ public:
             stale_[a] = 0;
         }
         const Line& self = line_[a];
-        NearLines(self.angleKey, self.offsetKey, add);
+        const double slack = static_cast<double>(reach) + alongSlack_;
+        NearLines(self.angleKey, self.offsetKey, s_[a], slack, add);
         // Across the wrap of the direction at pi the normal turns round.
-        if (self.phi < 2 * angleCell_) NearLines(Key(self.phi + kPiD, angleCell_), Key(-self.offset, offsetCell_), add);
+        if (self.phi < 2 * angleCell_)
+            NearLines(Key(self.phi + kPiD, angleCell_), Key(-self.offset, offsetCell_), s_[a], slack, add);
         if (self.phi > kPiD - 2 * angleCell_)
-            NearLines(Key(self.phi - kPiD, angleCell_), Key(-self.offset, offsetCell_), add);
+            NearLines(Key(self.phi - kPiD, angleCell_), Key(-self.offset, offsetCell_), s_[a], slack, add);
         grid_.ForEachCellNear(s_[a].st, s_[a].ed, reach, [&](std::size_t c) {
             for (const int* it = points_.begin(c); it != points_.end(c); ++it) add(*it);
             if (!movedPoints_.empty())
@@ -110,7 +118,7 @@ public:
     void Moved(std::size_t h) {
         line_[h] = LineOf(h);
         if (line_[h].isLong) {
-            movedLines_[line_[h].angleKey].push_back({line_[h].offsetKey, static_cast<int>(h)});
+            AddEnds(h, [&](const EndEntry& e) { movedEnds_.insert(e); });
         } else {
             const std::size_t c0 = CellOf(s_[h].st), c1 = CellOf(s_[h].ed);
             movedPoints_[c0].push_back(static_cast<int>(h));
@@ -125,15 +133,22 @@ private:
         std::int64_t angleKey = 0, offsetKey = 0;
         bool isLong = false;
     };
-    struct LineEntry {
+    // One end of a long segment: its line's cells and its position along the direction of the
+    // direction cell's middle.
+    struct EndEntry {
         std::int64_t angleKey, offsetKey;
+        double along;
         int seg;
     };
-    static bool LineLess(const LineEntry& a, const LineEntry& b) {
+    static bool EndLess(const EndEntry& a, const EndEntry& b) {
         if (a.angleKey != b.angleKey) return a.angleKey < b.angleKey;
         if (a.offsetKey != b.offsetKey) return a.offsetKey < b.offsetKey;
+        if (a.along != b.along) return a.along < b.along;
         return a.seg < b.seg;
     }
+    struct EndOrder {
+        bool operator()(const EndEntry& a, const EndEntry& b) const { return EndLess(a, b); }
+    };
     static std::int64_t Key(double v, double cell) { return static_cast<std::int64_t>(std::floor(v / cell)); }
 
     std::size_t CellOf(TAcadPoint p) const { return grid_.CellOf(grid_.Col(p.x), grid_.Row(p.y)); }
@@ -155,18 +170,43 @@ private:
         return l;
     }
 
+    // Where p lies along the direction of direction cell k (its middle), from the box centre.
+    double Along(std::int64_t k, TAcadPoint p) const {
+        const double theta = (static_cast<double>(k) + 0.5) * angleCell_;
+        return std::cos(theta) * static_cast<double>(p.x - cx_) + std::sin(theta) * static_cast<double>(p.y - cy_);
+    }
+
+    template <class Put>
+    void AddEnds(std::size_t i, Put&& put) const {
+        const Line& l = line_[i];
+        put(EndEntry{l.angleKey, l.offsetKey, Along(l.angleKey, s_[i].st), static_cast<int>(i)});
+        put(EndEntry{l.angleKey, l.offsetKey, Along(l.angleKey, s_[i].ed), static_cast<int>(i)});
+    }
+
+    // The long segments with an end within `slack` of seg's extent along the line, in the cells
+    // next to direction cell a and offset cell o. A point within a distance r of seg lies within
+    // r of seg's extent along any direction, so nothing that can join is left out.
     template <class Add>
-    void NearLines(std::int64_t a, std::int64_t o, Add&& add) const {
-        for (std::int64_t da = -1; da <= 1; ++da) {
-            if (const auto run = angleRuns_.find(a + da); run != angleRuns_.end()) {
-                const auto first = lines_.begin() + run->second.first, last = lines_.begin() + run->second.second;
-                auto it = std::lower_bound(first, last, LineEntry{a + da, o - 1, -1}, LineLess);
-                for (; it != last && it->offsetKey <= o + 1; ++it) add(it->seg);
+    void NearLines(std::int64_t a, std::int64_t o, const TLineEnt& seg, double slack, Add&& add) const {
+        for (std::int64_t k = a - 1; k <= a + 1; ++k) {
+            const auto run = angleRuns_.find(k);
+            const bool moved = !movedEnds_.empty();
+            if (run == angleRuns_.end() && !moved) continue;
+            const double t0 = Along(k, seg.st), t1 = Along(k, seg.ed);
+            const double lo = std::min(t0, t1) - slack, hi = std::max(t0, t1) + slack;
+            for (std::int64_t off = o - 1; off <= o + 1; ++off) {
+                const EndEntry from{k, off, lo, -1};
+                if (run != angleRuns_.end()) {
+                    const auto last = ends_.begin() + static_cast<std::ptrdiff_t>(run->second.second);
+                    auto it = std::lower_bound(ends_.begin() + static_cast<std::ptrdiff_t>(run->second.first), last,
+                                               from, EndLess);
+                    for (; it != last && it->offsetKey == off && it->along <= hi; ++it) add(it->seg);
+                }
+                if (moved)
+                    for (auto it = movedEnds_.lower_bound(from);
+                         it != movedEnds_.end() && it->angleKey == k && it->offsetKey == off && it->along <= hi; ++it)
+                        add(it->seg);
             }
-            if (movedLines_.empty()) continue;
-            if (const auto m = movedLines_.find(a + da); m != movedLines_.end())
-                for (const auto& [offsetKey, h] : m->second)
-                    if (offsetKey >= o - 1 && offsetKey <= o + 1) add(h);
         }
     }
 
@@ -177,10 +217,11 @@ private:
     std::vector<int> out_;
     long double cx_ = 0, cy_ = 0, long_ = 1;
     double angleCell_ = 1, offsetCell_ = 1;
-    std::vector<LineEntry> lines_;
-    std::unordered_map<std::int64_t, std::pair<std::uint32_t, std::uint32_t>> angleRuns_;
-    // Moved long segments by direction cell: (offset cell, segment).
-    std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, int>>> movedLines_;
+    double alongSlack_ = 0;
+    std::vector<EndEntry> ends_;
+    std::unordered_map<std::int64_t, std::pair<std::size_t, std::size_t>> angleRuns_;
+    // The ends of moved long segments, in the same order.
+    std::set<EndEntry, EndOrder> movedEnds_;
     UniformGrid grid_;
     CellLists points_;
     std::unordered_map<std::size_t, std::vector<int>> movedPoints_;

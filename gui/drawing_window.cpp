@@ -44,6 +44,17 @@ std::optional<std::filesystem::path> AskFile(QWidget* parent, const QString& tit
     return std::filesystem::path(dialog.selectedFiles().first().toStdString());
 }
 
+// The release a DXF version string stands for.
+std::string DxfVersionName(const std::string& version) {
+    static const std::pair<const char*, const char*> names[] = {
+        {"AC1009", "DXF R12"},   {"AC1012", "DXF R13"},   {"AC1014", "DXF R14"},   {"AC1015", "DXF R2000"},
+        {"AC1018", "DXF R2004"}, {"AC1021", "DXF R2007"}, {"AC1024", "DXF R2010"}, {"AC1027", "DXF R2013"},
+        {"AC1032", "DXF R2018"}};
+    for (const auto& [code, name] : names)
+        if (version == code) return std::string(name) + " (" + code + ")";
+    return version;
+}
+
 // A name typed without the drawing's extension gets it.
 std::filesystem::path WithDxfExtension(std::filesystem::path file) {
     std::string ext = file.extension().string();
@@ -223,7 +234,7 @@ void DrawingWindow::SetStatusNote(const std::string& text) {
 QString DrawingWindow::StatusNote() const { return status_note_->text(); }
 
 std::string DrawingWindow::OpenFile(const std::filesystem::path& file) {
-    if (request_.kind != Request::None) return "a command is waiting for its input; answer or cancel it first";
+    if (request_.kind != Request::None) return "コマンドが入力を待っています。先に応答するか取り消してください";
     cad::Drawing drawing = cad::EmptyDrawing();
     cad::DxfLoadReport report;
     try {
@@ -232,6 +243,8 @@ std::string DrawingWindow::OpenFile(const std::filesystem::path& file) {
         return e.what();
     }
     cad_->OpenDrawing(std::move(drawing), file.filename().string());
+    opened_doc_ = cad_->document();
+    opened_version_ = report.version;
     MarkSaved(file);
     Log("開きました: " + file.string());
     for (const std::string& line : report.warnings) Log(line);
@@ -242,7 +255,7 @@ std::string DrawingWindow::OpenFile(const std::filesystem::path& file) {
 
 std::string DrawingWindow::SaveFile(const std::filesystem::path& file) {
     const cad::Drawing* d = drawing();
-    if (!d) return "no drawing is open";
+    if (!d) return "開いている図面がありません";
     const auto doc = cad_->document();
     if (doc != loss_accepted_doc_.lock() && confirm_lossy_save) {
         cad::DxfSaveReport preview;
@@ -266,6 +279,11 @@ std::string DrawingWindow::SaveFile(const std::filesystem::path& file) {
     }
     MarkSaved(file);
     Log("保存しました: " + file.string());
+    if (doc && doc == opened_doc_.lock() && !opened_version_.empty() && opened_version_ != "AC1015") {
+        // Said at the first save only: the drawing keeps its new form from then on.
+        Log("読み込んだ " + DxfVersionName(opened_version_) + " 形式ではなく DXF R2000 (AC1015) 形式で保存しました");
+        opened_version_ = "AC1015";
+    }
     for (const std::string& line : report.warnings) Log(line);
     DocumentChanged();
     return "";
@@ -349,8 +367,9 @@ bool DrawingWindow::SaveWithDialog() {
 }
 
 std::string DrawingWindow::ExportFile(const std::filesystem::path& file) {
-    const cad::Drawing* d = drawing();
-    if (!d) return "no drawing is open";
+    // The picture shows what the window shows: layers hidden in its list stay out.
+    const cad::Drawing* d = PaintedDrawing();
+    if (!d) return "開いている図面がありません";
     std::vector<std::string> notes;
     const std::optional<PictureSheet> sheet = picture_sheet ? std::optional(picture_sheet()) : std::nullopt;
     if (auto error = ExportPicture(*d, file.string(), {}, &notes, sheet ? &*sheet : nullptr)) return *error;

@@ -192,6 +192,9 @@ private:
     int mark_serial_ = 0;
     // The document whose losses on saving the user has accepted; not asked again.
     std::weak_ptr<const cad::CadDocument> loss_accepted_doc_;
+    // The DXF version of the file the drawing was opened from, until its first save says so.
+    std::weak_ptr<const cad::CadDocument> opened_doc_;
+    std::string opened_version_;
 };
 
 // Sets the window's load report and lossy-save question to Qt message boxes.

@@ -2,6 +2,8 @@
 // drawing units, and text is drawn with a reference-size font scaled by the view.
 #include "picture/drawing_painter.h"
 
+#include <optional>
+
 #include <QFontMetricsF>
 #include <QList>
 #include <QPainterPath>
@@ -252,15 +254,73 @@ bool Overlap(const QPolygonF& a, const QPolygonF& b) {
     return true;
 }
 
-bool FreeOf(const QPolygonF& box, const std::vector<PlacedLabel>& placed) {
+bool FreeOf(const QPolygonF& box, const std::vector<PlacedLabel>& placed, const std::vector<QPolygonF>& obstacles) {
     for (const PlacedLabel& p : placed)
         if (Overlap(box, p.box)) return false;
+    for (const QPolygonF& o : obstacles)
+        if (Overlap(box, o)) return false;
     return true;
 }
 
-// Lines beside its own a label may move to, nearest first, before it stays where it was.
-constexpr int kLabelLinesEachSide = 8;
-constexpr double kLabelLineSpacing = 1.35;  // in text heights
+// A label slides along its own line (the nearest one of its layer and colour) in steps of half
+// its height, at most this many heights or one and a half of its lengths, before it stays where
+// it was; a label without a line nearby slides along its baseline.
+constexpr double kLabelStepHeights = 0.5;
+constexpr double kLabelReachHeights = 6;
+constexpr double kLabelReachLengths = 1.5;
+constexpr double kOwnLineHeights = 3;  // how near its line a label's anchor must lie
+
+// A label's line in device units, by arc length.
+struct LabelLine {
+    std::string layer;
+    int aci = 7;
+    QPolygonF points;
+    bool closed = false;
+};
+
+double SegmentLength(const QPointF& a, const QPointF& b) { return std::hypot(b.x() - a.x(), b.y() - a.y()); }
+
+// The point of the line nearest p, as its arc length; false when the line has no length.
+bool NearestOnLine(const LabelLine& line, const QPointF& p, double& at, double& distance) {
+    const QPolygonF& q = line.points;
+    const int n = static_cast<int>(q.size());
+    double walked = 0;
+    bool any = false;
+    for (int k = 0; k + 1 < n + (line.closed ? 1 : 0); ++k) {
+        const QPointF a = q[k], b = q[(k + 1) % n];
+        const double len = SegmentLength(a, b);
+        if (len <= 0) continue;
+        const QPointF d = (b - a) / len;
+        const double t = std::clamp(QPointF::dotProduct(p - a, d), 0.0, len);
+        const double dist = SegmentLength(a + d * t, p);
+        if (!any || dist < distance) {
+            distance = dist;
+            at = walked + t;
+            any = true;
+        }
+        walked += len;
+    }
+    return any;
+}
+
+// The point at arc length s, or none beyond an open line's ends.
+std::optional<QPointF> PointOnLine(const LabelLine& line, double s) {
+    const QPolygonF& q = line.points;
+    const int n = static_cast<int>(q.size());
+    const int segments = n - 1 + (line.closed ? 1 : 0);
+    double total = 0;
+    for (int k = 0; k < segments; ++k) total += SegmentLength(q[k], q[(k + 1) % n]);
+    if (total <= 0) return std::nullopt;
+    if (line.closed) s = std::fmod(std::fmod(s, total) + total, total);
+    if (s < 0 || s > total) return std::nullopt;
+    for (int k = 0; k < segments; ++k) {
+        const QPointF a = q[k], b = q[(k + 1) % n];
+        const double len = SegmentLength(a, b);
+        if (s <= len && len > 0) return a + (b - a) * (s / len);
+        s -= len;
+    }
+    return q[n - 1];
+}
 
 }  // namespace
 
@@ -269,33 +329,90 @@ std::vector<PlacedLabel> DrawingPainter::LayoutLabels(const cad::Drawing& drawin
     if (options_.label_layers.empty()) return placed;
     const QTransform to_device = view.ToDevice();
     TextMeasure measure = Measure();
-    std::uint64_t visit = 0;
     WalkLimits limits;
     limits.max_entities = options_.max_entities;
-    WalkModelSpace(drawing, [&](const cad::Entity& e, const Affine3& to_world, const EntityStyle&) {
+    struct Label {
+        PlacedLabel placed;
+        QPointF anchor;  // device point of the run's anchor
+        QPointF along;   // unit vector of the baseline
+        double length = 0;
+        std::string layer;
+        int aci = 7;
+    };
+    std::vector<Label> labels;
+    std::vector<LabelLine> lines;
+    std::vector<QPolygonF> obstacles;  // texts that are no labels: tables never move, nor go under one
+    std::uint64_t visit = 0;
+    const QTransform run_to_font = QTransform::fromScale(cap_height_, -cap_height_);
+    WalkModelSpace(drawing, [&](const cad::Entity& e, const Affine3& to_world, const EntityStyle& style) {
         const std::uint64_t index = visit++;
-        if (e.kind != cad::EntityKind::Text || !IsLabelLayer(e.layer)) return;
+        const bool label_layer = IsLabelLayer(e.layer);
+        if (e.kind != cad::EntityKind::Text) {
+            if (!label_layer || e.kind == cad::EntityKind::Insert) return;
+            EntityFigure fig = FigureOf(e, to_world, measure);
+            for (const PlanPath& path : fig.paths) {
+                LabelLine line{e.layer, style.aci, {}, path.closed};
+                line.points.push_back(to_device.map(QPointF(path.start.x, path.start.y)));
+                for (const PlanPiece& piece : path.pieces) line.points.push_back(to_device.map(QPointF(piece.end.x, piece.end.y)));
+                if (line.points.size() >= 2) lines.push_back(std::move(line));
+            }
+            return;
+        }
         EntityFigure fig = FigureOf(e, to_world, measure);
         if (!fig.text) return;
-        const QTransform font_to_device = TextToDevice(*fig.text, to_device, true);
-        const QTransform run_to_font = QTransform::fromScale(cap_height_, -cap_height_);
-        const QTransform run_to_device = run_to_font * font_to_device;
+        const QTransform run_to_device = run_to_font * TextToDevice(*fig.text, to_device, label_layer);
         const TextRun& run = fig.text->run;
         const double top = std::min(run.ascent, 1.2);
         const QPolygonF box = run_to_device.map(QPolygonF({QPointF(0, -run.descent), QPointF(run.advance, -run.descent),
                                                            QPointF(run.advance, top), QPointF(0, top)}));
-        const QPointF up = run_to_device.map(QPointF(0, 1)) - run_to_device.map(QPointF(0, 0));
+        if (!label_layer) {
+            obstacles.push_back(box);
+            return;
+        }
+        const QPointF origin = run_to_device.map(QPointF(0, 0));
+        const QPointF up = run_to_device.map(QPointF(0, 1)) - origin;
         const double height = std::hypot(up.x(), up.y());
         if (height < kMinTextHeight) return;
-        PlacedLabel label{index, box, height, {}};
-        if (!FreeOf(box, placed)) {
-            const QPointF line = up / height * (kLabelLineSpacing * height * (top + run.descent));
-            for (int k = 1; k <= kLabelLinesEachSide; ++k) {
+        const QPointF end = run_to_device.map(QPointF(run.advance, 0));
+        const double length = SegmentLength(origin, end);
+        Label l;
+        l.placed = PlacedLabel{index, box, height, {}};
+        l.anchor = run_to_device.map(QPointF(fig.text->anchor.x, fig.text->anchor.y));
+        l.along = length > 0 ? (end - origin) / length : QPointF(1, 0);
+        l.length = length;
+        l.layer = e.layer;
+        l.aci = style.aci;
+        labels.push_back(std::move(l));
+    }, limits);
+
+    for (Label& l : labels) {
+        PlacedLabel& label = l.placed;
+        if (!FreeOf(label.box, placed, obstacles)) {
+            const double step = kLabelStepHeights * label.height;
+            const double reach = std::max(kLabelReachHeights * label.height, kLabelReachLengths * l.length);
+            // Its own line: the nearest of its layer and colour, close to the anchor.
+            const LabelLine* own = nullptr;
+            double at = 0, best = kOwnLineHeights * label.height;
+            for (const LabelLine& line : lines) {
+                if (line.aci != l.aci || line.layer != l.layer) continue;
+                double s = 0, d = 0;
+                if (NearestOnLine(line, l.anchor, s, d) && d <= best) {
+                    own = &line;
+                    at = s;
+                    best = d;
+                }
+            }
+            const std::optional<QPointF> from = own ? PointOnLine(*own, at) : std::optional<QPointF>(l.anchor);
+            for (int k = 1; from && k * step <= reach; ++k) {
                 bool found = false;
                 for (int side : {1, -1}) {
-                    const QPointF shift = line * (side * k);
-                    const QPolygonF moved = box.translated(shift);
-                    if (FreeOf(moved, placed)) {
+                    const double ds = side * k * step;
+                    const std::optional<QPointF> to = own ? PointOnLine(*own, at + ds) : std::optional<QPointF>(l.anchor + l.along * ds);
+                    if (!to) continue;
+                    const QPointF shift = *to - *from;
+                    if (SegmentLength(QPointF(0, 0), shift) > reach) continue;
+                    const QPolygonF moved = label.box.translated(shift);
+                    if (FreeOf(moved, placed, obstacles)) {
                         label.box = moved;
                         label.shift = shift;
                         found = true;
@@ -306,7 +423,7 @@ std::vector<PlacedLabel> DrawingPainter::LayoutLabels(const cad::Drawing& drawin
             }
         }
         placed.push_back(label);
-    }, limits);
+    }
     return placed;
 }
 

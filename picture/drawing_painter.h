@@ -45,7 +45,8 @@ struct PaintOptions {
     // this many (inserts included) and tells the caller.
     std::uint64_t max_entities = 10000000;
     // Texts on these layers label lines: none is drawn smaller than min_text_height device
-    // units, and one that would print on top of another moves to a free line beside it.
+    // units, and one that would print on top of another label or a text of another layer (a
+    // table) slides a short way along its own line to a free place, or stays.
     std::vector<std::string> label_layers;
     double min_text_height = 0;
 };

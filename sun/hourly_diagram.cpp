@@ -1,11 +1,19 @@
-// Hourly shadow diagram run over the host interface.
+// Hourly shadow diagram run over the host interface. The moments are traced side by side on the
+// CPUs the process may use and drawn in their order on the calling thread.
 #include "sun/hourly_diagram.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "core/app_title.h"
 #include "core/tolerances.h"
+#include "core/usable_cpus.h"
 #include "host/output.h"
 #include "sun/shadow.h"
 
@@ -37,6 +45,115 @@ std::string CheckHourlyConditions(const SiteConditions& site) {
     return "";
 }
 
+namespace {
+
+// One moment's outlines, traced on a worker thread and drawn in order on the calling one.
+struct MomentOutlines {
+    double azimuth = 0;
+    std::vector<std::vector<double>> outlines;  // x, y of each segment's start
+    std::vector<TAcadPoint> tops;               // where each label goes
+    std::vector<std::string> messages;          // what the trace said (a failed trace)
+    std::exception_ptr error;
+};
+
+// Keeps what a worker's trace says until the moment is drawn.
+class HeldMessages : public Feedback {
+public:
+    explicit HeldMessages(std::vector<std::string>& texts) : texts_(texts) {}
+    void Message(const std::string& caption, const std::string& text) override {
+        (void)caption;
+        texts_.push_back(text);
+    }
+
+private:
+    std::vector<std::string>& texts_;
+};
+
+// The moments of a run traced side by side: each has its own workspace, so every moment's
+// outlines are those of a run on one thread; the results wait in their slots until drawn.
+class MomentTracer {
+public:
+    MomentTracer(const std::vector<TLineEnt>& edges, const SunValues& sun, long double h, long double north,
+                 std::vector<double> hours, std::atomic<bool>& DrawingActive, OutlineWorkspace& ws)
+        : edges_(edges), sun_(sun), h_(h), north_(north), hours_(std::move(hours)), active_(DrawingActive),
+          slots_(hours_.size()), ready_(hours_.size(), 0) {
+        const unsigned threads = std::clamp<unsigned>(UsableCpus(), 1, kMaxThreads);
+        const std::size_t count = std::min<std::size_t>(threads, hours_.size());
+        for (std::size_t t = 0; t < count; ++t)
+            workers_.emplace_back([this, &ws, t] {
+                OutlineWorkspace own;
+                Work(t == 0 ? ws : own);
+            });
+    }
+    ~MomentTracer() {
+        abandoned_ = true;
+        for (std::thread& t : workers_) t.join();
+    }
+    MomentTracer(const MomentTracer&) = delete;
+    MomentTracer& operator=(const MomentTracer&) = delete;
+
+    // Moment k's outlines; the user interface is served while they are being traced.
+    MomentOutlines& Take(std::size_t k, Feedback& feedback) {
+        std::unique_lock lock(mutex_);
+        while (!ready_[k]) {
+            done_.wait_for(lock, std::chrono::milliseconds(50));
+            lock.unlock();
+            feedback.ProcessMessages();
+            lock.lock();
+        }
+        if (slots_[k].error) std::rethrow_exception(slots_[k].error);
+        return slots_[k];
+    }
+
+private:
+    // Beyond this the workspaces cost more memory than the moments gain.
+    static constexpr unsigned kMaxThreads = 4;
+
+    void Work(OutlineWorkspace& ws) {
+        for (std::size_t k = next_++; k < hours_.size() && !abandoned_; k = next_++) {
+            MomentOutlines m;
+            try {
+                if (SunAboveHorizon(sun_, hours_[k])) {
+                    m.azimuth = BuildShadowSegments(ws, edges_, sun_, hours_[k], h_, active_, SilentFeedback()).azimuth;
+                    HeldMessages held(m.messages);
+                    TraceShadowOutlines(ws, hours_[k], active_, held, [&] {
+                        std::vector<double> xy;
+                        xy.reserve(ws.ChainLines.size() * 2);
+                        for (const TLineEnt& seg : ws.ChainLines) {
+                            xy.push_back(static_cast<double>(seg.st.x));
+                            xy.push_back(static_cast<double>(seg.st.y));
+                        }
+                        m.outlines.push_back(std::move(xy));
+                        m.tops.push_back(ws.ExtremePointInDirection(north_));
+                    });
+                }
+            } catch (...) {
+                m.error = std::current_exception();
+            }
+            std::lock_guard lock(mutex_);
+            slots_[k] = std::move(m);
+            ready_[k] = 1;
+            done_.notify_all();
+        }
+        ws.ChainLines.clear();
+    }
+
+    const std::vector<TLineEnt>& edges_;
+    const SunValues& sun_;
+    long double h_, north_;
+    std::vector<double> hours_;
+    std::atomic<bool>& active_;
+    std::vector<MomentOutlines> slots_;
+    std::vector<char> ready_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> abandoned_{false};
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
 int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWorkspace& ws, SunValues& sun,
                       std::atomic<bool>& DrawingActive, Feedback& feedback) {
     const std::vector<TLineEnt>& edges = *run.BuildingEdges;
@@ -56,36 +173,29 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
         const long double h = run.site.plane_height;
         const double step = run.site.interval;
         const double end = run.site.end_hour;
-        double t = run.site.start_hour;
-        feedback.PhaseStarted(static_cast<int>((end - t) / step) + 1);
+        std::vector<double> hours;
+        for (double t = run.site.start_hour; t <= end; t += step) hours.push_back(t);
+        feedback.PhaseStarted(static_cast<int>((end - run.site.start_hour) / step) + 1);
         int position = 0;
         feedback.Progress(position);
         const double north = static_cast<double>(run.site.true_north);
-        while (t <= end) {
+        MomentTracer tracer(edges, sun, h, north, hours, DrawingActive, ws);
+        for (std::size_t k = 0; k < hours.size(); ++k) {
+            const double t = hours[k];
             feedback.Progress(++position);
-            if (!DrawingActive) {
-                ws.ChainLines.clear();
-                break;
-            }
+            if (!DrawingActive) break;
             feedback.ProcessMessages();
             if (!SunAboveHorizon(sun, t)) {
                 sunless.push_back(t);
-                t += step;
                 continue;
             }
-            const ShadowMoment m = BuildShadowSegments(ws, edges, sun, t, h, DrawingActive, feedback);
-            TraceShadowOutlines(ws, t, DrawingActive, feedback, [&] {
-                std::vector<double> xy;
-                xy.reserve(ws.ChainLines.size() * 2);
-                for (const TLineEnt& seg : ws.ChainLines) {
-                    xy.push_back(static_cast<double>(seg.st.x));
-                    xy.push_back(static_cast<double>(seg.st.y));
-                }
-                auto outline = space->AddLightWeightPolyline(xy);
+            MomentOutlines& m = tracer.Take(k, feedback);
+            for (std::size_t i = 0; i < m.outlines.size() && DrawingActive; ++i) {
+                auto outline = space->AddLightWeightPolyline(m.outlines[i]);
                 outline->SetClosed(true);
                 outline->SetLayer(layer);
                 if (t - std::trunc(t) > 0) outline->SetLinetype(host::kHiddenLinetype);
-                const TAcadPoint top = ws.ExtremePointInDirection(north);
+                const TAcadPoint top = m.tops[i];
                 auto label = space->AddText(HourlyLabel(t, m.azimuth),
                                             {static_cast<double>(top.x), static_cast<double>(top.y),
                                              static_cast<double>(h)},
@@ -98,8 +208,9 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
                     outline->Delete();
                     label->Delete();
                 }
-            });
-            t += step;
+            }
+            for (const std::string& text : m.messages) feedback.Message(kApplicationTitle, text);
+            m = {};
         }
         feedback.Progress(static_cast<int>((end - run.site.start_hour) / step) + 1);
         if (!sunless.empty()) feedback.Message(kApplicationTitle, BelowHorizonMessage(sunless));

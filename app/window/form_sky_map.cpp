@@ -73,6 +73,12 @@ void TakeRow(TForm1& f, int r, int typ) {
 
 // Ends a handler's work in the drawing whatever happened: no marker mode, the window back, the
 // undo group closed. Failures of the host here are past caring about.
+// The bar empty and silent again once a row of maps has ended, however it ended.
+void ResetBar(TForm1& f) {
+    f.ProgressBar1.position = 0;
+    f.ProgressBar1.text.clear();
+}
+
 void Settle(TForm1& f, host::IDocument& doc, bool blips) {
     try {
         if (blips) doc.SetVariable("BLIPMODE", 0);
@@ -258,7 +264,21 @@ void TForm1::Button18Click(const std::string& sender) {
                 // Tables need someone to put them: the user does so for one map, a placement
                 // policy (when the window was given one) for the whole row.
                 const bool tables = static_cast<bool>(SkyTablePlace);
+                int total = 0;
+                while (total + 1 < g.row_count && RowFilled(g, total + 1)) ++total;
+                // "k / N" on the bar; Esc (the window's stop) ends the row after the current map.
+                DrawingActive = true;
+                ProgressBar1.min = 0;
+                ProgressBar1.max = total;
                 for (int r = 1; r < g.row_count && RowFilled(g, r); ++r) {
+                    ProgressBar1.position = r - 1;
+                    ProgressBar1.text = "天空図一括作図  " + std::to_string(r) + " / " + std::to_string(total);
+                    Feedback().ProcessMessages();
+                    if (!DrawingActive) {
+                        doc->Utility()->Prompt("中止しました: 天空図一括作図 (" + std::to_string(r - 1) + " / " +
+                                               std::to_string(total) + " 枚を作図)\r\n");
+                        break;
+                    }
                     TakeRow(*this, r, typ);
                     const std::string name = MakeTenkuzu(typ, false);
                     if (!name.empty()) {
@@ -273,10 +293,12 @@ void TForm1::Button18Click(const std::string& sender) {
             }
         }
     } catch (const host::HostError& e) {
+        ResetBar(*this);
         Settle(*this, *doc, blips);
         if (!e.quiet() && !e.cancelled()) ui().MessageBox("Form1", kApplicationTitle, e.what());
         return;
     }
+    ResetBar(*this);
     Settle(*this, *doc, false);
     if (last == 0) ui().MessageBox("StringGrid1", kApplicationTitle, kNoPointData);
 }

@@ -51,8 +51,9 @@ TEST_F(RunReport, HourlyRunTellsItsEndAndIsOneStepOfUndoAndRedo) {
     f.Button3Click();
     const int outlines = OnLayer("SORN_JIKOKU", cad::EntityKind::LwPolyline);
     ASSERT_EQ(outlines, 9);  // 8:00 to 16:00 hourly
-    // The clock moved 2 s at each pump, some minutes in all.
-    EXPECT_TRUE(std::regex_search(History(), std::regex("完了: 時刻日影図 9 本, 所要時間 0:0[1-9]:[0-5][0-9]\\s")))
+    // The clock moved 2 s at each pump, at least one a moment: 18 s or more.
+    EXPECT_TRUE(std::regex_search(
+        History(), std::regex("完了: 時刻日影図 9 本, 所要時間 0:(00:(1[89]|[2-5][0-9])|0[1-9]:[0-5][0-9])\\s")))
         << History();
     EXPECT_TRUE(BarSaid("時刻日影図: 時刻ごとの日影  2 / 9  残り 約 0:"));
     // Each moment took as long as the first: the time left shrinks step by step.

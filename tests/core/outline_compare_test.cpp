@@ -3,6 +3,8 @@
 // the whole pipeline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -67,6 +69,37 @@ TEST(OutlineIndexedAgainstPlain, FarApartCollinearSegments) {
         input += segments.size();
     }
     EXPECT_GT(pieces, input);
+}
+
+// Hundreds of pieces on a few lines (one level, one slanted, one at the wrap of the direction
+// near pi), overlapping, touching, apart, repeated and as single points, in shuffled order with
+// each piece's copy far later in the list, as a flat drawing's plan and its shadow give them:
+// every piece must find the first later one that joins it, and only those near it along the line.
+TEST(OutlineIndexedAgainstPlain, ManyPiecesOnOneLine) {
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const double angle : {0.0, 0.61, 3.14159265358979 - 2e-6}) {
+        SCOPED_TRACE(angle);
+        const long double c = std::cos(angle), s = std::sin(angle);
+        std::vector<TLineEnt> pieces;
+        for (int k = 0; k < 400; ++k) {
+            const long double t = 40000 * unit(rng);
+            const long double length = k % 9 == 0 ? 0 : 5 + 3000 * unit(rng) * unit(rng);
+            // Across the line by up to a few thousandths: within the collinear tolerance.
+            const long double across = k % 5 == 0 ? 0.004L * (unit(rng) - 0.5) : 0;
+            TLineEnt l;
+            l.st = {1000 + t * c - across * s, -500 + t * s + across * c, 0};
+            l.ed = {1000 + (t + length) * c, -500 + (t + length) * s, 0};
+            pieces.push_back(l);
+        }
+        std::shuffle(pieces.begin(), pieces.end(), rng);
+        std::vector<TLineEnt> input = pieces;
+        for (std::size_t k = 0; k < pieces.size(); k += 2) input.push_back(pieces[k]);  // the copies
+        Twin twin(input);
+        twin.Step("merge", [](auto& w) { w.MergeOverlappingSegments(false); return true; },
+                  [](auto& w) { reference::MergeOverlappingSegments(w, false); return true; });
+        EXPECT_LT(twin.fast().ChainLines.size(), pieces.size() / 2);
+    }
 }
 
 TEST(OutlineIndexedAgainstPlain, CoordinatesBeyondTheIndexTakeThePlainForms) {

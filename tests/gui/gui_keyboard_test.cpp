@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "cad/dxf_io.h"
+#include "cad/scripted_interaction.h"
 #include "tests/gui/gui_fixture.h"
 
 namespace velsorn::gui {
@@ -153,6 +154,57 @@ TEST_F(Keyboard, EscClearsTheCommandLineAndGivesTheFocusToTheDrawing) {
     QTest::keyClicks(w.input(), QStringLiteral("LINE"));
     QTest::keyClick(w.input(), Qt::Key_Escape);
     EXPECT_TRUE(w.input()->text().isEmpty());
+}
+
+}  // namespace
+}  // namespace velsorn::gui
+
+namespace velsorn::gui {
+namespace {
+
+using namespace velsorn::gui::testing;
+
+// The row of sky maps shows "k / N" on the bar while it runs, and Esc (here in the drawing window,
+// which has the focus after the centre was picked) ends it after the map in hand; the bar is
+// empty again afterwards.
+TEST_F(GuiWindows, TheRowOfSkyMapsCountsOnTheBarAndEscStopsIt) {
+    ASSERT_EQ(session->drawing_window->OpenFile(Samples() / "tower_r2018.dxf"), "");
+    session->Show();
+    QApplication::processEvents();
+    session->main_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(session->main_window.get()));
+    session->ui.pump_interval = std::chrono::milliseconds(0);  // every pump is seen
+    auto user = std::make_shared<cad::ScriptedInteraction>();
+    session->cad->SetInteraction(user);
+    user->AnswerSelectLayers({"BUILDING"});
+    Widget<QAbstractButton>("Button2")->click();
+    user->AnswerSelectLayers({"POINTS"});
+    Widget<QAbstractButton>("Button16")->click();
+    Widget<QAbstractButton>("Button9")->click();
+    user->AnswerPoint({0, -60000, 0});
+    QStringList shown;
+    session->ui.after_events = [&, refresh = session->ui.after_events] {
+        refresh();
+        const QString bar = QString::fromStdString(session->form.ProgressBar1.text);
+        // The second map is about to start: the user has seen enough.
+        if (bar.endsWith(QStringLiteral("2 / 4")) && !shown.contains(bar))
+            QTest::keyClick(session->drawing_window->canvas(), Qt::Key_Escape);
+        shown << bar;
+    };
+    const auto maps = [&] {
+        std::size_t n = 0;
+        for (const cad::Entity& e : session->cad->document()->drawing().model_space) {
+            const auto* t = std::get_if<cad::TextGeom>(&e.geom);
+            n += t && t->text.rfind("天空率 = ", 0) == 0;
+        }
+        return n;
+    };
+    Widget<QAbstractButton>("Button18")->click();
+    session->cad->SetInteraction(session->drawing_window->interaction());
+    EXPECT_TRUE(shown.contains(QStringLiteral("天空図一括作図  1 / 4"))) << shown.join('|').toStdString();
+    EXPECT_EQ(maps(), 1u) << "the first map was drawn, the rest not";
+    EXPECT_EQ(session->form.ProgressBar1.position, 0);
+    EXPECT_EQ(session->form.ProgressBar1.text, "");
 }
 
 }  // namespace

@@ -75,32 +75,62 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(EnsureGuiApplication()); }
 };
 
-TEST_F(LabelLayout, CrowdedLabelsAreEnlargedAndEachGetsItsOwnLine) {
+cad::Entity Polyline(std::vector<std::pair<double, double>> points, std::string layer, int color) {
+    cad::Entity e;
+    e.kind = cad::EntityKind::LwPolyline;
+    cad::PolylineGeom g;
+    for (auto [x, y] : points) g.vertices.push_back({{x, y, 0}});
+    e.geom = g;
+    e.layer = std::move(layer);
+    e.color = color;
+    return e;
+}
+
+// Nested lines labelled on one spot (the equal-time durations near the north point), a table
+// beside them and a pair of labels without a line.
+TEST_F(LabelLayout, CrowdedLabelsSlideAShortWayAlongTheirOwnLinesAndNeverOntoATable) {
     cad::Drawing d;
     d.layers = {{"0", 7}, {"LABELS", 3}, {"TABLE", 7}};
-    // Five duration labels on nearly one spot, far smaller than the minimum at this view.
-    for (int k = 0; k < 5; ++k) d.model_space.push_back(Text(std::to_string(k + 2) + ".0Hr", 100 + k, 100 + k, 1, "LABELS"));
+    for (int k = 0; k < 3; ++k) {
+        d.model_space.push_back(Polyline({{0, 100.0 + 6 * k}, {500, 100.0 + 6 * k}}, "LABELS", k + 1));
+        d.model_space.push_back(Text(std::to_string(k + 2) + ".0Hr", 100, 100 + 6 * k, 1, "LABELS", k + 1));
+    }
+    d.model_space.push_back(Text("cell", 126, 106, 1, "TABLE"));
     d.model_space.push_back(Text("lonely", 100, 400, 1, "LABELS"));
-    d.model_space.push_back(Text("cell", 100, 100, 1, "TABLE"));
-    d.model_space.push_back(Line(0, 0, 500, 500, "0"));
+    d.model_space.push_back(Text("a", 300, 300, 1, "LABELS", 7));
+    d.model_space.push_back(Text("b", 300, 300, 1, "LABELS", 7));
     PaintOptions options;
     options.label_layers = {"LABELS"};
     options.min_text_height = 12;
     DrawingPainter painter(options);
     const ViewTransform view = ViewTransform::Fit({0, 0, 500, 500}, QRectF(0, 0, 1000, 1000), 0);  // 2 px a unit
+    PaintOptions table_options;
+    table_options.label_layers = {"TABLE"};
+    const std::vector<PlacedLabel> table = DrawingPainter(table_options).LayoutLabels(d, view);
+    ASSERT_EQ(table.size(), 1u);
 
     const std::vector<PlacedLabel> labels = painter.LayoutLabels(d, view);
     ASSERT_EQ(labels.size(), 6u) << "the table's text is no label";
     for (const PlacedLabel& l : labels) EXPECT_NEAR(l.height, 12, 0.01);
-    for (std::size_t i = 0; i < labels.size(); ++i)
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_LT(OverlapArea(labels[i].box, table[0].box), 1e-6) << i << " lies on the table";
         for (std::size_t j = i + 1; j < labels.size(); ++j)
             EXPECT_LT(OverlapArea(labels[i].box, labels[j].box), 1e-6) << i << " and " << j;
-    EXPECT_EQ(labels[0].shift, QPointF(0, 0)) << "the first keeps its place";
-    EXPECT_EQ(labels[5].shift, QPointF(0, 0)) << "a label with room keeps its place";
-    for (int k = 1; k < 5; ++k) {
-        EXPECT_NEAR(labels[k].shift.x(), 0, 1e-9) << "moved across its baseline only";
-        EXPECT_LT(std::abs(labels[k].shift.y()), 12 * 1.35 * 2 * 3) << "on a line near its own";
     }
+    EXPECT_EQ(labels[0].shift, QPointF(0, 0)) << "the first keeps its place";
+    EXPECT_LT(labels[1].shift.x(), 0) << "the table stands on its right";
+    EXPECT_NEAR(labels[1].shift.y(), 0, 1e-6) << "along its own (level) line only";
+    EXPECT_LE(std::abs(labels[1].shift.x()), 6 * 12 + 1e-6) << "a short way";
+    EXPECT_EQ(labels[2].shift, QPointF(0, 0)) << "free once the middle one moved";
+    EXPECT_EQ(labels[3].shift, QPointF(0, 0)) << "a label with room keeps its place";
+    EXPECT_NE(labels[5].shift, QPointF(0, 0));
+    EXPECT_NEAR(labels[5].shift.y(), 0, 1e-9) << "without a line, along its baseline";
+
+    // A label with no free place within reach stays where it was rather than wander off.
+    d.model_space.push_back(Text("2.0Hr", 100, 100, 1, "LABELS", 1));
+    for (int k = 0; k < 6; ++k) d.model_space.push_back(Text("cell", 64 + 12 * k, 100, 1, "TABLE"));
+    const std::vector<PlacedLabel> crowded = painter.LayoutLabels(d, view);
+    EXPECT_EQ(crowded.back().shift, QPointF(0, 0));
 
     // Without label layers nothing is enlarged or moved.
     EXPECT_TRUE(DrawingPainter().LayoutLabels(d, view).empty());
@@ -145,6 +175,54 @@ TEST_F(SheetPicture, PanelCarriesTheConditionsTheLegendAndNorth) {
     const std::string text = bytes.str();
     for (const char* expected : {"site.dxf", "35°30′0″", "75°", "夏至", "1.5 m", "9 ～ 15 時", "10秒", "凡例", ">N<"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
+}
+
+// The point table: rows drawn 1, 2, 3, 4 close together stay in that order at their places,
+// whatever the labels do; only the lines' layers are label layers.
+TEST_F(SheetPicture, PointTableRowsNeverMove) {
+    TForm1& form = Start();
+    const PictureSheet sheet = SheetOfForm(form, "t.dxf");
+    const std::string table_layer = form.Edit32.text;
+    EXPECT_EQ(std::count(sheet.label_layers.begin(), sheet.label_layers.end(), table_layer), 0);
+    cad::Drawing d;
+    d.layers = {{"0", 7}, {table_layer, 7}, {sheet.label_layers.front(), 7}};
+    for (int row = 1; row <= 4; ++row) d.model_space.push_back(Text(std::to_string(row), 0, -0.8 * row, 1, table_layer));
+    d.model_space.push_back(Text("10:00", 0, -1.6, 1, sheet.label_layers.front()));
+    PaintOptions options;
+    options.label_layers = sheet.label_layers;
+    options.min_text_height = 12;
+    const ViewTransform view = ViewTransform::Fit({0, -5, 50, 0}, QRectF(0, 0, 500, 50), 0);
+    const std::vector<PlacedLabel> labels = DrawingPainter(options).LayoutLabels(d, view);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].visit, 4u) << "only the line's label is laid out";
+}
+
+// A sheet's PNG has its paper's size at its resolution: A3 at 200 dpi unless told, A4 at 300 dpi
+// when asked; labels keep their 2 mm on that paper.
+TEST_F(SheetPicture, PngHasThePapersSizeAtTheSheetsResolution) {
+    TForm1& f = Start();
+    cad::Drawing d;
+    d.layers = {{"0", 7}, {"SORN_JIKOKU", 7}};
+    d.model_space = {Line(0, 0, 1000, 0, "SORN_JIKOKU"), Line(0, 0, 0, 500, "SORN_JIKOKU")};
+    struct Case {
+        const char* paper;
+        int dpi;
+        int long_side;
+    };
+    for (const Case c : {Case{"A3", 200, 3307}, Case{"A4", 300, 3508}, Case{"A4", 100, 1169}}) {
+        PictureSheet sheet = SheetOfForm(f, "paper.dxf");
+        sheet.paper = c.paper;
+        sheet.dpi = c.dpi;
+        const std::filesystem::path png = root / "paper.png";
+        ASSERT_FALSE(ExportPicture(d, png.string(), {}, nullptr, &sheet));
+        const QImage image(QString::fromStdString(png.string()));
+        EXPECT_EQ(std::max(image.width(), image.height()), c.long_side) << c.paper << " " << c.dpi;
+    }
+    EXPECT_EQ(PictureSheet{}.paper, "A3");
+    EXPECT_EQ(PictureSheet{}.dpi, 200);
+    EXPECT_EQ(CheckPictureSize("A4", 300), "");
+    EXPECT_NE(CheckPictureSize("B5", 300), "");
+    EXPECT_NE(CheckPictureSize("A3", 5000), "");
 }
 
 std::string SvgText(const cad::Drawing& d, const PictureSheet& sheet, const std::filesystem::path& file) {

@@ -1,8 +1,11 @@
 // The shadow at one moment and the hourly diagram drawn into the embedded CAD.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "cad/embedded_cad.h"
 #include "core/building_model.h"
@@ -272,6 +275,39 @@ TEST_F(HourlyDiagram, AnimationLeavesNothingBehind) {
     EXPECT_EQ(waited, 18 * 500);
     EXPECT_TRUE(Of(cad::EntityKind::LwPolyline).empty());
     EXPECT_TRUE(Of(cad::EntityKind::Text).empty());
+}
+
+// The moments are traced side by side: on one CPU or on several the drawing is the same, entity
+// for entity and in the same order.
+TEST_F(HourlyDiagram, OneCpuOrSeveralDrawTheSame) {
+    EntityLists lists;
+    AddBox(lists, "A", 0, 0, 10000, 10000, 10000);
+    AddBox(lists, "B", 14000, 2000, 30000, 9000, 25000);
+    AddBox(lists, "C", 60000, 0, 70000, 30000, 6000);
+    const std::vector<TLineEnt> edges = Model(lists);
+    const auto drawing = [this] {
+        std::vector<std::variant<cad::PolylineGeom, cad::TextGeom>> out;
+        for (const cad::Entity& e : app.document()->drawing().model_space) {
+            if (e.kind == cad::EntityKind::LwPolyline) out.emplace_back(std::get<cad::PolylineGeom>(e.geom));
+            if (e.kind == cad::EntityKind::Text) out.emplace_back(std::get<cad::TextGeom>(e.geom));
+        }
+        return out;
+    };
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &before)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int alone = Run(edges, 8, 16, 0.5);
+    sched_setaffinity(0, sizeof before, &before);
+    const auto single = drawing();
+    app.NewDrawing();
+    EXPECT_EQ(Run(edges, 8, 16, 0.5), alone);
+    EXPECT_GT(alone, 17);
+    EXPECT_TRUE(drawing() == single);
 }
 
 TEST_F(HourlyDiagram, TwoMassesGiveTwoOutlinesAndLabelsPerMoment) {

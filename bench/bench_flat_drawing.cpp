@@ -1,0 +1,117 @@
+// The hourly diagram of a flat drawing: lines and closed polylines without height, all selected as
+// the building, in the mix of a plan drawn at a small scale (many pieces on one line, dense
+// overlaps). The whole command in process as "velsorn hourly" runs it, and one moment up to its
+// first trace phase by phase. The drawing is written per size into the temporary folder.
+//
+//   bench_flat_drawing --benchmark_filter='MergeAndSplit/330882'
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli/commands.h"
+#include "app/script/session.h"
+#include "bench/shadow_phases.h"
+#include "sun/sun.h"
+
+namespace velsorn {
+namespace {
+
+// `count` entities: four lines to three closed four-vertex polylines, on a lattice of positions
+// 3.137 x 2.719 apart (997 x 991 of them), as a plan full of short walls and openings gives.
+std::string FlatDrawing(int count) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("velsorn_bench_flat_" + std::to_string(count) + "_" + std::to_string(::getpid()) + ".dxf");
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return {};
+    std::fputs("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n", f);
+    unsigned handle = 0x100;
+    for (int n = 0; n < count; ++n) {
+        const double x = 1000.0 + (n % 997) * 3.137, y = 2000.0 + (n % 991) * 2.719;
+        if (n % 7 < 4) {
+            std::fprintf(f, "0\nLINE\n5\n%X\n100\nAcDbEntity\n8\nPLAN\n100\nAcDbLine\n10\n%.6f\n20\n%.6f\n30\n0.0\n"
+                            "11\n%.6f\n21\n%.6f\n31\n0.0\n", handle++, x, y, x + 12.5, y - 3.25);
+        } else {
+            std::fprintf(f, "0\nLWPOLYLINE\n5\n%X\n100\nAcDbEntity\n8\nPLAN\n100\nAcDbPolyline\n90\n4\n70\n1\n43\n0.0\n",
+                         handle++);
+            for (int k = 0; k < 4; ++k)
+                std::fprintf(f, "10\n%.6f\n20\n%.6f\n", x + (k == 1 || k == 2) * 8.125, y + (k >= 2) * 6.5);
+        }
+    }
+    std::fputs("0\nENDSEC\n0\nEOF\n", f);
+    std::fclose(f);
+    return path.string();
+}
+
+void BM_FlatDrawingHourly(benchmark::State& state) {
+    const std::string drawing = FlatDrawing(static_cast<int>(state.range(0)));
+    std::ostringstream out, err;
+    CommandContext context;
+    context.paths = AppPaths::ForThisProcess(nullptr);
+    context.out = &out;
+    context.err = &err;
+    const std::string result = drawing + ".out.dxf";
+    const std::vector<std::string> args = {"hourly", drawing, "-o", result};
+    for (auto _ : state) {
+        out.str("");
+        if (RunCommand(args, context) != 0) {
+            state.SkipWithError(("velsorn hourly failed: " + err.str()).c_str());
+            break;
+        }
+    }
+    std::filesystem::remove(result);
+    std::filesystem::remove(drawing);
+}
+BENCHMARK(BM_FlatDrawingHourly)->Arg(20000)->Arg(80000)->Arg(330882)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The 12:00 moment up to its first trace: casting, merging, splitting, duplicates and the loose
+// ends, each phase timed.
+void BM_FlatDrawingMergeAndSplit(benchmark::State& state) {
+    const std::string drawing = FlatDrawing(static_cast<int>(state.range(0)));
+    std::ostringstream sink;
+    Session s(sink, AppPaths::ForThisProcess(nullptr));
+    if (!s.Open(drawing).empty()) {
+        state.SkipWithError("the drawing could not be opened");
+        return;
+    }
+    s.interaction->AnswerSelectAll();
+    s.form.Button2Click();
+    std::filesystem::remove(drawing);
+    const SiteConditions site = s.form.Conditions(ReadSiteParameters(s.form.ReadSiteInputs()));
+    SunValues sun;
+    PrepareSun(site, sun);
+    const auto h = static_cast<long double>(site.plane_height);
+    bench::ShadowPhases p;
+    std::size_t pieces = 0;
+    for (auto _ : state) {
+        OutlineWorkspace ws;
+        std::atomic<bool> active{true};
+        bench::Timed(p.cast, [&] { BuildShadowSegments(ws, s.form.BuildingEdges, sun, 12.0, h, active, SilentFeedback()); });
+        bench::Timed(p.merge, [&] {
+            ws.DropCoveredSegments();
+            ws.MergeOverlappingSegments(false);
+            ws.ComputeChainSpan();
+            ws.ChainSpan *= 1000;
+        });
+        bench::Timed(p.split, [&] { ws.SplitAtIntersections(); });
+        bench::Timed(p.duplicates, [&] { ws.RemoveDuplicateSegments(); });
+        bench::Timed(p.dangling, [&] { ws.RemoveDanglingSegmentsRepeatedly(0); });
+        pieces = ws.SplitLines.size();
+    }
+    for (auto [name, seconds] : {std::pair{"cast_s", p.cast}, {"merge_s", p.merge}, {"split_s", p.split},
+                                 {"dup_s", p.duplicates}, {"dangling_s", p.dangling}})
+        state.counters[name] = seconds;
+    state.counters["edges"] = static_cast<double>(s.form.BuildingEdges.size());
+    state.counters["pieces"] = static_cast<double>(pieces);
+}
+BENCHMARK(BM_FlatDrawingMergeAndSplit)->Arg(20000)->Arg(80000)->Arg(330882)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace velsorn
+
+BENCHMARK_MAIN();
