@@ -161,7 +161,7 @@ TEST_F(SheetPicture, PanelCarriesTheConditionsTheLegendAndNorth) {
     d.model_space = {Line(0, 0, 100, 0, "SORN_TOUJI", 2), Text("2.5Hr", 0, 0, 5, "SORN_TOUJI", 2),
                      Line(0, 10, 100, 10, "SORN_TOUJI", 4), Text("5.0Hr", 0, 10, 5, "SORN_TOUJI", 4),
                      Text("3.0Hr", 0, 20, 5, "SORN_TOUJI", 4), Line(0, 50, 100, 80, "SORN_JIKOKU")};
-    const std::vector<LegendRow> legend = LegendRows(d, sheet, Qt::white);
+    const std::vector<LegendRow> legend = LegendRows(d, sheet, Qt::white, 1000);
     ASSERT_EQ(legend.size(), 3u);
     EXPECT_EQ(legend[0].text, "時刻日影図");
     EXPECT_EQ(legend[1].text, "等時間日影図  2.5Hr");
