@@ -33,8 +33,10 @@ build() {
 }
 
 # libFuzzer harnesses of tests/fuzz under the address and undefined-behaviour sanitizers, each for
-# SECONDS (60) in turn, seeded with the sample drawings, the settings files and the e2e scripts;
-# finds are kept in build-fuzz/corpus and crashes as build-fuzz/crash-* files.
+# SECONDS (60), several at once when the machine has the cores (VELSORN_FUZZ_JOBS sets how many);
+# seeded with the sample drawings, the settings files, the e2e scripts and the corpus kept in
+# tests/fuzz/corpus, which each run merges its finds into (-merge=1 keeps it to the inputs that
+# add coverage). Logs are build-fuzz/fuzz_TARGET.log, crashes build-fuzz/crash-* files.
 fuzz() {
   local seconds="${1:-60}"
   local clang=/usr/bin/clang++-14
@@ -47,7 +49,7 @@ fuzz() {
   cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
   local samples="${VELSORN_SAMPLES:-../shared/samples}"
   [ -d "$samples" ] || samples=../../shared/samples
-  local seeds=build-fuzz/seeds
+  local seeds=build-fuzz/seeds kept=tests/fuzz/corpus
   mkdir -p "$seeds"/{cad_dxf,exchange_reader,settings,script}
   cp "$samples"/*.dxf "$seeds/cad_dxf/" 2>/dev/null || true
   cp "$samples"/*.dxf "$seeds/exchange_reader/" 2>/dev/null || true
@@ -55,11 +57,28 @@ fuzz() {
   printf '[Form]\nLeft=10\nTop=20\n[Common]\nido1=35\nido2=41\nkisetsu=1\n[Layer]\nJikoku=SORN_JIKOKU\n' \
     >"$seeds/settings/velsorn.ini"
   printf '東京都,35°41′\n大阪府,34°41′\n' >"$seeds/settings/cities.txt"
+  local jobs="${VELSORN_FUZZ_JOBS:-$(( $(nproc) / 2 ))}"
+  [ "$jobs" -ge 1 ] || jobs=1
+  echo "== ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
+  local running=0
   for t in "${targets[@]}"; do
-    mkdir -p "build-fuzz/corpus/$t"
-    echo "== fuzz_$t for ${seconds}s"
+    mkdir -p "build-fuzz/corpus/$t" "$kept/$t"
     (cd build-fuzz && "./tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
-      -print_final_stats=1 "corpus/$t" "seeds/$t" 2>&1 | tee "fuzz_$t.log" | grep -E "^(Done|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)" || true)
+      -print_final_stats=1 "corpus/$t" "../$kept/$t" "seeds/$t" >"fuzz_$t.log" 2>&1) &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
+  done
+  wait || true
+  for t in "${targets[@]}"; do
+    echo "== fuzz_$t"
+    grep -E "^(Done|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)" "build-fuzz/fuzz_$t.log" || true
+    # The kept corpus becomes the smallest set of what it held and this run found with the same coverage.
+    rm -rf "build-fuzz/merged/$t" && mkdir -p "build-fuzz/merged/$t"
+    if (cd build-fuzz && "./tests/fuzz/fuzz_$t" -merge=1 -timeout=20 -rss_limit_mb=2560 "merged/$t" "../$kept/$t" \
+        "corpus/$t" >"merge_$t.log" 2>&1); then
+      rm -rf "${kept:?}/$t" && mv "build-fuzz/merged/$t" "$kept/$t"
+      echo "kept corpus: $(find "$kept/$t" -type f | wc -l) inputs"
+    fi
   done
 }
 

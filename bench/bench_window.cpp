@@ -23,7 +23,8 @@ constexpr const char* kUsage =
     "Runs the equal-time diagram (Button6) or the wall diagrams on the line HANDLE (Button5) of\n"
     "the layer BUILDING in the window, on the offscreen platform unless QT_QPA_PLATFORM says\n"
     "otherwise, and prints the seconds of the click and the entities drawn. --stop-after clicks the\n"
-    "stop button (Button7) MS milliseconds into the run and prints how long the run took to end.\n";
+    "stop button (Button7) MS milliseconds into the run and prints how long the run took to end.\n"
+    "Without a job (as ./run.sh bench runs it) it times the equal-time diagram of lshape_r12.dxf.\n";
 
 int StepIndex(const std::string& step) {
     if (step == "10") return 0;
@@ -34,7 +35,11 @@ int StepIndex(const std::string& step) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--benchmark", 0) != 0) args.push_back(argv[i]);
+    // Run with the other benchmarks (no job named): the equal-time diagram of the L-shaped sample.
+    if (args.empty()) args = {"equal-time", std::string(VELSORN_SAMPLES_DIR) + "/lshape_r12.dxf"};
     if (args.size() < 2) {
         std::fputs(kUsage, stderr);
         return 2;

@@ -842,14 +842,27 @@ private:
         return true;
     }
 
+    // The groups of an entity kept as read are written back as they are: numbers among them are
+    // checked as the interpreted ones are, or "nan" would reach every reader of the saved file.
+    void CheckRawNumber(const Pair& g) {
+        const int c = g.code;
+        const bool real = (c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 160 && c <= 169) ||
+                          (c >= 210 && c <= 239) || (c >= 460 && c <= 469) || (c >= 1010 && c <= 1059);
+        const bool integer = (c >= 60 && c <= 99) || (c >= 170 && c <= 179) || (c >= 270 && c <= 299) ||
+                             (c >= 370 && c <= 389) || (c >= 400 && c <= 409) || (c >= 420 && c <= 459) ||
+                             (c >= 1060 && c <= 1071);
+        if (real) (void)Coord(g);
+        else if (integer) (void)Int(g);
+    }
+
     Entity MakeOther(const std::string& type, const std::vector<const Pair*>& groups,
                      const std::vector<std::pair<std::string, std::vector<const Pair*>>>& subs) {
         OtherGeom o;
         o.dxf_type = type;
-        for (const Pair* g : groups) o.groups.emplace_back(g->code, g->value);
+        for (const Pair* g : groups) CheckRawNumber(*g), o.groups.emplace_back(g->code, g->value);
         for (const auto& [subType, subGroups] : subs) {
             o.groups.emplace_back(0, subType);
-            for (const Pair* g : subGroups) o.groups.emplace_back(g->code, g->value);
+            for (const Pair* g : subGroups) CheckRawNumber(*g), o.groups.emplace_back(g->code, g->value);
         }
         ++report_.kept_unmodelled[type];
         Entity e;

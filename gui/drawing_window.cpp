@@ -367,7 +367,8 @@ bool DrawingWindow::SaveWithDialog() {
 }
 
 std::string DrawingWindow::ExportFile(const std::filesystem::path& file) {
-    const cad::Drawing* d = drawing();
+    // The picture shows what the window shows: layers hidden in its list stay out.
+    const cad::Drawing* d = PaintedDrawing();
     if (!d) return "開いている図面がありません";
     std::vector<std::string> notes;
     const std::optional<PictureSheet> sheet = picture_sheet ? std::optional(picture_sheet()) : std::nullopt;

@@ -140,9 +140,12 @@ void MainWindow::Build() {
 
     for (const auto& [name, ref] : form_.Controls()) AddControl(name, ref);
 
-    // The information group of the last tab.
+    // The information group of the tab "設定２", where it stood before tabs were added after it.
     if (!pages_.empty()) {
-        auto* info = qobject_cast<QGroupBox*>(Container(static_cast<int>(pages_.size()) - 1, "情報"));
+        int settings = static_cast<int>(pages_.size()) - 1;
+        for (std::size_t i = 0; i < form_.PageControl1.pages.size(); ++i)
+            if (form_.PageControl1.pages[i].name == "TabSheet7") settings = static_cast<int>(i);
+        auto* info = qobject_cast<QGroupBox*>(Container(settings, "情報"));
         auto* row = new QWidget;
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);

@@ -26,7 +26,6 @@ constexpr double kMmPerInch = 25.4;
 constexpr int kSvgDpi = 96;  // the CSS pixel, so viewers show the SVG at its pixel size
 constexpr int kMinLongSide = 16;
 constexpr int kMaxLongSide = 32767;  // QImage and most viewers stop here
-constexpr double kSheetLongMm = 420;  // a PNG or SVG is read as an A3 sheet
 
 enum class Format { Png, Svg, Pdf };
 
@@ -81,7 +80,7 @@ PictureLayout LayoutPicture(const Bounds2& extents, const PictureOptions& option
                             std::size_t legend_rows) {
     const double L = options.long_side_px;
     const double m = std::min(options.margin_px, L / 4);
-    const double mm = L / kSheetLongMm;
+    const double mm = L / options.page_long_mm;
     const double panel = sheet ? std::min(kSheetPanelWidthMm * mm, L / 3) : 0;
     double w = extents.Empty() ? 1 : extents.max_x - extents.min_x;
     double h = extents.Empty() ? 1 : extents.max_y - extents.min_y;
@@ -102,11 +101,22 @@ PictureLayout LayoutPicture(const Bounds2& extents, const PictureOptions& option
 }
 
 std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std::string& path,
-                                         const PictureOptions& options,
+                                         const PictureOptions& given,
                                          std::vector<std::string>* notes, const PictureSheet* sheet) {
     std::optional<Format> format = FormatOf(path);
     if (!format) {
         return "unknown picture format for \"" + path + "\": use a .png, .svg or .pdf file name";
+    }
+    PictureOptions options = given;
+    if (sheet) {
+        // A sheet is printed on its paper: a PNG or SVG gets the paper's size at its resolution,
+        // a PDF the paper's page.
+        double long_mm = 0, short_mm = 0;
+        if (PaperSize(sheet->paper, long_mm, short_mm)) {
+            options.page_long_mm = long_mm;
+            options.page_short_mm = short_mm;
+            if (sheet->dpi > 0) options.long_side_px = static_cast<int>(std::lround(long_mm * sheet->dpi / kMmPerInch));
+        }
     }
     if (options.long_side_px < kMinLongSide || options.long_side_px > kMaxLongSide) {
         return "picture size " + std::to_string(options.long_side_px) + " px is out of range (" +
@@ -136,7 +146,7 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
     SheetPanel panel;
     if (sheet) {
         panel.sheet = sheet;
-        panel.legend = LegendRows(drawing, *sheet, paint.background);
+        panel.legend = LegendRows(drawing, *sheet, paint.background, paint.max_entities);
         paint.label_layers = sheet->label_layers;
     }
 
@@ -172,7 +182,7 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
     }
 
     paint.line_width = options.line_width_px;
-    paint.min_text_height = options.min_label_mm * options.long_side_px / kSheetLongMm;
+    paint.min_text_height = options.min_label_mm * options.long_side_px / options.page_long_mm;
     DrawingPainter drawer(paint);
     PictureLayout layout = LayoutPicture(DrawingExtents(drawing, drawer.Measure()), options, sheet, panel.legend.size());
     panel.rect = layout.panel;

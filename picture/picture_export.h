@@ -29,7 +29,8 @@ struct PictureOptions {
     double margin_mm = 10;
     int pdf_resolution_dpi = 600;
     // With a sheet: the smallest capital height of a label, in millimetres of the printed sheet
-    // (a PNG or SVG counts its longer side as the A3 sheet's).
+    // (a PNG or SVG counts its longer side as the page's longer side). A sheet sets the page to
+    // its paper and, for a PNG or SVG, the longer side to the paper at the sheet's resolution.
     double min_label_mm = 2.0;
     std::uint64_t max_entities = PaintOptions{}.max_entities;
 };

@@ -1,6 +1,7 @@
 // Option parsing, selection queueing, opening and writing out of the one-shot commands.
 #include "app/cli/command_context.h"
 
+#include <cmath>
 #include <ostream>
 #include <sstream>
 
@@ -109,8 +110,20 @@ std::string OpenDrawingFor(const std::string& command, const Options& o, Session
     return s.Open(o.positional[0]);
 }
 
+std::string ApplyPictureOptions(const Options& o, Session& s) {
+    if (const auto p = o.values.find("--paper"); p != o.values.end()) s.paper = p->second;
+    if (const auto d = o.values.find("--dpi"); d != o.values.end()) {
+        double dpi = 0;
+        if (!ParseNumber(d->second, dpi) || dpi != std::floor(dpi) || dpi < 1 || dpi > 100000)
+            return "--dpi needs a whole number, not \"" + d->second + "\"";
+        s.dpi = static_cast<int>(dpi);
+    }
+    return CheckPictureSize(s.paper, s.dpi);
+}
+
 int WriteResult(const Options& o, Session& s, const CommandContext& c) {
     const std::string& out = o.values.at("-o");
+    if (std::string e = ApplyPictureOptions(o, s); !e.empty()) return Fail(c, e, 2);
     if (std::string e = s.Save(out); !e.empty()) return Fail(c, e);
     *c.out << "wrote " << out << '\n';
     if (const auto p = o.values.find("--picture"); p != o.values.end()) {

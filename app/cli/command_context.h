@@ -49,6 +49,8 @@ std::string AcquireBuilding(Session& s);
 // or the failure (status 2 for a usage error).
 std::string OpenDrawingFor(const std::string& command, const Options& o, Session& s, int& status);
 // Writes the drawing to -o and, when asked, the picture to --picture; returns the exit status.
+// The picture's paper (--paper) and resolution (--dpi) for the session's exports; why not.
+std::string ApplyPictureOptions(const Options& o, Session& s);
 int WriteResult(const Options& o, Session& s, const CommandContext& c);
 // Names the failure on the error stream and returns the status.
 int Fail(const CommandContext& c, const std::string& text, int status = 1);

@@ -49,6 +49,7 @@ int RunDiagramCommand(const std::string& command, const Options& o, const Comman
         return Fail(c, "nothing was drawn");
     }
 
+    if (std::string e = ApplyPictureOptions(o, s); !e.empty()) return Fail(c, e, 2);
     if (std::string e = s.Save(out_it->second); !e.empty()) return Fail(c, e);
     *c.out << "wrote " << out_it->second << '\n';
     if (const auto p = o.values.find("--picture"); p != o.values.end()) {

@@ -13,7 +13,8 @@ const char* const kSiteOptions =
     "  --plane M  measurement plane height in metres (4)\n"
     "  --text-height N  label height in drawing units (300)\n"
     "  --settings FILE.ini  read the settings from a file; the options given override it\n"
-    "  --picture OUT.png|.svg|.pdf  also write a picture of the result\n";
+    "  --picture OUT.png|.svg|.pdf  also write a picture of the result\n"
+    "  --paper A3|A4  the picture's paper (A3)   --dpi N  a PNG's resolution on that paper (200)\n";
 
 // Puts the site options into the window's controls, as the user would type them.
 std::string ApplySiteOptions(const Options& o, TForm1& f, const std::vector<std::string>& allowed) {
@@ -56,6 +57,7 @@ std::string ApplySiteOptions(const Options& o, TForm1& f, const std::vector<std:
 
 const std::vector<std::string> kSiteOptionNames = {"-o",      "--picture", "--select",   "--lat",
                                                    "--north", "--season",  "--start",    "--end",
-                                                   "--interval", "--plane", "--text-height", "--settings"};
+                                                   "--interval", "--plane", "--text-height", "--settings",
+                                                   "--paper", "--dpi"};
 
 }  // namespace velsorn

@@ -214,7 +214,28 @@ std::string RunScriptLine(const std::string& raw, Session& s) {
         return "";
     }
     if (cmd == "save") return rest.empty() ? "save needs a file" : s.Save(rest);
-    if (cmd == "export") return rest.empty() ? "export needs a file" : s.Export(rest);
+    if (cmd == "export") {
+        // Paper and resolution may follow the file: export sheet.png A4 300dpi.
+        std::string file = rest;
+        for (;;) {
+            const std::size_t blank = file.find_last_of(' ');
+            if (blank == std::string::npos) break;
+            const std::string last = file.substr(blank + 1);
+            double l = 0, sh = 0;
+            if (PaperSize(last, l, sh)) {
+                s.paper = last;
+            } else if (last.size() > 3 && last.compare(last.size() - 3, 3, "dpi") == 0 &&
+                       last.find_first_not_of("0123456789") == last.size() - 3) {
+                // Too many digits for any resolution: kept out of range for the export to refuse.
+                const std::string digits = last.substr(0, last.size() - 3);
+                s.dpi = digits.size() > 6 ? 1000000 : std::stoi(digits);
+            } else {
+                break;
+            }
+            file = file.substr(0, blank);
+        }
+        return file.empty() ? "export needs a file" : s.Export(file);
+    }
     if (cmd == "undo") {
         if (!rest.empty()) return "undo takes nothing after it";
         s.cad->document()->Undo();

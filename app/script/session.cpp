@@ -88,7 +88,11 @@ void Session::Tell(const std::filesystem::path& file, const std::vector<std::str
 std::string Session::Export(const std::filesystem::path& file) {
     if (!export_picture) return "pictures are not available in this program: " + file.string();
     std::vector<std::string> notes;
-    const auto error = export_picture(drawing(), SheetOfDrawing(drawing(), form, cad->document()->name()), file.string(), notes);
+    if (std::string bad = CheckPictureSize(paper, dpi); !bad.empty()) return bad;
+    PictureSheet sheet = SheetOfDrawing(drawing(), form, cad->document()->name());
+    sheet.paper = paper;
+    sheet.dpi = dpi;
+    const auto error = export_picture(drawing(), sheet, file.string(), notes);
     if (note)
         for (const std::string& line : notes) note(line);
     return error ? *error : "";

@@ -56,6 +56,9 @@ public:
     std::shared_ptr<cad::CadApplication> cad;
     TForm1 form;
     PictureExporter export_picture;
+    // The paper and resolution of the pictures this session exports.
+    std::string paper = "A3";
+    int dpi = 200;
     NoteSink note;
     // Whether Close writes the settings file back (one-shot commands only read it).
     bool save_settings = true;

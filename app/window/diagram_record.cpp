@@ -37,7 +37,7 @@ DiagramRecord RecordOfForm(const TForm1& f, DiagramKind kind) {
     r.rows.push_back({"時刻", f.Edit2.text + " ～ " + f.Edit7.text + " 時"});
     if (kind == DiagramKind::Hourly || kind == DiagramKind::Wall) r.rows.push_back({"時刻図の間隔", f.Edit11.text + " 時間"});
     if (kind == DiagramKind::EqualTime) r.rows.push_back({"等時間の評価", Item(f.RadioGroup5) + "ごと"});
-    if (kind == DiagramKind::Wall) r.rows.push_back({"壁面等時間の評価", Item(f.RadioGroup6) + "ごと"});
+    if (kind == DiagramKind::Wall) r.rows.push_back({"壁面等時間", Item(f.RadioGroup6) + "ごと"});
     if (kind == DiagramKind::Points) r.rows.push_back({"特定点の評価", Item(f.RadioGroup3) + "ごと"});
     double north = 0;
     if (ParseNumber(f.Edit12.text, north)) r.north_deg = north;

@@ -82,6 +82,26 @@ void AddShadowCheck(const TForm1& f, PictureSheet& sheet) {
 
 }  // namespace
 
+bool PaperSize(const std::string& name, double& long_mm, double& short_mm) {
+    if (name == "A3" || name == "a3") {
+        long_mm = 420, short_mm = 297;
+        return true;
+    }
+    if (name == "A4" || name == "a4") {
+        long_mm = 297, short_mm = 210;
+        return true;
+    }
+    return false;
+}
+
+std::string CheckPictureSize(const std::string& paper, int dpi) {
+    double l = 0, s = 0;
+    if (!PaperSize(paper, l, s)) return "paper must be A3 or A4, not \"" + paper + "\"";
+    // Beyond 600 dpi an A3 picture passes the size that images and viewers handle.
+    if (dpi < 50 || dpi > 600) return "resolution must be 50 to 600 dpi, not " + std::to_string(dpi);
+    return "";
+}
+
 PictureSheet SheetOfForm(const TForm1& f, const std::string& drawing_name) {
     const SiteInputs in = f.ReadSiteInputs();
     PictureSheet sheet = SheetHead(f, in, drawing_name);

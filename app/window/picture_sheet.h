@@ -33,7 +33,16 @@ struct PictureSheet {
     // Texts on these layers are labels of lines: kept legible at the printed size and moved
     // apart when they would print on top of each other. Other texts (tables) stay as drawn.
     std::vector<std::string> label_layers;
+    // The paper the sheet is printed on ("A3" or "A4") and the resolution of a PNG, in dots per
+    // inch of that paper: the default makes tables readable at 100 %.
+    std::string paper = "A3";
+    int dpi = 200;
 };
+
+// Paper sizes the sheets are made for, longer side first, in millimetres; false for another name.
+bool PaperSize(const std::string& name, double& long_mm, double& short_mm);
+// Why a paper name or a resolution cannot be used; empty when they can.
+std::string CheckPictureSize(const std::string& paper, int dpi);
 
 // The sheet of the window's current conditions for a drawing of the given name.
 PictureSheet SheetOfForm(const TForm1& form, const std::string& drawing_name);

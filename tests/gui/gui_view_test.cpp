@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <fstream>
+#include <sstream>
 
 #include "cad/scripted_interaction.h"
 #include "tests/gui/gui_fixture.h"
@@ -90,6 +92,13 @@ TEST_F(DrawingView, TheLayerListHidesLayersInThisViewOnly) {
     const auto& layers = session->cad->document()->drawing().layers;
     for (const cad::Layer& l : layers) EXPECT_GE(l.color, 0) << l.name << ": the drawing's own layer is untouched";
     EXPECT_EQ(window().Modified(), modified);
+    // An exported picture leaves the hidden layer out too.
+    const fs::path hidden = fs::temp_directory_path() / "velsorn-hidden-layer.svg";
+    ASSERT_EQ(window().ExportFile(hidden), "");
+    std::stringstream svg;
+    svg << std::ifstream(hidden).rdbuf();
+    fs::remove(hidden);
+    EXPECT_EQ(svg.str().find("10:00"), std::string::npos) << "no time label of the hidden diagram";
 
     QTest::keyClick(list, Qt::Key_Space);
     EXPECT_TRUE(window().LayerShown("SORN_JIKOKU"));

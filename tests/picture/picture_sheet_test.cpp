@@ -161,7 +161,7 @@ TEST_F(SheetPicture, PanelCarriesTheConditionsTheLegendAndNorth) {
     d.model_space = {Line(0, 0, 100, 0, "SORN_TOUJI", 2), Text("2.5Hr", 0, 0, 5, "SORN_TOUJI", 2),
                      Line(0, 10, 100, 10, "SORN_TOUJI", 4), Text("5.0Hr", 0, 10, 5, "SORN_TOUJI", 4),
                      Text("3.0Hr", 0, 20, 5, "SORN_TOUJI", 4), Line(0, 50, 100, 80, "SORN_JIKOKU")};
-    const std::vector<LegendRow> legend = LegendRows(d, sheet, Qt::white);
+    const std::vector<LegendRow> legend = LegendRows(d, sheet, Qt::white, 1000);
     ASSERT_EQ(legend.size(), 3u);
     EXPECT_EQ(legend[0].text, "時刻日影図");
     EXPECT_EQ(legend[1].text, "等時間日影図  2.5Hr");
@@ -195,6 +195,34 @@ TEST_F(SheetPicture, PointTableRowsNeverMove) {
     const std::vector<PlacedLabel> labels = DrawingPainter(options).LayoutLabels(d, view);
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0].visit, 4u) << "only the line's label is laid out";
+}
+
+// A sheet's PNG has its paper's size at its resolution: A3 at 200 dpi unless told, A4 at 300 dpi
+// when asked; labels keep their 2 mm on that paper.
+TEST_F(SheetPicture, PngHasThePapersSizeAtTheSheetsResolution) {
+    TForm1& f = Start();
+    cad::Drawing d;
+    d.layers = {{"0", 7}, {"SORN_JIKOKU", 7}};
+    d.model_space = {Line(0, 0, 1000, 0, "SORN_JIKOKU"), Line(0, 0, 0, 500, "SORN_JIKOKU")};
+    struct Case {
+        const char* paper;
+        int dpi;
+        int long_side;
+    };
+    for (const Case c : {Case{"A3", 200, 3307}, Case{"A4", 300, 3508}, Case{"A4", 100, 1169}}) {
+        PictureSheet sheet = SheetOfForm(f, "paper.dxf");
+        sheet.paper = c.paper;
+        sheet.dpi = c.dpi;
+        const std::filesystem::path png = root / "paper.png";
+        ASSERT_FALSE(ExportPicture(d, png.string(), {}, nullptr, &sheet));
+        const QImage image(QString::fromStdString(png.string()));
+        EXPECT_EQ(std::max(image.width(), image.height()), c.long_side) << c.paper << " " << c.dpi;
+    }
+    EXPECT_EQ(PictureSheet{}.paper, "A3");
+    EXPECT_EQ(PictureSheet{}.dpi, 200);
+    EXPECT_EQ(CheckPictureSize("A4", 300), "");
+    EXPECT_NE(CheckPictureSize("B5", 300), "");
+    EXPECT_NE(CheckPictureSize("A3", 5000), "");
 }
 
 std::string SvgText(const cad::Drawing& d, const PictureSheet& sheet, const std::filesystem::path& file) {
@@ -264,10 +292,11 @@ TEST_F(RecordedConditions, SheetStatesTheDiagramsConditionsAfterTheWindowChanges
         ASSERT_FALSE(sheet.legend.empty());
         EXPECT_EQ(sheet.legend.front().label, "等時間日影図");
     }
-    if (std::system("python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-        const std::string check = "python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
+    // Debian's ezdxf lives with the system interpreter (run.sh installs it).
+    if (std::filesystem::exists("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+        const std::string check = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
                                   "e=[x for x in d.modelspace() if x.has_xdata('VELSORN')]; "
-                                  "sys.exit(1 if a.has_errors or not e else 0)\" " + file.string();
+                                  "sys.exit(3 if a.has_errors or not e else 0)\" " + file.string();
         EXPECT_EQ(std::system(check.c_str()), 0) << "ezdxf reads the file, finds the record and no fault";
     }
 }
