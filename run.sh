@@ -82,6 +82,29 @@ fuzz() {
   done
 }
 
+# The test suite once under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan), and the
+# threaded code (equal-time counting, sky points) under ThreadSanitizer (build-tsan); Debian's gcc
+# brings the sanitizer runtimes. Any report fails the run.
+sanitize() {
+  local common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG"
+                -DVELSORN_WERROR=OFF -DVELSORN_BENCHMARKS=OFF)
+  local asan="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  cmake -S . -B build-asan "${common[@]}" "-DCMAKE_CXX_FLAGS=$asan" "-DCMAKE_EXE_LINKER_FLAGS=$asan" >/dev/null
+  cmake --build build-asan -j "$(nproc)"
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j "$(nproc)")
+
+  local tsan="-fsanitize=thread -fno-omit-frame-pointer"
+  cmake -S . -B build-tsan "${common[@]}" "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" >/dev/null
+  local threaded=(equal_time_tests equal_time_samples_tests sky_tests sky_samples_tests app_sky_tests)
+  cmake --build build-tsan -j "$(nproc)" --target "${threaded[@]}"
+  local t
+  for t in "${threaded[@]}"; do
+    echo "== $t under ThreadSanitizer"
+    TSAN_OPTIONS=halt_on_error=1 "$(find build-tsan/tests -name "$t" -type f | head -1)" --gtest_brief=1
+  done
+}
+
 case "${1:-}" in
   deps) deps ;;
   build) build ;;
@@ -95,6 +118,10 @@ case "${1:-}" in
     build
     shift
     ./build/velsorn demo "$@"
+    ;;
+  sanitize)
+    deps
+    sanitize
     ;;
   bench)
     deps
@@ -111,7 +138,7 @@ case "${1:-}" in
     fuzz "$@"
     ;;
   *)
-    echo "usage: $0 deps|build|test|demo [OUTDIR]|bench|fuzz [SECONDS]" >&2
+    echo "usage: $0 deps|build|test|sanitize|demo [OUTDIR]|bench|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

@@ -145,7 +145,7 @@ int CheckCommand(const std::vector<std::string>& args, const CommandContext& c) 
     if (json) {
         *c.out << ShadowCheckJson(f.KiseiInputs, r) << '\n';
     } else {
-        *c.out << SiteEdgeListing(site, f.KiseiInputs.site.true_north);
+        *c.out << SiteEdgeListing(site, f.KiseiInputs.site.TrueNorthRadians());
         for (const std::string& line : ShadowCheckSummary(r)) *c.out << line << '\n';
     }
     CommandContext quiet = c;

@@ -14,16 +14,11 @@
 #include "app/window/control_properties.h"
 #include "app/window/preview.h"
 #include "cad/dxf_io.h"
+#include "core/text.h"
 #include "core/text_encoding.h"
 
 namespace velsorn {
 namespace {
-
-std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
 
 // The first word and the rest of the line.
 std::pair<std::string, std::string> Head(const std::string& text) {
