@@ -12,6 +12,8 @@ PACKAGES=(
 )
 # Only for ./run.sh fuzz: clang with its sanitizer and libFuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# Only for ./run.sh format: the formatter the house style (.clang-format) is written for.
+FORMAT_PACKAGES=(clang-format)
 
 deps() {
   local missing=()
@@ -123,6 +125,11 @@ case "${1:-}" in
     deps
     sanitize
     ;;
+  format)
+    # Every C++ file of the checkout in the house style, in place.
+    deps "${FORMAT_PACKAGES[@]}"
+    git ls-files '*.cpp' '*.h' | xargs clang-format -i --style=file
+    ;;
   bench)
     deps
     build
@@ -138,7 +145,7 @@ case "${1:-}" in
     fuzz "$@"
     ;;
   *)
-    echo "usage: $0 deps|build|test|sanitize|demo [OUTDIR]|bench|fuzz [SECONDS]" >&2
+    echo "usage: $0 deps|build|test|sanitize|format|demo [OUTDIR]|bench|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac
