@@ -12,6 +12,8 @@ PACKAGES=(
 )
 # Only for ./run.sh fuzz: clang with its sanitizer and libFuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# Only for ./run.sh format: the formatter the house style (.clang-format) is written for.
+FORMAT_PACKAGES=(clang-format)
 
 deps() {
   local missing=()
@@ -84,6 +86,29 @@ fuzz() {
   done
 }
 
+# The test suite once under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan), and the
+# threaded code (equal-time counting, sky points) under ThreadSanitizer (build-tsan); Debian's gcc
+# brings the sanitizer runtimes. Any report fails the run.
+sanitize() {
+  local common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG"
+                -DVELSORN_WERROR=OFF -DVELSORN_BENCHMARKS=OFF)
+  local asan="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  cmake -S . -B build-asan "${common[@]}" "-DCMAKE_CXX_FLAGS=$asan" "-DCMAKE_EXE_LINKER_FLAGS=$asan" >/dev/null
+  cmake --build build-asan -j "$(nproc)"
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j "$(nproc)")
+
+  local tsan="-fsanitize=thread -fno-omit-frame-pointer"
+  cmake -S . -B build-tsan "${common[@]}" "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" >/dev/null
+  local threaded=(equal_time_tests equal_time_samples_tests sky_tests sky_samples_tests app_sky_tests)
+  cmake --build build-tsan -j "$(nproc)" --target "${threaded[@]}"
+  local t
+  for t in "${threaded[@]}"; do
+    echo "== $t under ThreadSanitizer"
+    TSAN_OPTIONS=halt_on_error=1 "$(find build-tsan/tests -name "$t" -type f | head -1)" --gtest_brief=1
+  done
+}
+
 case "${1:-}" in
   deps) deps ;;
   build) build ;;
@@ -97,6 +122,15 @@ case "${1:-}" in
     build
     shift
     ./build/velsorn demo "$@"
+    ;;
+  sanitize)
+    deps
+    sanitize
+    ;;
+  format)
+    # Every C++ file of the checkout in the house style, in place.
+    deps "${FORMAT_PACKAGES[@]}"
+    git ls-files '*.cpp' '*.h' | xargs clang-format -i --style=file
     ;;
   bench)
     deps
@@ -113,7 +147,7 @@ case "${1:-}" in
     fuzz "$@"
     ;;
   *)
-    echo "usage: $0 deps|build|test|demo [OUTDIR]|bench|fuzz [SECONDS]" >&2
+    echo "usage: $0 deps|build|test|sanitize|format|demo [OUTDIR]|bench|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

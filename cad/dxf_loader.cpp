@@ -23,6 +23,7 @@
 #include "cad/names.h"
 #include "core/decimal_text.h"
 #include "core/text_encoding.h"
+#include "core/text.h"
 
 namespace velsorn::cad {
 
@@ -42,17 +43,11 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+bool SameName(std::string_view a, std::string_view b) { return UpperAscii(a) == UpperAscii(b); }
 
 // Drawing-model spelling of the three linetype names every drawing has.
 std::string CanonicalLinetype(std::string_view name) {
-    std::string up = Upper(name);
+    std::string up = UpperAscii(name);
     if (up == "BYLAYER" || up == "BYBLOCK" || up == "CONTINUOUS") return up;
     return std::string(name);
 }
@@ -447,7 +442,7 @@ private:
             chosen = std::string(kDefaultDwgCodePage);
         }
         if (utf8 && IconvNameForCodePage(codePage).empty()) chosen = std::string(kDefaultDwgCodePage);
-        d_.code_page = Upper(chosen);
+        d_.code_page = UpperAscii(chosen);
         report_.encoding = utf8 ? "UTF-8" : d_.code_page;
         replacedWarningAt_ = report_.warnings.size();
         p_.SetDecoder([this, utf8](Pair& pr) {
@@ -673,7 +668,7 @@ private:
             if (g->code == 2) name = g->value;
             if (g->code == 5) h = Hex(*g);
         }
-        if (!name.empty()) blockRecords_[Upper(name)] = h;
+        if (!name.empty()) blockRecords_[UpperAscii(name)] = h;
     }
 
     void ReadAppId(const std::vector<const Pair*>& groups) {
@@ -716,7 +711,7 @@ private:
                 }
             }
             EntityChunks contents;
-            std::string up = Upper(b.name);
+            std::string up = UpperAscii(b.name);
             const LayoutBlock layout = LayoutBlockOf(b.name);
             const bool model = layout == LayoutBlock::Model, paper = layout == LayoutBlock::Paper;
             ReadEntityList(contents, "ENDBLK", false, paper);

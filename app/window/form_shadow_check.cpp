@@ -43,7 +43,7 @@ static bool TakeSite(TForm1& f, host::IDocument& doc) {
     else
         RecallSiteEdges(doc, site);
     f.KiseiSite = site;
-    f.KiseiEdges.caption = SiteEdgeListing(site, f.Conditions(ReadSiteParameters(f.ReadSiteInputs())).true_north);
+    f.KiseiEdges.caption = SiteEdgeListing(site, f.Conditions(ReadSiteParameters(f.ReadSiteInputs())).TrueNorthRadians());
     return true;
 }
 
@@ -86,7 +86,7 @@ void TForm1::KiseiSetEdgeClick() {
             throw;
         }
         doc->EndUndoMark();
-        KiseiEdges.caption = SiteEdgeListing(KiseiSite, Conditions(ReadSiteParameters(ReadSiteInputs())).true_north);
+        KiseiEdges.caption = SiteEdgeListing(KiseiSite, Conditions(ReadSiteParameters(ReadSiteInputs())).TrueNorthRadians());
     } catch (const host::HostError& e) {
         if (!e.quiet()) ui().MessageBox("Form1", kApplicationTitle, e.what());
     }

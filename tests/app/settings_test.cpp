@@ -2,6 +2,7 @@
 // content of the file can stop the program.
 #include "app/window/control_properties.h"
 #include "app/settings/ini_file.h"
+#include "app/window/window_settings.h"
 #include "app/settings/settings.h"
 #include "app_fixture.h"
 #include "core/text_encoding.h"
