@@ -38,7 +38,7 @@ build() {
 # SECONDS (60), several at once when the machine has the cores (VELSORN_FUZZ_JOBS sets how many);
 # seeded with the sample drawings, the settings files, the e2e scripts and the corpus kept in
 # tests/fuzz/corpus, which each run merges its finds into (-merge=1 keeps it to the inputs that
-# add coverage). Logs are build-fuzz/fuzz_TARGET.log, crashes build-fuzz/crash-* files.
+# add coverage, up to 8 KB each). Logs are build-fuzz/fuzz_TARGET.log, crashes build-fuzz/crash-* files.
 fuzz() {
   local seconds="${1:-60}"
   local clang=/usr/bin/clang++-14
@@ -79,6 +79,8 @@ fuzz() {
     if (cd build-fuzz && "./tests/fuzz/fuzz_$t" -merge=1 -timeout=20 -rss_limit_mb=2560 "merged/$t" "../$kept/$t" \
         "corpus/$t" >"merge_$t.log" 2>&1); then
       rm -rf "${kept:?}/$t" && mv "build-fuzz/merged/$t" "$kept/$t"
+      # Large inputs (the samples and their mutations) come back as seeds: the repository keeps small ones.
+      find "$kept/$t" -type f -size +8k -delete
       echo "kept corpus: $(find "$kept/$t" -type f | wc -l) inputs"
     fi
   done

@@ -30,7 +30,7 @@ for command in hourly equal-time; do
       status=$?
       read -r seconds kb < <(tail -n 1 "$out/time") 2>/dev/null || { seconds=?; kb=0; }
       [ "$status" -eq 124 ] && seconds=">$limit"
-      printf '%-11s %-11s %-28s %8s %10d %5s  %s\n' "$command" "$drawing" "${velsorn: -28}" "$seconds" \
+      printf '%-11s %-11s %-28s %8s %10d %5s  %s\n' "$command" "$drawing" "$(basename "$(dirname "$velsorn")")/$(basename "$velsorn")" "$seconds" \
         "$((kb / 1024))" "$status" "$(grep -v '^moment \|^等時間' "$log" | tail -n 1 | cut -c1-100)"
     done
   done

@@ -2,6 +2,7 @@
 // the held building and drawn into the active drawing.
 #include <cmath>
 
+#include "app/window/diagram_record.h"
 #include "app/window/form.h"
 #include "app/window/main_window_steps.h"
 #include "core/app_title.h"
@@ -159,7 +160,11 @@ void TForm1::KiseiRunClick() {
         KiseiRun.enabled = false;
         BeginRun("日影規制", {"範囲", "時刻ごとの集計"});
         const ShadowCheckResult result = RunShadowCheck(in, ShadowGrid(), Feedback());
-        const int drawn = DrawShadowCheck(*app, in, result, in.site.text_height);
+        int drawn = 0;
+        {
+            const RecordingDiagram recording(doc, RecordOfShadowCheck(*this, in, result));
+            drawn = DrawShadowCheck(*app, in, result, in.site.text_height);
+        }
         EndRun(drawn, false, "図形");
         KiseiRun.enabled = true;
         in.BuildingEdges = nullptr;

@@ -104,6 +104,13 @@ void Exchange(Io& io, Form& f) {
     io.Field(f, "Edit8");
     io.Field(f, "Edit40");
     io.Flag("Tenku", "Kaiten", f.CheckBox10, true);
+    io.Text("Kisei", "Shikichi", f.KiseiSiteLayer, "SITE");
+    io.Text("Kisei", "Youto", f.KiseiZone, "");
+    io.Index("Kisei", "Shurui", f.KiseiClass, 1);
+    io.Text("Kisei", "Jikan", f.KiseiTimes, "4,2.5");
+    io.Text("Kisei", "Takasa", f.KiseiPlane, "4");
+    io.Flag("Kisei", "Hokkaido", f.KiseiHokkaido, false);
+    io.Text("Kisei", "Kouteisa", f.KiseiGround, "0");
 }
 
 // A stored position from which the caption bar could not be reached (a screen since removed)

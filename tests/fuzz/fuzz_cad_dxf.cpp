@@ -5,11 +5,13 @@
 // computed on it: a run beyond the work budget is a finding like a crash.
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cad/dxf_io.h"
 #include "cad/embedded_cad.h"
