@@ -97,9 +97,16 @@ void PushOut(TAcadPoint& a, TAcadPoint& b, const SkyCover& cover, long double t)
     const long double e = Distance2D(X, mid);
     if (!(e < R - t && e > kCoincide)) return;
     const TAcadPoint along = PolarPoint(X, static_cast<double>(direction), 100);
-    TAcadPoint moved;
-    if (IntersectSegments(X, along, kCentre, F, false, moved) && Distance2D(kCentre, moved) < R) F = moved;
-    if (IntersectSegments(X, along, kCentre, N, false, moved) && Distance2D(kCentre, moved) < R) N = moved;
+    // An end pushed past the rim stops on it rather than staying put, so the chord still encloses
+    // the curve's bulge next to that end.
+    const auto push = [&](TAcadPoint& end) {
+        TAcadPoint moved;
+        if (!IntersectSegments(X, along, kCentre, end, false, moved)) return;
+        if (Distance2D(kCentre, moved) < R) end = moved;
+        else end = PolarPoint(kCentre, static_cast<double>(Angle2D(kCentre, end)), R - t);
+    };
+    push(F);
+    push(N);
     a = F;
     b = N;
 }

@@ -86,7 +86,8 @@ long double VertexAngle(TAcadPoint vertex, TAcadPoint a, TAcadPoint b);
 bool IsCorner(TAcadPoint vertex, TAcadPoint before, TAcadPoint after, long double R);
 // Triangle row of a chord F-N seen from the centre, or false when it has no height above 0.1.
 bool TriangleRow(TAcadPoint a, TAcadPoint b, TSansya& row);
-// The chord a-b pushed out to the covered region along the ray through its middle.
+// The chord a-b pushed out to the covered region along the ray through its middle; an end that
+// would leave the circle stops on its rim.
 void PushOut(TAcadPoint& a, TAcadPoint& b, const SkyCover& cover, long double t);
 
 }  // namespace sky_steps

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 
+#include "core/geometry.h"
 #include "sky/sky_factor.h"
 #include "sky/sky_points.h"
 #include "sky_fixture.h"
@@ -57,6 +58,7 @@ std::vector<TLineEnt> Scattered(unsigned seed, int boxes) {
 
 struct Sweep {
     int points = 0, with_figures = 0, nothing_above = 0;
+    int gaisetu_below = 0;  // pushed-out figures under the exact one, which they should bound
     double worst_naisetu = 0, worst_gaisetu = 0, worst_area = 0;
 };
 
@@ -84,12 +86,19 @@ void SweepOne(const std::vector<TLineEnt>& building, Sweep& s) {
         s.worst_area = std::max(s.worst_area, std::fabs(area - exact));
         s.worst_naisetu = std::max(s.worst_naisetu, std::fabs(r.factors.naisetu - exact));
         s.worst_gaisetu = std::max(s.worst_gaisetu, std::fabs(r.factors.gaisetu - exact));
+        if (r.factors.gaisetu < exact) {
+            ++s.gaisetu_below;
+            std::printf("適合 below exact by %.4f at (%.0f, %.0f) plane %.0f\n", exact - r.factors.gaisetu,
+                        static_cast<double>(inputs[i].point.x), static_cast<double>(inputs[i].point.y), static_cast<double>(inputs[i].plane));
+        }
     }
 }
 
 void Report(const char* what, const Sweep& s) {
-    std::printf("%s: %d points, %d with figures (%d with nothing above), worst deviation 計画 %.4f 適合 %.4f AREA %.4f\n",
-                what, s.points, s.with_figures, s.nothing_above, s.worst_naisetu, s.worst_gaisetu, s.worst_area);
+    std::printf("%s: %d points, %d with figures (%d with nothing above), worst deviation 計画 %.4f 適合 %.4f AREA %.4f, "
+                "適合 below exact at %d\n",
+                what, s.points, s.with_figures, s.nothing_above, s.worst_naisetu, s.worst_gaisetu, s.worst_area,
+                s.gaisetu_below);
 }
 
 TEST(SkySweep, RingsRoundEverySampleDrawing) {
@@ -136,6 +145,37 @@ TEST(SkySweep, SamplePointsInANotchAndBetweenWings) {
         EXPECT_NEAR(f.naisetu, exact, 0.3);
         EXPECT_NEAR(f.gaisetu, exact, 0.3);
         for (const SkyPart& piece : f.parts) EXPECT_LE(piece.sector_deg, 180.0);
+    }
+}
+
+// Points where the far end of a pushed-out chord lies almost on the rim: the chord must still
+// enclose the curve there, so the pushed-out figure stays at or above the exact one under every
+// true north.
+TEST(SkySweep, PushedOutFiguresStayAboveTheExactOneNearTheRim) {
+    if (SamplesDir().empty()) GTEST_SKIP() << "VELSORN_SAMPLES is not set";
+    struct Case {
+        const char* file;
+        long double x, y, plane;
+    };
+    for (const Case& c : {Case{"tower_r2018.dxf", 544, 2209, 1500}, Case{"tower_r2018.dxf", -949, 23316, 0},
+                          Case{"tower_r2018.dxf", 30318, 2305, 0}, Case{"tower_r2018.dxf", 34455, 31790, 0},
+                          Case{"lshape_r12.dxf", 4411, 62971, 1500}}) {
+        SCOPED_TRACE(c.file + (" " + std::to_string(static_cast<long>(c.x))) + " " + std::to_string(static_cast<long>(c.y)));
+        const auto building = SampleBuilding(c.file, "BUILDING");
+        ASSERT_FALSE(building.empty());
+        const double exact = reference::ExactSkyFactor(building, testing::PointAt(c.x, c.y, c.plane));
+        for (double north : {0.0, 73.5, 90.0, 250.0}) {
+            SkyInput in = testing::PointAt(c.x, c.y, c.plane);
+            in.north = north;
+            OutlineWorkspace ws;
+            SkyProjection p;
+            ASSERT_TRUE(GetTenkuLine(building, in, ws, p));
+            const SkyFactors f = GetTenkuRitu(p.cover, in);
+            ASSERT_EQ(f.failure, SkyFailure::kSkyMeasured);
+            // Within the integration's 0.01 deg steps, well under the 0.0026 to 0.03 the pivoting
+            // chords used to lose.
+            EXPECT_GE(f.gaisetu, exact - 5e-4) << "north " << north;
+        }
     }
 }
 
