@@ -12,6 +12,8 @@ PACKAGES=(
 )
 # Only for ./run.sh fuzz: clang with its sanitizer and libFuzzer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# Only for ./run.sh format: the formatter the house style (.clang-format) is written for.
+FORMAT_PACKAGES=(clang-format)
 
 deps() {
   local missing=()
@@ -33,8 +35,10 @@ build() {
 }
 
 # libFuzzer harnesses of tests/fuzz under the address and undefined-behaviour sanitizers, each for
-# SECONDS (60) in turn, seeded with the sample drawings, the settings files and the e2e scripts;
-# finds are kept in build-fuzz/corpus and crashes as build-fuzz/crash-* files.
+# SECONDS (60), several at once when the machine has the cores (VELSORN_FUZZ_JOBS sets how many);
+# seeded with the sample drawings, the settings files, the e2e scripts and the corpus kept in
+# tests/fuzz/corpus, which each run merges its finds into (-merge=1 keeps it to the inputs that
+# add coverage, up to 8 KB each). Logs are build-fuzz/fuzz_TARGET.log, crashes build-fuzz/crash-* files.
 fuzz() {
   local seconds="${1:-60}"
   local clang=/usr/bin/clang++-14
@@ -47,7 +51,7 @@ fuzz() {
   cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
   local samples="${VELSORN_SAMPLES:-../shared/samples}"
   [ -d "$samples" ] || samples=../../shared/samples
-  local seeds=build-fuzz/seeds
+  local seeds=build-fuzz/seeds kept=tests/fuzz/corpus
   mkdir -p "$seeds"/{cad_dxf,exchange_reader,settings,script}
   cp "$samples"/*.dxf "$seeds/cad_dxf/" 2>/dev/null || true
   cp "$samples"/*.dxf "$seeds/exchange_reader/" 2>/dev/null || true
@@ -55,12 +59,59 @@ fuzz() {
   printf '[Form]\nLeft=10\nTop=20\n[Common]\nido1=35\nido2=41\nkisetsu=1\n[Layer]\nJikoku=SORN_JIKOKU\n' \
     >"$seeds/settings/velsorn.ini"
   printf '東京都,35°41′\n大阪府,34°41′\n' >"$seeds/settings/cities.txt"
+  local jobs="${VELSORN_FUZZ_JOBS:-$(( $(nproc) / 2 ))}"
+  [ "$jobs" -ge 1 ] || jobs=1
+  echo "== ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
+  local running=0
   for t in "${targets[@]}"; do
-    mkdir -p "build-fuzz/corpus/$t"
-    echo "== fuzz_$t for ${seconds}s"
+    mkdir -p "build-fuzz/corpus/$t" "$kept/$t"
     (cd build-fuzz && "./tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
-      -print_final_stats=1 "corpus/$t" "seeds/$t" 2>&1 | tee "fuzz_$t.log" | grep -E "^(Done|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)" || true)
+      -print_final_stats=1 "corpus/$t" "../$kept/$t" "seeds/$t" >"fuzz_$t.log" 2>&1) &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
   done
+  wait || true
+  for t in "${targets[@]}"; do
+    echo "== fuzz_$t"
+    grep -E "^(Done|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)" "build-fuzz/fuzz_$t.log" || true
+    # The kept corpus becomes the smallest set of what it held and this run found with the same coverage.
+    rm -rf "build-fuzz/merged/$t" && mkdir -p "build-fuzz/merged/$t"
+    if (cd build-fuzz && "./tests/fuzz/fuzz_$t" -merge=1 -timeout=20 -rss_limit_mb=2560 "merged/$t" "../$kept/$t" \
+        "corpus/$t" >"merge_$t.log" 2>&1); then
+      rm -rf "${kept:?}/$t" && mv "build-fuzz/merged/$t" "$kept/$t"
+      # Large inputs (the samples and their mutations) come back as seeds: the repository keeps small ones.
+      find "$kept/$t" -type f -size +8k -delete
+      echo "kept corpus: $(find "$kept/$t" -type f | wc -l) inputs"
+    fi
+  done
+}
+
+# The test suite once under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan), and the
+# threaded code (equal-time counting, sky points) under ThreadSanitizer (build-tsan); Debian's gcc
+# brings the sanitizer runtimes. Any report fails the run.
+sanitize() {
+  local which="${1:-all}"
+  local common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG"
+                -DVELSORN_WERROR=OFF -DVELSORN_BENCHMARKS=OFF)
+  if [ "$which" = all ] || [ "$which" = asan ]; then
+    local asan="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+    cmake -S . -B build-asan "${common[@]}" "-DCMAKE_CXX_FLAGS=$asan" "-DCMAKE_EXE_LINKER_FLAGS=$asan" >/dev/null
+    cmake --build build-asan -j "$(nproc)"
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --output-on-failure -j "$(nproc)")
+  fi
+  if [ "$which" = all ] || [ "$which" = tsan ]; then
+    local tsan="-fsanitize=thread -fno-omit-frame-pointer"
+    cmake -S . -B build-tsan "${common[@]}" "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" >/dev/null
+    local threaded=(equal_time_tests equal_time_samples_tests sky_tests sky_samples_tests app_sky_tests)
+    cmake --build build-tsan -j "$(nproc)" --target "${threaded[@]}"
+    local t
+    for t in "${threaded[@]}"; do
+      echo "== $t under ThreadSanitizer"
+      (cd "$(dirname "$(find build-tsan/tests -name "$t" -type f | head -1)")" &&
+        TSAN_OPTIONS=halt_on_error=1 "./$t" --gtest_brief=1)
+    done
+  fi
 }
 
 case "${1:-}" in
@@ -77,6 +128,15 @@ case "${1:-}" in
     shift
     ./build/velsorn demo "$@"
     ;;
+  sanitize)
+    deps
+    sanitize "${2:-all}"
+    ;;
+  format)
+    # Every C++ file of the checkout in the house style, in place.
+    deps "${FORMAT_PACKAGES[@]}"
+    git ls-files '*.cpp' '*.h' | xargs clang-format -i --style=file
+    ;;
   bench)
     deps
     build
@@ -92,7 +152,7 @@ case "${1:-}" in
     fuzz "$@"
     ;;
   *)
-    echo "usage: $0 deps|build|test|demo [OUTDIR]|bench|fuzz [SECONDS]" >&2
+    echo "usage: $0 deps|build|test|sanitize [asan|tsan]|format|demo [OUTDIR]|bench|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

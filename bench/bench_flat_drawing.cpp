@@ -3,7 +3,7 @@
 // overlaps). The whole command in process as "velsorn hourly" runs it, and one moment up to its
 // first trace phase by phase. The drawing is written per size into the temporary folder.
 //
-//   bench_flat_drawing --benchmark_filter='MergeAndSplit/330882'
+//   bench_flat_drawing --benchmark_filter='MergeAndSplit/200000'
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -67,7 +67,8 @@ void BM_FlatDrawingHourly(benchmark::State& state) {
     std::filesystem::remove(result);
     std::filesystem::remove(drawing);
 }
-BENCHMARK(BM_FlatDrawingHourly)->Arg(20000)->Arg(80000)->Arg(330882)->Iterations(1)->Unit(benchmark::kSecond);
+// 200 000 entities give 457 000 edges, within what an acquisition takes (500 000 edges).
+BENCHMARK(BM_FlatDrawingHourly)->Arg(20000)->Arg(80000)->Arg(200000)->Arg(330882)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The 12:00 moment up to its first trace: casting, merging, splitting, duplicates and the loose
 // ends, each phase timed.
@@ -82,6 +83,10 @@ void BM_FlatDrawingMergeAndSplit(benchmark::State& state) {
     s.interaction->AnswerSelectAll();
     s.form.Button2Click();
     std::filesystem::remove(drawing);
+    if (s.form.BuildingEdges.empty()) {
+        state.SkipWithError(("no building acquired: " + sink.str()).c_str());
+        return;
+    }
     const SiteConditions site = s.form.Conditions(ReadSiteParameters(s.form.ReadSiteInputs()));
     SunValues sun;
     PrepareSun(site, sun);
@@ -109,7 +114,7 @@ void BM_FlatDrawingMergeAndSplit(benchmark::State& state) {
     state.counters["edges"] = static_cast<double>(s.form.BuildingEdges.size());
     state.counters["pieces"] = static_cast<double>(pieces);
 }
-BENCHMARK(BM_FlatDrawingMergeAndSplit)->Arg(20000)->Arg(80000)->Arg(330882)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FlatDrawingMergeAndSplit)->Arg(20000)->Arg(80000)->Arg(200000)->Arg(330882)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace velsorn

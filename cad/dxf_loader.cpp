@@ -23,6 +23,7 @@
 #include "cad/names.h"
 #include "core/decimal_text.h"
 #include "core/text_encoding.h"
+#include "core/text.h"
 
 namespace velsorn::cad {
 
@@ -42,17 +43,11 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+bool SameName(std::string_view a, std::string_view b) { return UpperAscii(a) == UpperAscii(b); }
 
 // Drawing-model spelling of the three linetype names every drawing has.
 std::string CanonicalLinetype(std::string_view name) {
-    std::string up = Upper(name);
+    std::string up = UpperAscii(name);
     if (up == "BYLAYER" || up == "BYBLOCK" || up == "CONTINUOUS") return up;
     return std::string(name);
 }
@@ -447,7 +442,7 @@ private:
             chosen = std::string(kDefaultDwgCodePage);
         }
         if (utf8 && IconvNameForCodePage(codePage).empty()) chosen = std::string(kDefaultDwgCodePage);
-        d_.code_page = Upper(chosen);
+        d_.code_page = UpperAscii(chosen);
         report_.encoding = utf8 ? "UTF-8" : d_.code_page;
         replacedWarningAt_ = report_.warnings.size();
         p_.SetDecoder([this, utf8](Pair& pr) {
@@ -673,7 +668,7 @@ private:
             if (g->code == 2) name = g->value;
             if (g->code == 5) h = Hex(*g);
         }
-        if (!name.empty()) blockRecords_[Upper(name)] = h;
+        if (!name.empty()) blockRecords_[UpperAscii(name)] = h;
     }
 
     void ReadAppId(const std::vector<const Pair*>& groups) {
@@ -716,7 +711,7 @@ private:
                 }
             }
             EntityChunks contents;
-            std::string up = Upper(b.name);
+            std::string up = UpperAscii(b.name);
             const LayoutBlock layout = LayoutBlockOf(b.name);
             const bool model = layout == LayoutBlock::Model, paper = layout == LayoutBlock::Paper;
             ReadEntityList(contents, "ENDBLK", false, paper);
@@ -842,14 +837,27 @@ private:
         return true;
     }
 
+    // The groups of an entity kept as read are written back as they are: numbers among them are
+    // checked as the interpreted ones are, or "nan" would reach every reader of the saved file.
+    void CheckRawNumber(const Pair& g) {
+        const int c = g.code;
+        const bool real = (c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 160 && c <= 169) ||
+                          (c >= 210 && c <= 239) || (c >= 460 && c <= 469) || (c >= 1010 && c <= 1059);
+        const bool integer = (c >= 60 && c <= 99) || (c >= 170 && c <= 179) || (c >= 270 && c <= 299) ||
+                             (c >= 370 && c <= 389) || (c >= 400 && c <= 409) || (c >= 420 && c <= 459) ||
+                             (c >= 1060 && c <= 1071);
+        if (real) (void)Coord(g);
+        else if (integer) (void)Int(g);
+    }
+
     Entity MakeOther(const std::string& type, const std::vector<const Pair*>& groups,
                      const std::vector<std::pair<std::string, std::vector<const Pair*>>>& subs) {
         OtherGeom o;
         o.dxf_type = type;
-        for (const Pair* g : groups) o.groups.emplace_back(g->code, g->value);
+        for (const Pair* g : groups) CheckRawNumber(*g), o.groups.emplace_back(g->code, g->value);
         for (const auto& [subType, subGroups] : subs) {
             o.groups.emplace_back(0, subType);
-            for (const Pair* g : subGroups) o.groups.emplace_back(g->code, g->value);
+            for (const Pair* g : subGroups) CheckRawNumber(*g), o.groups.emplace_back(g->code, g->value);
         }
         ++report_.kept_unmodelled[type];
         Entity e;

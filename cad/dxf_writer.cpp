@@ -16,6 +16,7 @@
 #include "cad/names.h"
 #include "core/replace_file.h"
 #include "core/text_encoding.h"
+#include "core/text.h"
 
 namespace velsorn::cad {
 
@@ -27,12 +28,6 @@ T Named(std::string name) {
     T t;
     t.name = std::move(name);
     return t;
-}
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
 }
 
 template <typename T>
@@ -216,43 +211,43 @@ private:
                 layers_.front() = l;
                 continue;
             }
-            if (!layerNames_.count(Upper(l.name))) layers_.push_back(l);
-            layerNames_[Upper(l.name)] = layers_.back().name;
+            if (!layerNames_.count(UpperAscii(l.name))) layers_.push_back(l);
+            layerNames_[UpperAscii(l.name)] = layers_.back().name;
         }
         layerNames_["0"] = "0";
         // Linetypes: the three every drawing has under their R2000 spellings.
         for (const char* name : {"ByBlock", "ByLayer", "Continuous"}) {
             Linetype lt = Named<Linetype>(name);
             for (const Linetype& o : d_.linetypes)
-                if (Upper(o.name) == Upper(name)) lt.handle = o.handle, lt.description = o.description;
+                if (UpperAscii(o.name) == UpperAscii(name)) lt.handle = o.handle, lt.description = o.description;
             linetypes_.push_back(lt);
-            ltNames_[Upper(name)] = name;
+            ltNames_[UpperAscii(name)] = name;
         }
         for (const Linetype& lt : d_.linetypes) {
-            if (lt.name.empty() || ltNames_.count(Upper(lt.name))) continue;
+            if (lt.name.empty() || ltNames_.count(UpperAscii(lt.name))) continue;
             linetypes_.push_back(lt);
-            ltNames_[Upper(lt.name)] = lt.name;
+            ltNames_[UpperAscii(lt.name)] = lt.name;
         }
         styles_.push_back(Named<TextStyle>("Standard"));
         styleNames_["STANDARD"] = "Standard";
         for (const TextStyle& s : d_.text_styles) {
             if (s.name.empty()) continue;
-            if (Upper(s.name) == "STANDARD") {
+            if (UpperAscii(s.name) == "STANDARD") {
                 styles_.front() = s;
                 styleNames_["STANDARD"] = s.name;
                 continue;
             }
-            if (styleNames_.count(Upper(s.name))) continue;
+            if (styleNames_.count(UpperAscii(s.name))) continue;
             styles_.push_back(s);
-            styleNames_[Upper(s.name)] = s.name;
+            styleNames_[UpperAscii(s.name)] = s.name;
         }
         for (const Block& b : d_.blocks) {
-            if (b.name.empty() || LayoutBlockOf(b.name) != LayoutBlock::None || blockNames_.count(Upper(b.name))) {
+            if (b.name.empty() || LayoutBlockOf(b.name) != LayoutBlock::None || blockNames_.count(UpperAscii(b.name))) {
                 Lose("block \"" + b.name + "\" was not saved: its name is empty, reserved or repeated");
                 continue;
             }
             blocks_.push_back(&b);
-            blockNames_[Upper(b.name)] = b.name;
+            blockNames_[UpperAscii(b.name)] = b.name;
         }
         for (const Layer& l : layers_) NeedLinetype(l.linetype);
         auto scan = [&](const Entity& e) {
@@ -270,7 +265,7 @@ private:
         // Every application that extended data names is registered, the drawing's own first.
         std::set<std::string> apps = {"ACAD"};
         const auto needApp = [&](const AppId& a) {
-            if (!a.name.empty() && apps.insert(Upper(a.name)).second) appIds_.push_back(a);
+            if (!a.name.empty() && apps.insert(UpperAscii(a.name)).second) appIds_.push_back(a);
         };
         for (const AppId& a : d_.app_ids) needApp(a);
         const auto scanXdata = [&](const Entity& e) {
@@ -287,7 +282,7 @@ private:
     // written as escapes in a Western code page is unreadable to most other programs.
     void ChooseCodePage() {
         std::string wanted = IconvNameForCodePage(d_.code_page).empty() ? std::string(kDefaultDwgCodePage)
-                                                                         : Upper(d_.code_page);
+                                                                         : UpperAscii(d_.code_page);
         auto holds = [](const CodePageConverter& conv, const std::string& text) {
             return IsAscii(text) || text.find("\\U+") != std::string::npos ||
                    conv.fromUtf8(text).find("\\U+") == std::string::npos;
@@ -336,40 +331,40 @@ private:
     }
 
     void NeedLayer(const std::string& name) {
-        if (name.empty() || layerNames_.count(Upper(name))) return;
+        if (name.empty() || layerNames_.count(UpperAscii(name))) return;
         layers_.push_back(Layer{name});
-        layerNames_[Upper(name)] = name;
+        layerNames_[UpperAscii(name)] = name;
         report_.warnings.push_back("layer \"" + name + "\" was missing from the layer table; it was added");
     }
     void NeedLinetype(const std::string& name) {
-        if (name.empty() || ltNames_.count(Upper(name))) return;
+        if (name.empty() || ltNames_.count(UpperAscii(name))) return;
         linetypes_.push_back(Named<Linetype>(name));
-        ltNames_[Upper(name)] = name;
+        ltNames_[UpperAscii(name)] = name;
         report_.warnings.push_back("linetype \"" + name + "\" was missing; it was added as a solid line");
     }
     void NeedStyle(const std::string& name) {
-        if (name.empty() || styleNames_.count(Upper(name))) return;
+        if (name.empty() || styleNames_.count(UpperAscii(name))) return;
         styles_.push_back(Named<TextStyle>(name));
-        styleNames_[Upper(name)] = name;
+        styleNames_[UpperAscii(name)] = name;
         report_.warnings.push_back("text style \"" + name + "\" was missing; it was added with the font txt");
     }
     void NeedBlock(const std::string& name) {
-        if (name.empty() || blockNames_.count(Upper(name))) return;
+        if (name.empty() || blockNames_.count(UpperAscii(name))) return;
         missingBlocks_.push_back(Named<Block>(name));
-        blockNames_[Upper(name)] = name;
+        blockNames_[UpperAscii(name)] = name;
         report_.warnings.push_back("block \"" + name + "\" is inserted but not defined; an empty definition was written");
     }
 
     std::string LayerName(const std::string& n) const {
-        auto it = layerNames_.find(Upper(n));
+        auto it = layerNames_.find(UpperAscii(n));
         return it == layerNames_.end() ? "0" : it->second;
     }
     std::string LtName(const std::string& n) const {
-        auto it = ltNames_.find(Upper(n));
+        auto it = ltNames_.find(UpperAscii(n));
         return it == ltNames_.end() ? "Continuous" : it->second;
     }
     std::string StyleName(const std::string& n) const {
-        auto it = styleNames_.find(Upper(n));
+        auto it = styleNames_.find(UpperAscii(n));
         return it == styleNames_.end() ? "Standard" : it->second;
     }
 
@@ -415,9 +410,9 @@ private:
             bool ok = true;
             for (std::size_t k = 0; k < parts.size() && ok; ++k) {
                 int code = hv.codes[k];
-                if (code == 8) parts[k] = layerNames_.count(Upper(parts[k])) ? LayerName(parts[k]) : "";
-                else if (code == 6) parts[k] = ltNames_.count(Upper(parts[k])) ? LtName(parts[k]) : "";
-                else if (code == 7) parts[k] = styleNames_.count(Upper(parts[k])) ? StyleName(parts[k]) : "";
+                if (code == 8) parts[k] = layerNames_.count(UpperAscii(parts[k])) ? LayerName(parts[k]) : "";
+                else if (code == 6) parts[k] = ltNames_.count(UpperAscii(parts[k])) ? LtName(parts[k]) : "";
+                else if (code == 7) parts[k] = styleNames_.count(UpperAscii(parts[k])) ? StyleName(parts[k]) : "";
                 else {
                     double num;
                     auto [p, ec] = std::from_chars(parts[k].data(), parts[k].data() + parts[k].size(), num);
@@ -655,7 +650,7 @@ private:
         o.Hex(330, owner);
         o.Raw(100, "AcDbEntity");
         o.Text(8, LayerName(e.layer));
-        if (Upper(e.linetype) != "BYLAYER" && !e.linetype.empty()) o.Text(6, LtName(e.linetype));
+        if (UpperAscii(e.linetype) != "BYLAYER" && !e.linetype.empty()) o.Text(6, LtName(e.linetype));
         if (e.color >= 0 && e.color < 256) o.Int(62, e.color);
         if (e.lineweight != -1) o.Int(370, e.lineweight);
         if (e.linetype_scale != 1) o.Real(48, e.linetype_scale);
@@ -749,7 +744,7 @@ private:
                 } else if constexpr (std::is_same_v<G, InsertGeom>) {
                     Common(o, "INSERT", h, owner, e);
                     o.Raw(100, "AcDbBlockReference");
-                    o.Text(2, blockNames_.at(Upper(g.block)));
+                    o.Text(2, blockNames_.at(UpperAscii(g.block)));
                     o.Point(10, g.insertion);
                     if (g.scale.x != 1) o.Coord(41, g.scale.x);
                     if (g.scale.y != 1) o.Coord(42, g.scale.y);
@@ -818,7 +813,7 @@ private:
         if (!WritableType(g.dxf_type)) return std::nullopt;
         if (g.dxf_type == "INSERT") {  // an array of inserts; its block must be there
             for (const auto& [code, value] : g.groups)
-                if (code == 2 && !blockNames_.count(Upper(value))) return std::nullopt;
+                if (code == 2 && !blockNames_.count(UpperAscii(value))) return std::nullopt;
         }
         // The part after the AcDbEntity subclass; files without subclass markers are R12 and
         // their groups do not fit an R2000 entity.
@@ -861,7 +856,7 @@ private:
         Common(o, g.dxf_type.c_str(), h, owner, e);
         for (const auto* gr : keep) {
             if (gr->first == 7 && g.dxf_type != "HATCH") o.Text(7, StyleName(gr->second));
-            else if (gr->first == 2 && g.dxf_type == "INSERT") o.Text(2, blockNames_.at(Upper(gr->second)));
+            else if (gr->first == 2 && g.dxf_type == "INSERT") o.Text(2, blockNames_.at(UpperAscii(gr->second)));
             else o.Text(gr->first, gr->second);
         }
         Xdata(o, e);

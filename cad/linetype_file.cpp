@@ -9,6 +9,7 @@
 
 #include "cad/names.h"
 #include "host/host_error.h"
+#include "core/text.h"
 
 #ifndef VELSORN_CAD_SOURCE_DIR
 #define VELSORN_CAD_SOURCE_DIR ""
@@ -19,13 +20,6 @@ namespace velsorn::cad {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Trim(std::string s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 bool ParsePattern(const std::string& line, std::vector<double>& out) {
     // "A,12.7,-6.35,0": the alignment letter, then the lengths.

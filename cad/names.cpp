@@ -1,14 +1,11 @@
 // Case-blind comparison of table names (ASCII letters only; other characters compare as bytes).
 #include "cad/names.h"
 
+#include "core/text.h"
+
 namespace velsorn::cad {
 
-std::string UpperName(std::string_view name) {
-    std::string s(name);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+std::string UpperName(std::string_view name) { return UpperAscii(name); }
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -8,7 +8,8 @@ namespace velsorn {
 
 // Beyond this distance from the origin (drawing units, a million kilometres in millimetres) a
 // building's own size is lost in the rounding of its coordinates and the shadow arithmetic
-// overflows: its diagrams would come out empty or broken without a word.
+// overflows: its diagrams would come out empty or broken without a word. The outline index and
+// the sky projection take their plain forms beyond it.
 inline constexpr double kMaxBuildingCoordinate = 1e12;
 
 // The most edges a building may have: every edge's shadow is split against its neighbours', and

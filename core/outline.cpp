@@ -347,6 +347,14 @@ TAcadPoint OutlineWorkspace::ExtremePointInDirection(long double angle) const {
     return result;
 }
 
+bool OutlineWorkspace::TraceNextOutline(bool mergeCollinear) {
+    ComputeMinCorner();
+    TracePredecessor = MinCorner;
+    TraceStart = FindTraceStart();
+    ChainLines.clear();
+    return TraceOuterOutline(mergeCollinear);
+}
+
 TAcadPoint OutlineWorkspace::FindTraceStart() const {
     TAcadPoint result = MinCorner;
     bool found = false;

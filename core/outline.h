@@ -12,9 +12,8 @@
 namespace velsorn {
 
 // Usual order: fill ChainLines; MergeOverlappingSegments; ComputeChainSpan; SplitLines.clear();
-// SplitAtIntersections; RemoveDuplicateSegments; then per outline: ComputeMinCorner;
-// TracePredecessor = MinCorner; TraceStart = FindTraceStart(); ChainLines.clear();
-// TraceOuterOutline. For a further outline: RemoveInnerSegments, RemoveDanglingSegments, trace again.
+// SplitAtIntersections; RemoveDuplicateSegments; then per outline TraceNextOutline. For a further
+// outline: RemoveInnerSegments, RemoveDanglingSegments, trace again.
 //
 // The operations are indexed (grids and hashes of end points) but give exactly the segments, the
 // order and the bits of the plain quadratic loops in outline_reference.h.
@@ -74,6 +73,10 @@ public:
     // Walks SplitLines from TraceStart along the sharpest turns into ChainLines; true when a
     // closed outline of more than two segments results.
     bool TraceOuterOutline(bool mergeCollinear);
+    // One outline of the SplitLines into ChainLines, from their least corner: ComputeMinCorner,
+    // TracePredecessor = MinCorner, TraceStart = FindTraceStart(), ChainLines emptied, then
+    // TraceOuterOutline.
+    bool TraceNextOutline(bool mergeCollinear);
     // The ChainLines vertex farthest in the direction angle (radians); origin for an empty list.
     TAcadPoint ExtremePointInDirection(long double angle) const;
     // The SplitLines end point on the MinCorner vertical nearest MinCorner (MinCorner if none).

@@ -10,11 +10,12 @@
 
 #include "core/records.h"
 #include "core/tolerances.h"
+#include "core/limits.h"
 
 namespace velsorn::outline_detail {
 
 // Coordinates beyond this are not hashed; the operations then fall back to the plain loops.
-inline constexpr long double kIndexLimit = 1e12L;
+inline constexpr long double kIndexLimit = kMaxBuildingCoordinate;
 
 inline bool Indexable(TAcadPoint p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= kIndexLimit &&

@@ -3,13 +3,84 @@
 #include "core/replace_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace velsorn {
+namespace {
+
+// The temporary file being written, for the signal handlers; empty when there is none.
+char g_writing[4096];
+std::atomic<bool> g_registered{false};
+struct sigaction g_previousTerm, g_previousInt;
+
+extern "C" void RemoveTemporaryAndStop(int signal) {
+    if (g_writing[0] != 0) ::unlink(g_writing);
+    ::sigaction(signal, signal == SIGTERM ? &g_previousTerm : &g_previousInt, nullptr);
+    ::raise(signal);
+}
+
+// While alive, SIGTERM and SIGINT first remove the temporary file (a stopped save leaves none
+// behind), then do what they did before. A signal the process ignores stays ignored.
+class RemovedOnSignal {
+public:
+    explicit RemovedOnSignal(const std::string& path) {
+        if (path.size() >= sizeof g_writing || g_registered.exchange(true)) return;
+        std::memcpy(g_writing, path.c_str(), path.size() + 1);
+        struct sigaction ours {};
+        ours.sa_handler = RemoveTemporaryAndStop;
+        sigemptyset(&ours.sa_mask);
+        for (auto [signal, previous] : {std::pair{SIGTERM, &g_previousTerm}, std::pair{SIGINT, &g_previousInt}}) {
+            ::sigaction(signal, nullptr, previous);
+            if (previous->sa_handler != SIG_IGN) ::sigaction(signal, &ours, nullptr);
+        }
+        owner_ = true;
+    }
+    ~RemovedOnSignal() {
+        if (!owner_) return;
+        ::sigaction(SIGTERM, &g_previousTerm, nullptr);
+        ::sigaction(SIGINT, &g_previousInt, nullptr);
+        g_writing[0] = 0;
+        g_registered = false;
+    }
+    RemovedOnSignal(const RemovedOnSignal&) = delete;
+    RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+
+private:
+    bool owner_ = false;
+};
+
+// Temporary files of an earlier save of the same file that was killed: our own naming
+// (".NAME." and six characters of mkstemp) and untouched for a minute, so not being written.
+void RemoveStaleTemporaries(const std::filesystem::path& dir, const std::string& name) {
+    namespace fs = std::filesystem;
+    const std::string prefix = "." + name + ".";
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) continue;
+        bool ours = true;
+        for (std::size_t k = prefix.size(); k < entry.size(); ++k)
+            ours = ours && std::isalnum(static_cast<unsigned char>(entry[k]));
+        std::error_code e2;
+        if (!ours || !it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+        const auto written = fs::last_write_time(it->path(), e2);
+        if (!e2 && now - written > std::chrono::minutes(1)) fs::remove(it->path(), e2);
+    }
+}
+
+}  // namespace
 
 std::string ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
     namespace fs = std::filesystem;
@@ -19,8 +90,20 @@ std::string ReplaceFile(const std::filesystem::path& file, std::string_view byte
     fs::path target = fs::is_symlink(file, ec) ? fs::weakly_canonical(file, ec) : file;
     if (ec) target = file;
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    RemoveStaleTemporaries(dir, target.filename().string());
     std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    // No stop between creating the temporary file and arming its removal.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &stops, &before);
     const int fd = ::mkstemp(tmp.data());
+    const int created = errno;
+    std::optional<RemovedOnSignal> removed;
+    if (fd >= 0) removed.emplace(tmp);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = created;
     if (fd < 0) return "cannot create a file in " + dir.string() + ": " + std::strerror(errno);
     auto fail = [&](const std::string& what) {
         const std::string reason = std::strerror(errno);

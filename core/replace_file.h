@@ -11,7 +11,8 @@ namespace velsorn {
 // Returns "" or what failed with the system's reason ("cannot write: No space left on device");
 // on failure the file is untouched and no temporary file is left behind. A symbolic link is
 // kept: what it points at is replaced. A new file gets the usual permissions, an old one keeps
-// its own.
+// its own. Temporary files that an earlier, killed save of the same file left are removed, and
+// SIGTERM or SIGINT during the save removes the one being written.
 std::string ReplaceFile(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace velsorn

@@ -50,7 +50,8 @@ inline constexpr int kDurationCount = 14;
 struct SiteConditions {
     long double latitude = 36 * kPi / 180;              // radians, north positive
     double declination = -kSolsticeDeclination;         // radians, from the season
-    long double true_north = 90 * kPi / 180;            // radians, counter-clockwise from +x
+    // True north as typed: the drawing angle in degrees, counter-clockwise from +x (90 = up).
+    double true_north_degrees = 90;
     double start_hour = 8, end_hour = 16, interval = 1;  // solar hours
     double plane_height = 4000;                         // measurement plane, drawing units
     double point_plane_height = 0;                      // plane of the shadow times at points
@@ -69,6 +70,9 @@ struct SiteConditions {
     double scale = 200;           // drawing scale denominator
     SkyMapStyle map_a, map_b{100, 10, 10, 2, 300, true, true};
     bool next_row = false, rotate_map = true;
+
+    // True north in radians, for the sun's azimuths.
+    long double TrueNorthRadians() const { return true_north_degrees * kPi / 180; }
 };
 
 }  // namespace velsorn

@@ -1,18 +1,12 @@
 // Parsing of typed numbers and points; all numbers in the C locale.
 #include "core/site_parameters.h"
+#include "core/text.h"
 
 #include <charconv>
 #include <cmath>
 
 namespace velsorn {
 namespace {
-
-std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Code-page conversion with glibc iconv, and the "\U+XXXX" escapes of older DXF text.
 #include "core/text_encoding.h"
+#include "core/text.h"
 
 #include <iconv.h>
 
@@ -13,13 +14,6 @@ namespace velsorn {
 namespace {
 
 constexpr char kReplacementUtf8[] = "\xEF\xBF\xBD";  // U+FFFD
-
-std::string UpperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 
 // Length of the valid UTF-8 sequence at s[i] and its code point, or 0 when it is invalid.

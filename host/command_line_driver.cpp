@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/site_parameters.h"
+#include "core/text.h"
 
 namespace velsorn::host {
 namespace {
@@ -21,12 +22,6 @@ std::string Trim(const std::string& s) {
 void Pause(const PollPause& pause, int ms) {
     if (pause) pause(ms);
     else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
 }
 
 }  // namespace
@@ -83,7 +78,7 @@ int WaitForCommandPrompt(CommandChannel* channel, const std::string& marker, int
 
 std::string ReadSystemVariable(CommandChannel* channel, const std::string& name) {
     if (!CadWindowExists(channel)) return "";
-    const std::string upper = Upper(name);
+    const std::string upper = UpperAscii(name);
     // These two are commands of their own; the others show their value at the setting prompt.
     if (upper == "ACADVER" || upper == "LAYERPMODE") SendCommandText(channel, name + "\r");
     else SendCommandText(channel, "'SETVAR " + name + "\r");

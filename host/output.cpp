@@ -1,5 +1,6 @@
 // Drawing output to the host: numbered blocks, layer and linetype preparation, placement.
 #include "host/output.h"
+#include "core/text.h"
 
 #include <cctype>
 #include <chrono>
@@ -8,11 +9,6 @@
 namespace velsorn::host {
 
 namespace {
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // Runs f; any host failure becomes a quiet end of the operation.
 template <class F>
@@ -93,10 +89,10 @@ Ref<IBlock> AddNumberedBlock(IApplication& app, std::string_view prefix) {
 void EnsureLinetype(IApplication& app, const std::string& name, const std::string& file) {
     Ref<IDocument> doc = app.ActiveDocument();
     Ref<ILinetypes> types = doc->Database()->Linetypes();
-    const std::string wanted = Upper(name);
+    const std::string wanted = UpperAscii(name);
     const int n = types->Count();
     for (int i = 0; i < n; ++i)
-        if (Upper(types->Item(i)->Name()) == wanted) return;
+        if (UpperAscii(types->Item(i)->Name()) == wanted) return;
     types->Load(name, file);
 }
 
@@ -109,7 +105,7 @@ void DeleteBlockDefinition(IDocument& doc, const std::string& name) {
     const int n = blocks->Count();
     for (int i = 0; i < n; ++i) {
         Ref<IBlock> block = blocks->Item(i);
-        if (Upper(block->Name()) == name) {
+        if (UpperAscii(block->Name()) == name) {
             Quietly([&] {
                 block->Delete();
                 return 0;
@@ -178,7 +174,7 @@ Placement PlaceBlockInteractively(IApplication& app, IDocument& doc, IBlock& blo
     Placement result;
     if (LastEntityId(doc) == before) return result;
     if (ExplodeLastInsert(doc, name, result.insertion)) {
-        DeleteBlockDefinition(doc, Upper(name));
+        DeleteBlockDefinition(doc, UpperAscii(name));
         result.placed = true;
     }
     return result;
@@ -188,7 +184,7 @@ void PlaceBlockAt(IDocument& doc, const std::string& name, TAcadPoint at, double
     Ref<IBlockReference> ref = doc.ModelSpace()->InsertBlock(at, name, 1, 1, 1, rotation);
     ref->Explode();
     ref->Delete();
-    DeleteBlockDefinition(doc, Upper(name));
+    DeleteBlockDefinition(doc, UpperAscii(name));
 }
 
 }  // namespace velsorn::host

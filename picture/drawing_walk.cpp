@@ -1,6 +1,7 @@
 // Style resolution and block expansion for painting and extents. Table names are looked up
 // without regard to case, as the CAD does.
 #include "picture/drawing_walk.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,13 +26,6 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
     return a > kUnbounded - b ? kUnbounded : a + b;
 }
 
-std::string Upper(const std::string& s) {
-    std::string u = s;
-    std::transform(u.begin(), u.end(), u.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return u;
-}
-
 // What an insert hands down to the entities of its block.
 struct Inherited {
     int color = 7;
@@ -45,9 +39,9 @@ class Walker {
 public:
     Walker(const cad::Drawing& d, const EntityVisitor& visit, const WalkLimits& limits)
         : drawing_(d), visit_(visit), limits_(limits) {
-        for (const auto& l : d.layers) layers_.emplace(Upper(l.name), &l);
-        for (const auto& t : d.linetypes) linetypes_.emplace(Upper(t.name), &t);
-        for (const auto& b : d.blocks) blocks_.emplace(Upper(b.name), &b);
+        for (const auto& l : d.layers) layers_.emplace(UpperAscii(l.name), &l);
+        for (const auto& t : d.linetypes) linetypes_.emplace(UpperAscii(t.name), &t);
+        for (const auto& b : d.blocks) blocks_.emplace(UpperAscii(b.name), &b);
     }
 
     WalkResult Run() {
@@ -74,7 +68,7 @@ public:
 
 private:
     const cad::Block* FindBlock(const std::string& name) const {
-        auto it = blocks_.find(Upper(name));
+        auto it = blocks_.find(UpperAscii(name));
         return it == blocks_.end() ? nullptr : it->second;
     }
 
@@ -103,7 +97,7 @@ private:
     }
 
     const cad::Layer* FindLayer(const std::string& name) const {
-        auto it = layers_.find(Upper(name));
+        auto it = layers_.find(UpperAscii(name));
         return it == layers_.end() ? nullptr : it->second;
     }
 
@@ -120,8 +114,8 @@ private:
     }
 
     std::string LinetypeName(const cad::Entity& e, const cad::Layer* layer, const Inherited& in) const {
-        std::string name = Upper(e.linetype);
-        if (name.empty() || name == "BYLAYER") return layer ? Upper(layer->linetype) : "CONTINUOUS";
+        std::string name = UpperAscii(e.linetype);
+        if (name.empty() || name == "BYLAYER") return layer ? UpperAscii(layer->linetype) : "CONTINUOUS";
         if (name == "BYBLOCK") return in.linetype;
         return name;
     }

@@ -146,7 +146,7 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
     SheetPanel panel;
     if (sheet) {
         panel.sheet = sheet;
-        panel.legend = LegendRows(drawing, *sheet, paint.background);
+        panel.legend = LegendRows(drawing, *sheet, paint.background, paint.max_entities);
         paint.label_layers = sheet->label_layers;
     }
 

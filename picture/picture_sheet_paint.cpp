@@ -82,7 +82,8 @@ void PaintNorth(QPainter& p, QPointF centre, double r, double north_deg, double 
 
 }  // namespace
 
-std::vector<LegendRow> LegendRows(const cad::Drawing& drawing, const PictureSheet& sheet, const QColor& background) {
+std::vector<LegendRow> LegendRows(const cad::Drawing& drawing, const PictureSheet& sheet, const QColor& background,
+                                  std::uint64_t max_entities) {
     std::map<std::string, LayerLines> found;
     for (const LegendLayer& l : sheet.legend) found[l.layer];
     WalkModelSpace(drawing, [&](const cad::Entity& e, const Affine3&, const EntityStyle& style) {
@@ -98,7 +99,7 @@ std::vector<LegendRow> LegendRows(const cad::Drawing& drawing, const PictureShee
             return;
         }
         if (lines.count[style.aci]++ == 0) lines.colours.push_back(style.aci);
-    });
+    }, WalkLimits{max_entities, {}});
     std::vector<LegendRow> rows;
     for (const LegendLayer& l : sheet.legend) {
         LayerLines& lines = found[l.layer];

@@ -2,6 +2,7 @@
 // and the title block with the conditions, painted into a panel of the picture.
 #pragma once
 
+#include <cstdint>
 #include <QColor>
 #include <QPainter>
 #include <QRectF>
@@ -22,7 +23,10 @@ struct LegendRow {
 
 // The rows of the sheet's legend layers that the drawing has lines on, in the sheet's order;
 // colours as the picture paints them on the background.
-std::vector<LegendRow> LegendRows(const cad::Drawing& drawing, const PictureSheet& sheet, const QColor& background);
+// Looks at no more than max_entities entities (nested blocks can multiply a small file into
+// billions), as the painting itself does.
+std::vector<LegendRow> LegendRows(const cad::Drawing& drawing, const PictureSheet& sheet, const QColor& background,
+                                  std::uint64_t max_entities);
 
 // Millimetres of the printed sheet the panel needs across, and down for the given legend.
 inline constexpr double kSheetPanelWidthMm = 80;

@@ -85,16 +85,6 @@ char KindLetter(SiteEdgeKind kind) {
     return 'N';
 }
 
-const char* OptionName(SiteEdgeKind kind) {
-    switch (kind) {
-    case SiteEdgeKind::Road: return "--road";
-    case SiteEdgeKind::Waterway: return "--waterway";
-    case SiteEdgeKind::Railway: return "--railway";
-    case SiteEdgeKind::Neighbour: break;
-    }
-    return "--neighbour";
-}
-
 std::vector<std::string> Split(const std::string& text, char sep) {
     std::vector<std::string> parts;
     std::string part;
@@ -224,20 +214,23 @@ std::string ReadSiteFromLayer(host::IDocument& doc, const std::string& layer, Si
 }
 
 std::string ApplySiteEdgeOption(SiteEdgeKind kind, const std::string& value, Site& site) {
-    const std::string name = OptionName(kind);
+    const std::string name = SiteEdgeKindName(kind);
     const std::vector<std::string> parts = Split(value, ':');
-    if (parts.size() < 2 || parts.size() > 3) return name + " needs EDGE:WIDTH[:SETBACK] (e.g. 2:6), not \"" + value + "\"";
+    if (parts.size() < 2 || parts.size() > 3)
+        return name + "の辺は 辺番号:幅員[:後退距離] の形で指定して下さい (例: 2:6) (\"" + value + "\").";
     double edge = 0, width = 0, setback = 0;
     if (!ParseNumber(parts[0], edge) || edge != std::floor(edge))
-        return name + ": the edge must be a whole number, not \"" + parts[0] + "\"";
+        return name + "の辺番号は整数で指定して下さい (\"" + parts[0] + "\").";
     if (edge < 1 || edge > site.EdgeCount())
-        return name + ": the site has no edge " + parts[0] + " (edges 1 to " + std::to_string(site.EdgeCount()) + ")";
+        return "敷地に辺 " + parts[0] + " はありません (辺は 1～" + std::to_string(site.EdgeCount()) + ").";
     if (!ParseNumber(parts[1], width) || !std::isfinite(width))
-        return name + ": the width must be a number of metres, not \"" + parts[1] + "\"";
-    if (!(width > 0)) return name + ": the width of edge " + parts[0] + " must be above 0 m";
-    if (width > 1000) return name + ": a width of " + parts[1] + " m is not a road, waterway or railway";
+        return "辺 " + parts[0] + " の" + name + "の幅員は m 単位の数値で指定して下さい (\"" + parts[1] + "\").";
+    if (!(width > 0))
+        return "辺 " + parts[0] + " の" + name + "の幅員は 0 m より大きい値を指定して下さい (" + parts[1] + ").";
+    if (width > 1000)
+        return "辺 " + parts[0] + " の" + name + "の幅員 " + parts[1] + " m は大きすぎます (1000 m 以下にして下さい).";
     if (parts.size() == 3 && (!ParseNumber(parts[2], setback) || !(setback >= 0) || setback > 1000))
-        return name + ": the setback must be 0 m or more, not \"" + parts[2] + "\"";
+        return "辺 " + parts[0] + " の後退距離は 0～1000 m で指定して下さい (\"" + parts[2] + "\").";
     SiteEdge& e = site.edges[static_cast<std::size_t>(edge) - 1];
     e.kind = kind;
     e.width_m = width;

@@ -2,6 +2,8 @@
 #include "regulation/sky_limit_lines.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace velsorn {
 
@@ -73,27 +75,35 @@ std::vector<LimitLine> LimitLines(const Site& site, SkyLimit limit, double north
 }
 
 std::string CheckLimitInputs(const Site& site, SkyLimit limit, const SkyRules& rules, double north_deg) {
-    const std::string name = SkyLimitName(limit);
+    const std::string name = SkyLimitTitle(limit);
+    const auto value = [](double v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, " (%g).", v);
+        return std::string(buf);
+    };
     if (site.vertices.size() < 3 || site.edges.size() != site.vertices.size() ||
         !(std::fabs(TwiceSignedArea(site.vertices)) > 0))
-        return "the site is not a closed outline of at least three edges";
+        return "敷地が 3 辺以上の閉じた外形になっていません.";
     const SlantPlane& plane = rules.Of(limit);
-    if (!plane.applies) return "the zone has no " + name + " slant plane";
-    if (!(plane.slope > 0)) return "the " + name + " slope must be above 0";
-    if (!(plane.rise_m >= 0)) return "the " + name + " rise must be 0 or more";
-    if (limit != SkyLimit::Road && !(plane.rise_m > 0)) return "the " + name + " rise must be above 0";
-    if (limit == SkyLimit::Road && !(plane.distance_m > 0)) return "the road's application distance must be above 0";
-    if (!(rules.absolute_m >= 0)) return "the absolute height must be 0 (none) or more";
+    if (!plane.applies) return "この用途地域には" + name + "がありません.";
+    if (!(plane.slope > 0)) return name + "の勾配は 0 より大きい値を指定して下さい" + value(plane.slope);
+    if (!(plane.rise_m >= 0)) return name + "の立上りは 0 m 以上を指定して下さい" + value(plane.rise_m);
+    if (limit != SkyLimit::Road && !(plane.rise_m > 0))
+        return name + "の立上りは 0 m より大きい値を指定して下さい" + value(plane.rise_m);
+    if (limit == SkyLimit::Road && !(plane.distance_m > 0))
+        return "道路斜線の適用距離は 0 m より大きい値を指定して下さい" + value(plane.distance_m);
+    if (!(rules.absolute_m >= 0)) return "絶対高さは 0 m (制限なし) 以上を指定して下さい" + value(rules.absolute_m);
     for (std::size_t k = 0; k < site.edges.size(); ++k) {
         const SiteEdge& e = site.edges[k];
-        const std::string edge = "edge " + std::to_string(k + 1);
-        if (e.kind != SiteEdgeKind::Neighbour && !(e.width_m > 0)) return edge + ": the width must be above 0";
-        if (!(e.setback_m >= 0)) return edge + ": the setback must be 0 or more";
+        const std::string edge = "辺 " + std::to_string(k + 1) + " の";
+        if (e.kind != SiteEdgeKind::Neighbour && !(e.width_m > 0))
+            return edge + SiteEdgeKindName(e.kind) + "の幅員は 0 m より大きい値を指定して下さい" + value(e.width_m);
+        if (!(e.setback_m >= 0)) return edge + "後退距離は 0 m 以上を指定して下さい" + value(e.setback_m);
     }
     if (LimitLines(site, limit, north_deg).empty()) {
-        if (limit == SkyLimit::Road) return "no road edge for the road check (give --road EDGE:WIDTH)";
-        if (limit == SkyLimit::Neighbour) return "no neighbour edge for the neighbour check";
-        return "no site edge faces true north for the north check";
+        if (limit == SkyLimit::Road) return "道路斜線のチェックに道路の辺がありません. 道路に面する辺と幅員を指定して下さい.";
+        if (limit == SkyLimit::Neighbour) return "隣地斜線のチェックに隣地に面する辺がありません.";
+        return "北側斜線のチェックに真北を向く敷地の辺がありません.";
     }
     return "";
 }

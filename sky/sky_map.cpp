@@ -79,15 +79,20 @@ void DrawScaleMarks(host::IBlock& block, double R, double v, const std::string& 
 
 }  // namespace
 
+SkyInput SkyInputFor(const SiteConditions& site, int typ, TAcadPoint point, long double plane) {
+    SkyInput in;
+    in.point = point;
+    in.plane = plane;
+    in.north = site.true_north_degrees;
+    in.scale = site.scale;
+    in.radius = (typ == 1 ? site.map_b : site.map_a).radius;
+    return in;
+}
+
 SkyMapRequest SkyMapRequestFor(const SiteConditions& site, int typ, TAcadPoint point, long double plane) {
     const SkyMapStyle& style = typ == 1 ? site.map_b : site.map_a;
     SkyMapRequest r;
-    r.in.point = point;
-    r.in.plane = plane;
-    // Degrees back from radians, rounded so that a typed 90 stays exactly 90 (no turn at all).
-    r.in.north = std::round(static_cast<double>(site.true_north * 180 / kPi) * 1e9) / 1e9;
-    r.in.scale = site.scale;
-    r.in.radius = style.radius;
+    r.in = SkyInputFor(site, typ, point, plane);
     r.text_height = style.text_height;
     r.mark_step = style.mark_step;
     r.layers = site.layers;

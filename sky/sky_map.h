@@ -25,6 +25,10 @@ struct SkyMapRequest {
     OutputLayers layers;
 };
 
+// The measurement point as the sky computations take it, with the conditions' true north, scale
+// and the radius of map type A (0) or B (1): the one way the list, the maps and the book make it.
+SkyInput SkyInputFor(const SiteConditions& site, int typ, TAcadPoint point, long double plane);
+
 // The request for type A (0) or type B (1) of the conditions, for one point and plane.
 SkyMapRequest SkyMapRequestFor(const SiteConditions& site, int typ, TAcadPoint point, long double plane);
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <thread>
 
 #include "core/usable_cpus.h"
@@ -49,12 +51,22 @@ std::vector<SkyPointResult> MeasureSkyPoints(const std::vector<TLineEnt>& buildi
         edges.push_back(PrepareSkyEdges(building, inputs[i].plane));
     }
     std::atomic<std::size_t> next{0}, done{0};
+    // What a point throws (memory running out) ends every thread's work and reaches the caller,
+    // instead of ending the program from a helper thread.
+    std::mutex failedLock;
+    std::exception_ptr failed;
     const auto work = [&](bool caller) {
-        OutlineWorkspace ws;
-        for (std::size_t i = next++; i < inputs.size(); i = next++) {
-            results[i] = MeasureOnEdges(edges[edgesOf[i]], inputs[i], ws);
-            const std::size_t finished = ++done;
-            if (caller && progress) progress(finished);
+        try {
+            OutlineWorkspace ws;
+            for (std::size_t i = next++; i < inputs.size(); i = next++) {
+                results[i] = MeasureOnEdges(edges[edgesOf[i]], inputs[i], ws);
+                const std::size_t finished = ++done;
+                if (caller && progress) progress(finished);
+            }
+        } catch (...) {
+            next = inputs.size();
+            const std::lock_guard<std::mutex> lock(failedLock);
+            if (!failed) failed = std::current_exception();
         }
     };
     const std::size_t helpers = std::min<std::size_t>(threads > 0 ? threads - 1 : 0, inputs.size());
@@ -63,6 +75,7 @@ std::vector<SkyPointResult> MeasureSkyPoints(const std::vector<TLineEnt>& buildi
     for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(work, false);
     work(true);
     for (std::thread& t : pool) t.join();
+    if (failed) std::rethrow_exception(failed);
     if (progress) progress(done);
     return results;
 }

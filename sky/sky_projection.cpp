@@ -9,6 +9,7 @@
 
 #include "core/geometry.h"
 #include "core/tolerances.h"
+#include "core/limits.h"
 
 namespace velsorn {
 
@@ -40,7 +41,7 @@ struct CellHash {
 };
 
 bool Indexable(TAcadPoint p) {
-    constexpr long double kLimit = 1e12L;
+    constexpr long double kLimit = kMaxBuildingCoordinate;
     return std::fabs(p.x) < kLimit && std::fabs(p.y) < kLimit && std::fabs(p.z) < kLimit;
 }
 

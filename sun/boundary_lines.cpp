@@ -17,11 +17,7 @@ std::vector<std::vector<TLineEnt>> TraceSiteOutlines(OutlineWorkspace& ws) {
     // segment of the walk it would make the whole site fail.
     ws.RemoveDanglingSegmentsRepeatedly(0);
     while (ws.SplitLines.size() >= 3) {
-        ws.ComputeMinCorner();
-        ws.TracePredecessor = ws.MinCorner;
-        ws.TraceStart = ws.FindTraceStart();
-        ws.ChainLines.clear();
-        if (!ws.TraceOuterOutline(false) || ws.ChainLines.size() < 3) break;
+        if (!ws.TraceNextOutline(false) || ws.ChainLines.size() < 3) break;
         outlines.push_back(ws.ChainLines);
         // The next site is what lies apart from this one.
         ws.RemoveInnerSegments();

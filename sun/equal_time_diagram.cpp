@@ -269,7 +269,7 @@ EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const 
                     }
                     const int color = DurationColor(j);
                     out.AddClosedPolyline(xy, color, layer);
-                    const TAcadPoint lp = LabelPoint(o.points, site.true_north);
+                    const TAcadPoint lp = LabelPoint(o.points, site.TrueNorthRadians());
                     out.AddText(text, SetPoint(lp.x, lp.y, h), site.text_height, color, layer);
                     drawn = true;
                     ++res.outlines;

@@ -380,7 +380,7 @@ bool EqualTimeGrid::AccumulateReference(const std::vector<TLineEnt>& BuildingEdg
         if (gate && !gate(k, hour)) return false;
         raster_.Clear();
         ShadowBox box;
-        if (RasterizeShadow(f.M, raster_, box, f.s, f.y0, f.x0, plan.h, hour, BuildingEdges, sun))
+        if (RasterizeShadow(f, raster_, box, plan.h, hour, BuildingEdges, sun))
             CountShadowBox(raster_, box, counts_);
     }
     return true;

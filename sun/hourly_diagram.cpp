@@ -178,7 +178,7 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
         feedback.PhaseStarted(static_cast<int>((end - run.site.start_hour) / step) + 1);
         int position = 0;
         feedback.Progress(position);
-        const double north = static_cast<double>(run.site.true_north);
+        const double north = static_cast<double>(run.site.TrueNorthRadians());
         MomentTracer tracer(edges, sun, h, north, hours, DrawingActive, ws);
         for (std::size_t k = 0; k < hours.size(); ++k) {
             const double t = hours[k];

@@ -165,11 +165,7 @@ bool FirstShadowOutline(OutlineWorkspace& ws, const std::vector<TLineEnt>& Build
     ws.SplitLines.clear();
     ws.SplitAtIntersections();
     ws.RemoveDuplicateSegments();
-    ws.ComputeMinCorner();
-    ws.TracePredecessor = ws.MinCorner;
-    ws.TraceStart = ws.FindTraceStart();
-    ws.ChainLines.clear();
-    return ws.TraceOuterOutline(false);
+    return ws.TraceNextOutline(false);
 }
 
 }  // namespace velsorn

@@ -99,11 +99,9 @@ void PaintPolygon(ShadowRaster& raster, const std::vector<RasterCell>& cells) {
     }
 }
 
-bool RasterizeShadow(int M, ShadowRaster& raster, ShadowBox& box, double s, double y0, double x0,
-                     double h, double hour, const std::vector<TLineEnt>& BuildingEdges,
-                     const SunValues& sun) {
-    if (BuildingEdges.empty() || !(s > 0)) return false;
-    const RasterFrame frame{M, s, x0, y0};
+bool RasterizeShadow(const RasterFrame& frame, ShadowRaster& raster, ShadowBox& box, double h, double hour,
+                     const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun) {
+    if (BuildingEdges.empty() || !(frame.s > 0)) return false;
     const ShadowCaster caster(frame, h, hour, sun);
     const RasterCell first = frame.CellOf(BuildingEdges.front().st.x, BuildingEdges.front().st.y);
     long long cmin = first.col, cmax = first.col, rmin = first.row, rmax = first.row;
@@ -119,7 +117,7 @@ bool RasterizeShadow(int M, ShadowRaster& raster, ShadowBox& box, double s, doub
             rmax = std::max(rmax, c.row);
         }
     }
-    const long long m = M;
+    const long long m = frame.M;
     box.colMin = static_cast<int>(std::clamp(cmin, 0LL, m));
     box.rowMin = static_cast<int>(std::clamp(rmin, 0LL, m));
     box.colMax = static_cast<int>(std::clamp(cmax, -1LL, m - 1));

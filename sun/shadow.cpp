@@ -78,11 +78,7 @@ void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& D
     for (;;) {
         bool ok = false;
         if (DrawingActive) {
-            ws.ComputeMinCorner();
-            ws.TracePredecessor = ws.MinCorner;
-            ws.TraceStart = ws.FindTraceStart();
-            ws.ChainLines.clear();
-            ok = ws.TraceOuterOutline(false);
+            ok = ws.TraceNextOutline(false);
         }
         if (!DrawingActive || !ok) {
             if (DrawingActive && ws.SplitLines.size() > 3)

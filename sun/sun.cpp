@@ -13,7 +13,7 @@ void PrepareSun(const SiteConditions& site, SunValues& sun) {
     sun.SinLatitude = std::sin(phi);
     sun.CosDeclination = std::cos(static_cast<long double>(sun.Declination));
     sun.SinDeclination = std::sin(static_cast<long double>(sun.Declination));
-    long double offset = 4.5L * kPi - site.true_north;
+    long double offset = 4.5L * kPi - site.TrueNorthRadians();
     // A true north of many turns (the field takes any digits) would keep the subtraction below
     // going for ever; such a value is brought down to one turn first.
     if (offset >= 1024 * kPi) offset = std::fmod(offset, 2 * kPi);

@@ -227,11 +227,9 @@ bool WallCaster::Quad(const TLineEnt& e, const Hit& st, const Hit& ed, WallQuad&
     return true;
 }
 
-bool RasterizeWallShadow(int M, ShadowRaster& raster, ShadowBox& box, double s, double y0, double x0,
-                         double hour, const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& WallLine,
-                         const SunValues& sun) {
-    if (BuildingEdges.empty() || !(s > 0)) return false;
-    const RasterFrame frame{M, s, x0, y0};
+bool RasterizeWallShadow(const RasterFrame& frame, ShadowRaster& raster, ShadowBox& box, double hour,
+                         const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& WallLine, const SunValues& sun) {
+    if (BuildingEdges.empty() || !(frame.s > 0)) return false;
     const WallCaster caster(WallLine, sun, hour);
     bool any = false;
     long double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
@@ -255,7 +253,7 @@ bool RasterizeWallShadow(int M, ShadowRaster& raster, ShadowBox& box, double s, 
         }
     }
     const RasterCell low = frame.CellOf(xmin, ymin), high = frame.CellOf(xmax, ymax);
-    const auto clamp = [M](long long v) { return static_cast<int>(std::clamp(v, 0LL, M - 1LL)); };
+    const auto clamp = [M = frame.M](long long v) { return static_cast<int>(std::clamp(v, 0LL, M - 1LL)); };
     box.colMin = clamp(low.col);
     box.colMax = clamp(high.col);
     box.rowMax = clamp(low.row);
@@ -275,7 +273,7 @@ bool AccumulateWallReference(EqualTimeGrid& grid, const std::vector<TLineEnt>& B
         if (gate && !gate(k, hour)) return false;
         raster.Clear();
         ShadowBox box;
-        if (RasterizeWallShadow(f.M, raster, box, f.s, f.y0, f.x0, hour, BuildingEdges, WallLine, sun))
+        if (RasterizeWallShadow(f, raster, box, hour, BuildingEdges, WallLine, sun))
             CountShadowBox(raster, box, grid.Counts());
     }
     return true;

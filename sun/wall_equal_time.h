@@ -62,9 +62,8 @@ struct WallCaster {
 
 // Paints the wall shadow of every edge with an end above z = 0 into the raster (which it does not
 // clear). False, with nothing written, for no edges or a mesh size not above 0.
-bool RasterizeWallShadow(int M, ShadowRaster& raster, ShadowBox& box, double s, double y0, double x0,
-                         double hour, const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& WallLine,
-                         const SunValues& sun);
+bool RasterizeWallShadow(const RasterFrame& frame, ShadowRaster& raster, ShadowBox& box, double hour,
+                         const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& WallLine, const SunValues& sun);
 
 // The plain counting pass (raster painted and counted sample by sample) and the fast one; both
 // leave the same counts in the grid.

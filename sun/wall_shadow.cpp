@@ -131,11 +131,7 @@ bool MakeKabeLine(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdg
     // A piece that closes nothing must not become the start of the first walk, or the walk fails
     // and the hour loses every outline.
     ws.RemoveDanglingSegmentsRepeatedly(0);
-    ws.ComputeMinCorner();
-    ws.TracePredecessor = ws.MinCorner;
-    ws.TraceStart = ws.FindTraceStart();
-    ws.ChainLines.clear();
-    const bool ok = ws.TraceOuterOutline(false);
+    const bool ok = ws.TraceNextOutline(false);
     return ok && !ws.ChainLines.empty();
 }
 
@@ -256,11 +252,8 @@ WallHourlyResult DrawKabeLine(host::IApplication& app, host::IBlock& block, cons
             }
             ws.ChainLines.clear();
             if (ws.SplitLines.size() < 3) break;
-            ws.ComputeMinCorner();
-            ws.TracePredecessor = ws.MinCorner;
-            ws.TraceStart = ws.FindTraceStart();
             // A walk that fails leaves the rest of this hour undrawn instead of looping on it.
-            if (!ws.TraceOuterOutline(false) || ws.ChainLines.empty()) break;
+            if (!ws.TraceNextOutline(false) || ws.ChainLines.empty()) break;
         }
     }
     return res;

@@ -1,8 +1,8 @@
-# Fails when a folder includes what the layering forbids: Qt outside picture/ and gui/, or a lower
-# folder reaching up into a higher one (core <- sun, sky, host <- cad, dxf <- regulation <- app <-
-# picture <- gui, with sun/ and sky/ apart and cad/ and dxf/ apart), or a room of app/ reaching
-# up into a later one (settings <- window <- script <- cli), or a computation (core/, sun/, sky/,
-# regulation/) naming a control of the window.
+# Fails when a folder includes what the layering forbids, or a computation names a control of the
+# window. The layers, lowest first: core/; host/ on core/; sun/, sky/, cad/ and dxf/ side by side on
+# core/ and host/; regulation/ on sun/ and sky/; app/ on all of these, its rooms in the order
+# settings <- window <- script <- cli; picture/ on app/; gui/ on everything. Qt only in picture/
+# and gui/.
 set(forbidden_core "cad/|app/|picture/|gui/|sun/|sky/|host/|dxf/|regulation/")
 set(forbidden_sun "cad/|app/|picture/|gui/|sky/|dxf/|regulation/")
 set(forbidden_sky "cad/|app/|picture/|gui/|sun/|dxf/|regulation/")
@@ -12,11 +12,13 @@ set(forbidden_dxf "cad/|app/|picture/|gui/|sun/|sky/|regulation/")
 set(forbidden_regulation "cad/|dxf/|app/|picture/|gui/")
 set(forbidden_app "picture/|gui/")
 set(forbidden_picture "gui/")
-# Within app/: the window model knows no session or command, the script runner no command.
+# Within app/: the settings know no window, the window model no session or command, the script
+# runner no command.
+set(forbidden_app/settings "app/window/|app/script/|app/cli/")
 set(forbidden_app/window "app/script/|app/cli/")
 set(forbidden_app/script "app/cli/")
 set(problems "")
-foreach(dir core sun sky host cad dxf regulation app app/window app/script picture)
+foreach(dir core host sun sky cad dxf regulation app app/settings app/window app/script picture)
   file(GLOB_RECURSE sources "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
   foreach(source ${sources})
     file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include")

@@ -81,14 +81,14 @@ int CheckCommand(const std::vector<std::string>& args, const CommandContext& c) 
     if (!get("--class") && !get("--times")) return Fail(c, "check needs --class 1|2|3 or --times T1,T2", 2);
     int shadow_class = 0;
     if (const auto* v = get("--class")) {
-        if (*v != "1" && *v != "2" && *v != "3") return Fail(c, "--class must be 1, 2 or 3, not " + *v, 2);
+        if (*v != "1" && *v != "2" && *v != "3") return Fail(c, "規制の種別 --class は 1, 2, 3 のいずれかで指定して下さい (" + *v + ").", 2);
         shadow_class = std::stoi(*v);
     }
     if (const auto* v = get("--times")) {
         const auto parts = SplitList(*v, ',');
         double t = 0;
         if (parts.size() != 2 || !ParseNumber(parts[0], t) || !ParseNumber(parts[1], t))
-            return Fail(c, "--times needs T1,T2 in hours, such as 4,2.5", 2);
+            return Fail(c, "規制時間 --times は t1,t2 の形で時間数を指定して下さい (例: 4,2.5) (" + *v + ").", 2);
     }
     if (!get("--plane")) return Fail(c, "check needs --plane M (the measurement plane in metres)", 2);
     int step = 0;
@@ -115,7 +115,7 @@ int CheckCommand(const std::vector<std::string>& args, const CommandContext& c) 
     f.KiseiHokkaido.checked = hokkaido;
     if (const auto* v = get("--ground-difference")) {
         double d = 0;
-        if (!ParseNumber(*v, d)) return Fail(c, "--ground-difference needs metres, not " + *v, 2);
+        if (!ParseNumber(*v, d)) return Fail(c, "高低差 --ground-difference は m 単位の数値で指定して下さい (" + *v + ").", 2);
         f.KiseiGround.text = *v;
     }
     if (const auto* v = get("--zone")) f.KiseiZone.text = *v;
@@ -138,14 +138,14 @@ int CheckCommand(const std::vector<std::string>& args, const CommandContext& c) 
     const std::size_t told = s.ui.messages.size();
     f.KiseiRunClick();
     if (!f.KiseiChecked) {
-        if (s.ui.messages.size() > told) return Fail(c, "no check: " + s.ui.messages.back().text);
-        return Fail(c, "no check was made");
+        if (s.ui.messages.size() > told) return Fail(c, "日影規制のチェックができません: " + s.ui.messages.back().text);
+        return Fail(c, "日影規制のチェックができませんでした.");
     }
     const ShadowCheckResult& r = f.KiseiOutcome;
     if (json) {
         *c.out << ShadowCheckJson(f.KiseiInputs, r) << '\n';
     } else {
-        *c.out << SiteEdgeListing(site, f.KiseiInputs.site.true_north);
+        *c.out << SiteEdgeListing(site, f.KiseiInputs.site.TrueNorthRadians());
         for (const std::string& line : ShadowCheckSummary(r)) *c.out << line << '\n';
     }
     CommandContext quiet = c;

@@ -20,7 +20,7 @@ std::string ParseOptions(const std::vector<std::string>& args, std::size_t from,
         if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (IsFlag(a)) {
-            o.values[a] = "1";
+            o.values[a].assign(1, '1');
         } else if (a.size() > 1 && a[0] == '-') {
             std::string name = a, value;
             const auto eq = a.find('=');

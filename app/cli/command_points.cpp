@@ -9,6 +9,7 @@
 #include "app/cli/command_context.h"
 #include "app/cli/command_jobs.h"
 #include "app/cli/command_site.h"
+#include "core/text.h"
 #include "core/file_check.h"
 
 namespace velsorn {
@@ -26,12 +27,6 @@ const char* const kPointsUsage =
     "specific-point layer (SORN_NINI), placed at --place (0,0), and the drawing saved as OUT.dxf.\n\n"
     "  --step 10|30|60  evaluation step in seconds (30)   --fine  a tenth of the step\n"
     "  --point-plane M  height of the plane of the points in metres (0)\n";
-
-std::string Trim(const std::string& s) {
-    const auto a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
-}
 
 // "x,y" or "x,y,name" into a point record; false when x and y are no numbers.
 bool ParsePointLine(const std::string& line, TTempPoint& p) {

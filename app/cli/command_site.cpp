@@ -16,48 +16,51 @@ const char* const kSiteOptions =
     "  --picture OUT.png|.svg|.pdf  also write a picture of the result\n"
     "  --paper A3|A4  the picture's paper (A3)   --dpi N  a PNG's resolution on that paper (200)\n";
 
-// Puts the site options into the window's controls, as the user would type them.
-std::string ApplySiteOptions(const Options& o, TForm1& f, const std::vector<std::string>& allowed) {
-    for (const auto& [name, value] : o.values) {
-        bool known = false;
-        for (const std::string& a : allowed) known |= a == name;
-        if (!known) return "unknown option " + name;
-    }
-    const auto get = [&](const std::string& name) -> const std::string* {
-        const auto it = o.values.find(name);
-        return it == o.values.end() ? nullptr : &it->second;
-    };
-    if (const auto* v = get("--lat")) {
-        const auto parts = SplitList(*v, ':');
-        if (parts.empty() || parts.size() > 3) return "--lat needs DEG[:MIN[:SEC]]";
-        f.Edit3.text = parts[0];
-        f.Edit5.text = parts.size() > 1 ? parts[1] : "0";
-        f.Edit23.text = parts.size() > 2 ? parts[2] : "0";
-        double deg = 0, min = 0, sec = 0;
-        if (ParseNumber(f.Edit3.text, deg) && ParseNumber(f.Edit5.text, min) && ParseNumber(f.Edit23.text, sec)) {
-            const double latitude = deg + min / 60 + sec / 3600;
-            if (!(latitude >= -90 && latitude <= 90)) return "--lat must lie between -90 and 90 degrees";
-        }
-    }
-    if (const auto* v = get("--north")) f.Edit12.text = *v;
-    if (const auto* v = get("--season")) {
-        const std::map<std::string, int> seasons = {{"winter", 0}, {"equinox", 1}, {"summer", 2}};
-        const auto it = seasons.find(*v);
-        if (it == seasons.end()) return "--season needs winter, equinox or summer";
-        f.RadioGroup1.index = it->second;
-        f.RadioGroup1Click();
-    }
-    if (const auto* v = get("--start")) f.Edit2.text = *v;
-    if (const auto* v = get("--end")) f.Edit7.text = *v;
-    if (const auto* v = get("--interval")) f.Edit11.text = *v;
-    if (const auto* v = get("--plane")) f.Edit4.text = *v;
-    if (const auto* v = get("--text-height")) f.Edit38.text = *v;
+namespace {
+
+// --lat DEG[:MIN[:SEC]] fills the three latitude fields at once.
+std::string ApplyLatitude(const std::string& text, TForm1& f) {
+    const auto parts = SplitList(text, ':');
+    if (parts.empty() || parts.size() > 3) return "--lat needs DEG[:MIN[:SEC]]";
+    f.Edit3.text = parts[0];
+    f.Edit5.text = parts.size() > 1 ? parts[1] : "0";
+    f.Edit23.text = parts.size() > 2 ? parts[2] : "0";
+    if (LatitudeBeyondAPole(f.Edit3.text, f.Edit5.text, f.Edit23.text))
+        return "--lat must lie between -90 and 90 degrees";
     return "";
 }
 
-const std::vector<std::string> kSiteOptionNames = {"-o",      "--picture", "--select",   "--lat",
-                                                   "--north", "--season",  "--start",    "--end",
-                                                   "--interval", "--plane", "--text-height", "--settings",
-                                                   "--paper", "--dpi"};
+}  // namespace
+
+// Puts the site options into the window's controls, as the user would type them: each option of
+// kSiteFields into its field's edit, then the season.
+std::string ApplySiteOptions(const Options& o, TForm1& f, const std::vector<std::string>& allowed) {
+    if (std::string e = CheckAllowed(o, allowed); !e.empty()) return e;
+    for (const SiteField& field : kSiteFields) {
+        if (!field.option) continue;
+        const auto it = o.values.find(field.option);
+        if (it == o.values.end()) continue;
+        if (field.value == &SiteParameters::lat_deg) {
+            if (std::string e = ApplyLatitude(it->second, f); !e.empty()) return e;
+        } else {
+            f.FieldEdit(field).text = it->second;
+        }
+    }
+    if (const auto it = o.values.find("--season"); it != o.values.end()) {
+        const std::map<std::string, int> seasons = {{"winter", 0}, {"equinox", 1}, {"summer", 2}};
+        const auto season = seasons.find(it->second);
+        if (season == seasons.end()) return "--season needs winter, equinox or summer";
+        f.RadioGroup1.index = season->second;
+        f.RadioGroup1Click();
+    }
+    return "";
+}
+
+const std::vector<std::string> kSiteOptionNames = [] {
+    std::vector<std::string> names = {"-o", "--picture", "--select", "--season", "--settings", "--paper", "--dpi"};
+    for (const SiteField& field : kSiteFields)
+        if (field.option) names.push_back(field.option);
+    return names;
+}();
 
 }  // namespace velsorn

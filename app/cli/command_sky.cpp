@@ -13,6 +13,7 @@
 #include "app/cli/command_jobs.h"
 #include "app/cli/command_site.h"
 #include "core/site_parameters.h"
+#include "core/text.h"
 
 namespace velsorn {
 
@@ -56,17 +57,11 @@ bool IsNumber(const std::string& text) {
     return ParseNumber(text, v);
 }
 
-std::string Trimmed(const std::string& s) {
-    const auto a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
-}
-
 std::vector<std::string> Fields(const std::string& line) {
     std::vector<std::string> out;
     std::stringstream in(line);
     std::string f;
-    while (std::getline(in, f, ',')) out.push_back(Trimmed(f));
+    while (std::getline(in, f, ',')) out.push_back(Trim(f));
     if (!line.empty() && line.back() == ',') out.push_back("");
     return out;
 }
@@ -106,7 +101,7 @@ std::string ReadSkyPoints(const std::string& command, const Options& o, std::vec
         if (!in) return "cannot read the points file " + file->second;
         std::string line;
         for (int n = 1; std::getline(in, line); ++n) {
-            const std::string t = Trimmed(line);
+            const std::string t = Trim(line);
             if (t.empty() || t[0] == '#') continue;
             const auto f = Fields(t);
             // A first line of column names is no point.
@@ -229,7 +224,7 @@ int SkyCommand(const std::vector<std::string>& args, const CommandContext& c) {
         PrintJson(g, !f.ConformingEdges.empty(), *c.out);
     } else {
         for (int r = 0; r < g.row_count; ++r) {
-            for (int col = 0; col < g.col_count; ++col) *c.out << (col ? "\t" : "") << Trimmed(g.Cell(col, r));
+            for (int col = 0; col < g.col_count; ++col) *c.out << (col ? "\t" : "") << Trim(g.Cell(col, r));
             *c.out << '\n';
         }
     }

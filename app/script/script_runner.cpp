@@ -14,16 +14,11 @@
 #include "app/window/control_properties.h"
 #include "app/window/preview.h"
 #include "cad/dxf_io.h"
+#include "core/text.h"
 #include "core/text_encoding.h"
 
 namespace velsorn {
 namespace {
-
-std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
 
 // The first word and the rest of the line.
 std::pair<std::string, std::string> Head(const std::string& text) {
@@ -225,8 +220,10 @@ std::string RunScriptLine(const std::string& raw, Session& s) {
             if (PaperSize(last, l, sh)) {
                 s.paper = last;
             } else if (last.size() > 3 && last.compare(last.size() - 3, 3, "dpi") == 0 &&
-                       last.find_first_not_of("0123456789") == last.size() - 3 && last.size() <= 6) {
-                s.dpi = std::stoi(last.substr(0, last.size() - 3));
+                       last.find_first_not_of("0123456789") == last.size() - 3) {
+                // Too many digits for any resolution: kept out of range for the export to refuse.
+                const std::string digits = last.substr(0, last.size() - 3);
+                s.dpi = digits.size() > 6 ? 1000000 : std::stoi(digits);
             } else {
                 break;
             }

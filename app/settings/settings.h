@@ -7,7 +7,6 @@
 
 namespace velsorn {
 
-class TForm1;
 class IniFile;
 
 // The parts of the process environment that decide where per-user files go.
@@ -43,11 +42,5 @@ std::string LoadIniFile(const std::filesystem::path& file, IniFile& ini);
 // Writes the text through a temporary file, so a failed write leaves the old file whole; creates
 // the per-user folder when needed. Returns "" or the reason the file could not be written.
 std::string SaveIniFile(const std::filesystem::path& file, const IniFile& ini);
-
-// Every setting of the file into the window's controls (the window's position first); a missing
-// key or a bad value gives the control its first-start default.
-void ReadSettings(TForm1& form, const IniFile& ini);
-// Every setting from the controls, in the file's order.
-void WriteSettings(const TForm1& form, IniFile& ini);
 
 }  // namespace velsorn

@@ -45,6 +45,63 @@ DiagramRecord RecordOfForm(const TForm1& f, DiagramKind kind) {
     return r;
 }
 
+std::vector<std::pair<std::string, std::string>> ShadowCheckRows(const std::string& zone, const ShadowCheckInputs& in,
+                                                                 const ShadowCheckResult& r) {
+    char buf[96];
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (!zone.empty()) rows.push_back({"用途地域", zone});
+    std::string rule = in.shadow_class ? "(" + std::to_string(in.shadow_class) + ") " : std::string("指定 ");
+    rule += FormatHoursJa(in.limits.t1) + " / " + FormatHoursJa(in.limits.t2);
+    if (in.hokkaido) rule += " (北海道)";
+    rows.push_back({"日影規制", rule});
+    std::snprintf(buf, sizeof buf, "%g m", r.plane_m);
+    std::string plane = buf;
+    if (in.ground_difference_m > 1) {
+        std::snprintf(buf, sizeof buf, " (高低差 %g m)", in.ground_difference_m);
+        plane += buf;
+    }
+    rows.push_back({"規制測定面", plane});
+    std::snprintf(buf, sizeof buf, "冬至 %g～%g 時", r.start_hour, r.end_hour);
+    rows.push_back({"規制時間帯", buf});
+    std::string roads;
+    for (int k = 1; k <= in.lot.EdgeCount(); ++k) {
+        const SiteEdge& e = in.lot.edges[k - 1];
+        if (e.kind == SiteEdgeKind::Neighbour) continue;
+        std::snprintf(buf, sizeof buf, "辺%d %s %g m", k, SiteEdgeKindName(e.kind), e.width_m);
+        roads += (roads.empty() ? "" : ", ") + std::string(buf);
+    }
+    rows.push_back({"道路等", roads.empty() ? "なし" : roads});
+    for (const LineCheck& l : r.lines) {
+        std::snprintf(buf, sizeof buf, "%gmライン", l.distance_m);
+        rows.push_back({buf, "最大 " + FormatHoursJa(l.worst_h) + " " + MarginWords(l)});
+    }
+    for (const LineCheck& l : r.lines)
+        if (l.excess_m2 > 0) {
+            std::snprintf(buf, sizeof buf, "%gm超範囲", l.distance_m);
+            char area[48];
+            std::snprintf(area, sizeof area, "%.2f m²", l.excess_m2);
+            rows.push_back({buf, area});
+        }
+    rows.push_back({"判定", r.complies ? "適合" : "不適合"});
+    return rows;
+}
+
+DiagramRecord RecordOfShadowCheck(const TForm1& f, const ShadowCheckInputs& in, const ShadowCheckResult& r) {
+    const SiteInputs site = f.ReadSiteInputs();
+    DiagramRecord record;
+    record.diagram = kShadowCheckDiagram;
+    record.rows = {
+        {"緯度", site.Edit3 + "°" + site.Edit5 + "′" + site.Edit23 + "″"},
+        {"真北", f.Edit12.text + "°"},
+        {"季節", "冬至"},
+    };
+    const auto rows = ShadowCheckRows(f.KiseiZone.text, in, r);
+    record.rows.insert(record.rows.end(), rows.begin(), rows.end());
+    double north = 0;
+    if (ParseNumber(f.Edit12.text, north)) record.north_deg = north;
+    return record;
+}
+
 host::ExtendedData EncodeRecord(const DiagramRecord& r) {
     host::ExtendedData x{{1001, kDiagramAppName}, {1000, std::string(kDiagramKey) + "=" + r.diagram}};
     for (const auto& [label, value] : r.rows) x.push_back({1000, label + "=" + value});

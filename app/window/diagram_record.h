@@ -9,6 +9,7 @@
 
 #include "cad/drawing.h"
 #include "host/host.h"
+#include "regulation/shadow_check.h"
 
 namespace velsorn {
 
@@ -31,6 +32,15 @@ struct DiagramRecord {
 
 // The record of a diagram of this kind run now with the window's settings.
 DiagramRecord RecordOfForm(const TForm1& form, DiagramKind kind);
+
+// The name the shadow regulation check's drawing is recorded (and listed in the legend) under.
+inline constexpr const char* kShadowCheckDiagram = "日影規制チェック";
+// The check's rows as the sheet prints them: its rule, plane, hours, roads, margins and verdict.
+std::vector<std::pair<std::string, std::string>> ShadowCheckRows(const std::string& zone, const ShadowCheckInputs& in,
+                                                                 const ShadowCheckResult& r);
+// The record of a check just computed: the site's latitude and north as the window gave them,
+// then the check's rows.
+DiagramRecord RecordOfShadowCheck(const TForm1& form, const ShadowCheckInputs& in, const ShadowCheckResult& r);
 
 host::ExtendedData EncodeRecord(const DiagramRecord& record);
 // The record in an entity's extended data; none when it carries no record of ours.

@@ -6,6 +6,7 @@
 
 #include "app/settings/city_list.h"
 #include "app/settings/ini_file.h"
+#include "app/window/window_settings.h"
 
 namespace velsorn {
 namespace {
@@ -460,9 +461,15 @@ void TForm1::SetPosition(UpDown& updown, int position) {
     if (updown.associate) updown.associate->text = std::to_string(updown.position);
 }
 
+Edit& TForm1::FieldEdit(const SiteField& field) { return *std::get<Edit*>(by_name_.at(field.control)); }
+
+const Edit& TForm1::FieldEdit(const SiteField& field) const {
+    return *std::get<Edit*>(by_name_.at(field.control));
+}
+
 SiteInputs TForm1::ReadSiteInputs() const {
     SiteInputs in;
-    for (const SiteField& f : kSiteFields) in.*f.text = std::get<Edit*>(by_name_.at(f.control))->text;
+    for (const SiteField& f : kSiteFields) in.*f.text = FieldEdit(f).text;
     in.season = RadioGroup1.index;
     const Edit* layers[] = {&Edit27, &Edit28, &Edit29, &Edit30, &Edit31, &Edit32,
                             &Edit33, &Edit34, &Edit35, &Edit36, &Edit37};

@@ -216,6 +216,9 @@ public:
 
     // The calculation settings as the controls hold them now.
     SiteInputs ReadSiteInputs() const;
+    // The edit that holds a numeric field of kSiteFields.
+    Edit& FieldEdit(const SiteField& field);
+    const Edit& FieldEdit(const SiteField& field) const;
 
     UserInterface& ui() { return ui_; }
     const AppPaths& paths() const { return paths_; }

@@ -5,16 +5,11 @@
 
 #include "app/window/form.h"
 #include "core/site_parameters.h"
+#include "core/text.h"
 
 namespace velsorn {
 
 namespace {
-
-std::string Trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
 
 // One pasted line as its fields: separated by tabs (a spreadsheet), else by commas or blanks.
 std::vector<std::string> Fields(const std::string& line) {
@@ -23,7 +18,7 @@ std::vector<std::string> Fields(const std::string& line) {
     std::string field;
     std::istringstream in(line);
     while (std::getline(in, field, sep)) {
-        field = Trimmed(field);
+        field = Trim(field);
         if (!field.empty() || sep != ' ') out.push_back(field);
     }
     return out;
@@ -43,7 +38,7 @@ void TForm1::GridPointsChanged(StringGrid& g, int row) {
 void TForm1::EditGridCell(StringGrid& g, int col, int row, const std::string& text) {
     if (col < 1 || col > GridLastEditableColumn(g) || row < g.fixed_rows) return;
     if (row >= g.row_count) g.SetRowCount(row + 1);
-    g.SetCell(col, row, Trimmed(text));
+    g.SetCell(col, row, Trim(text));
     if (g.Cell(0, row).empty()) g.SetCell(0, row, std::to_string(row));
     if (g.Cell(3, row).empty() && col != 3) g.SetCell(3, row, g.Cell(0, row));
     GridPointsChanged(g, row);
@@ -69,7 +64,7 @@ std::string TForm1::PasteGridPoints(StringGrid& g, const std::string& text) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        line = Trimmed(line);
+        line = Trim(line);
         if (line.empty()) continue;
         std::vector<std::string> f = Fields(line);
         double x = 0, y = 0;

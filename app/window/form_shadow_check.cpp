@@ -2,6 +2,7 @@
 // the held building and drawn into the active drawing.
 #include <cmath>
 
+#include "app/window/diagram_record.h"
 #include "app/window/form.h"
 #include "app/window/main_window_steps.h"
 #include "core/app_title.h"
@@ -43,7 +44,7 @@ static bool TakeSite(TForm1& f, host::IDocument& doc) {
     else
         RecallSiteEdges(doc, site);
     f.KiseiSite = site;
-    f.KiseiEdges.caption = SiteEdgeListing(site, f.Conditions(ReadSiteParameters(f.ReadSiteInputs())).true_north);
+    f.KiseiEdges.caption = SiteEdgeListing(site, f.Conditions(ReadSiteParameters(f.ReadSiteInputs())).TrueNorthRadians());
     return true;
 }
 
@@ -86,7 +87,7 @@ void TForm1::KiseiSetEdgeClick() {
             throw;
         }
         doc->EndUndoMark();
-        KiseiEdges.caption = SiteEdgeListing(KiseiSite, Conditions(ReadSiteParameters(ReadSiteInputs())).true_north);
+        KiseiEdges.caption = SiteEdgeListing(KiseiSite, Conditions(ReadSiteParameters(ReadSiteInputs())).TrueNorthRadians());
     } catch (const host::HostError& e) {
         if (!e.quiet()) ui().MessageBox("Form1", kApplicationTitle, e.what());
     }
@@ -159,7 +160,11 @@ void TForm1::KiseiRunClick() {
         KiseiRun.enabled = false;
         BeginRun("日影規制", {"範囲", "時刻ごとの集計"});
         const ShadowCheckResult result = RunShadowCheck(in, ShadowGrid(), Feedback());
-        const int drawn = DrawShadowCheck(*app, in, result, in.site.text_height);
+        int drawn = 0;
+        {
+            const RecordingDiagram recording(doc, RecordOfShadowCheck(*this, in, result));
+            drawn = DrawShadowCheck(*app, in, result, in.site.text_height);
+        }
         EndRun(drawn, false, "図形");
         KiseiRun.enabled = true;
         in.BuildingEdges = nullptr;

@@ -8,6 +8,7 @@
 #include "app/window/main_window_steps.h"
 #include "app/window/sky_list_columns.h"
 #include "core/app_title.h"
+#include "sky/sky_map.h"
 #include "sky/sky_points.h"
 
 namespace velsorn {
@@ -52,6 +53,7 @@ void TForm1::Button9Click() {
     const SiteInputs texts = ReadSiteInputs();
     const SiteParameters site = ReadSiteParameters(texts);
     const int typ = site.radius_b >= site.radius_a ? 1 : 0;
+    const SiteConditions conditions = Conditions(site);
     Outline.ShowProgress = true;
     Button9.enabled = false;
     if (BuildingEdges.empty()) {
@@ -117,11 +119,7 @@ void TForm1::Button9Click() {
         if (!g.Cell(kPlane, r).empty()) MENTAKA = g.Cell(kPlane, r);
         double metres = 0;
         if (!MENTAKA.empty() && !ParseNumber(MENTAKA, metres)) AddStatus(p.status, "測定面が数値でないため 0 m で計算");
-        p.in.point = IDPOINT1;
-        p.in.plane = static_cast<long double>(metres) * 1000;
-        p.in.north = site.north;
-        p.in.scale = site.scale;
-        p.in.radius = typ == 1 ? site.radius_b : site.radius_a;
+        p.in = SkyInputFor(conditions, typ, IDPOINT1, static_cast<long double>(metres) * 1000);
         p.in.placement = IDPOINT2;
         points.push_back(p);
     }

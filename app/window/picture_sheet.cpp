@@ -38,46 +38,9 @@ PictureSheet SheetHead(const TForm1& f, const SiteInputs& in, const std::string&
 // The shadow regulation check run in this drawing: its conditions, the edges it measured from,
 // the margins and the verdict, and its layer in the legend.
 void AddShadowCheck(const TForm1& f, PictureSheet& sheet) {
-    const ShadowCheckInputs& in = f.KiseiInputs;
-    const ShadowCheckResult& r = f.KiseiOutcome;
-    char buf[96];
-    std::vector<std::pair<std::string, std::string>> rows;
-    if (!f.KiseiZone.text.empty()) rows.push_back({"用途地域", f.KiseiZone.text});
-    std::string rule = in.shadow_class ? "(" + std::to_string(in.shadow_class) + ") " : std::string("指定 ");
-    rule += FormatHoursJa(in.limits.t1) + " / " + FormatHoursJa(in.limits.t2);
-    if (in.hokkaido) rule += " (北海道)";
-    rows.push_back({"日影規制", rule});
-    std::snprintf(buf, sizeof buf, "%g m", r.plane_m);
-    std::string plane = buf;
-    if (in.ground_difference_m > 1) {
-        std::snprintf(buf, sizeof buf, " (高低差 %g m)", in.ground_difference_m);
-        plane += buf;
-    }
-    rows.push_back({"規制測定面", plane});
-    std::snprintf(buf, sizeof buf, "冬至 %g～%g 時", r.start_hour, r.end_hour);
-    rows.push_back({"規制時間帯", buf});
-    std::string roads;
-    for (int k = 1; k <= in.lot.EdgeCount(); ++k) {
-        const SiteEdge& e = in.lot.edges[k - 1];
-        if (e.kind == SiteEdgeKind::Neighbour) continue;
-        std::snprintf(buf, sizeof buf, "辺%d %s %g m", k, SiteEdgeKindName(e.kind), e.width_m);
-        roads += (roads.empty() ? "" : ", ") + std::string(buf);
-    }
-    rows.push_back({"道路等", roads.empty() ? "なし" : roads});
-    for (const LineCheck& l : r.lines) {
-        std::snprintf(buf, sizeof buf, "%gmライン", l.distance_m);
-        rows.push_back({buf, "最大 " + FormatHoursJa(l.worst_h) + " " + MarginWords(l)});
-    }
-    for (const LineCheck& l : r.lines)
-        if (l.excess_m2 > 0) {
-            std::snprintf(buf, sizeof buf, "%gm超範囲", l.distance_m);
-            char area[48];
-            std::snprintf(area, sizeof area, "%.2f m²", l.excess_m2);
-            rows.push_back({buf, area});
-        }
-    rows.push_back({"判定", r.complies ? "適合" : "不適合"});
+    const auto rows = ShadowCheckRows(f.KiseiZone.text, f.KiseiInputs, f.KiseiOutcome);
     sheet.conditions.insert(sheet.conditions.end(), rows.begin(), rows.end());
-    sheet.legend.push_back({kShadowCheckLayer, "日影規制チェック", false});
+    sheet.legend.push_back({kShadowCheckLayer, kShadowCheckDiagram, false});
 }
 
 }  // namespace
@@ -147,7 +110,9 @@ PictureSheet SheetOfDrawing(const cad::Drawing& drawing, const TForm1& f, const 
         const bool frame = !r->frame_layer.empty() && e.layer == r->frame_layer;
         const std::string label = frame ? r->diagram + "の枠" : r->diagram;
         if (std::none_of(layers.begin(), layers.end(), [&](const Layer& l) { return l.layer == e.layer && l.label == label; }))
-            layers.push_back({e.layer, label, !frame && r->diagram != "時刻日影図" && r->diagram != "特定点の日影時間"});
+            layers.push_back({e.layer, label,
+                              !frame && r->diagram != "時刻日影図" && r->diagram != "特定点の日影時間" &&
+                                  r->diagram != kShadowCheckDiagram});
     };
     for (const cad::Entity& e : drawing.model_space) note(e);
     if (sets.empty()) {
@@ -191,12 +156,16 @@ PictureSheet SheetOfDrawing(const cad::Drawing& drawing, const TForm1& f, const 
     }
     for (const Layer& l : layers) {
         sheet.legend.push_back({l.layer, l.label, l.by_colour});
-        // The point table's texts are a table, not labels of lines: they never move.
-        if (l.label != "特定点の日影時間" &&
+        // The point table's and the check's texts are tables, not labels of lines: they never move.
+        if (l.label != "特定点の日影時間" && l.label != kShadowCheckDiagram &&
             std::find(sheet.label_layers.begin(), sheet.label_layers.end(), l.layer) == sheet.label_layers.end())
             sheet.label_layers.push_back(l.layer);
     }
-    if (f.KiseiChecked && f.KiseiDrawing == drawing_name) AddShadowCheck(f, sheet);
+    // A check the drawing recorded is among the sets already; the window's is added only when not.
+    const bool recorded_check = std::any_of(diagrams.begin(), diagrams.end(), [](const std::vector<std::string>& names) {
+        return std::find(names.begin(), names.end(), kShadowCheckDiagram) != names.end();
+    });
+    if (f.KiseiChecked && f.KiseiDrawing == drawing_name && !recorded_check) AddShadowCheck(f, sheet);
     return sheet;
 }
 

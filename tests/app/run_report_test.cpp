@@ -136,7 +136,9 @@ TEST_F(RunReport, PlaneAtOrAboveTheBuildingsTopIsRefusedBeforeTheRun) {
             ASSERT_EQ(LastUi().messages.size(), said + 1);
             EXPECT_EQ(LastUi().messages.back().text.rfind("測定面の高さ " + std::string(height == std::string("1000") ? "1000.00" : "10.00") + " m が建物の最も高い部分 10.00 m 以上", 0), 0u)
                 << LastUi().messages.back().text;
-            if (c.layer) EXPECT_EQ(OnLayer(c.layer, cad::EntityKind::LwPolyline), 0);
+            if (c.layer) {
+                EXPECT_EQ(OnLayer(c.layer, cad::EntityKind::LwPolyline), 0);
+            }
         }
         c.plane->text = "9.9";
         const auto said = LastUi().messages.size();

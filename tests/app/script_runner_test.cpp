@@ -61,5 +61,22 @@ TEST_F(ScriptRunnerTest, GridCellsBeyondTheRowLimitAreRefused) {
     EXPECT_EQ(session.form.StringGrid1.row_count, StringGrid::kMaxRows);
 }
 
+// "export FILE [A3|A4] [NNNdpi]": the paper and resolution reach the sheet; a file name with
+// blanks stays whole, and a resolution out of range is refused at its line.
+TEST_F(ScriptRunnerTest, ExportTakesPaperAndResolution) {
+    std::ostringstream out, err;
+    Session session(out, paths);
+    std::vector<std::string> seen;
+    session.export_picture = [&](const cad::Drawing&, const PictureSheet& sheet, const std::string& path,
+                                 std::vector<std::string>&) -> std::optional<std::string> {
+        seen.push_back(path + "|" + sheet.paper + "|" + std::to_string(sheet.dpi));
+        return std::nullopt;
+    };
+    std::istringstream script("new\nexport a.png\nexport my sheet.png A4 300dpi\nexport b.pdf A3\nexport c.png 9000dpi\n");
+    EXPECT_EQ(RunScript(script, "s.vscript", session, err), 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a.png|A3|200", "my sheet.png|A4|300", "b.pdf|A3|300"}));
+    EXPECT_NE(err.str().find("s.vscript:5: "), std::string::npos) << err.str();
+}
+
 }  // namespace
 }  // namespace velsorn::testing

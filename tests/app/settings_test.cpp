@@ -2,6 +2,7 @@
 // content of the file can stop the program.
 #include "app/window/control_properties.h"
 #include "app/settings/ini_file.h"
+#include "app/window/window_settings.h"
 #include "app/settings/settings.h"
 #include "app_fixture.h"
 #include "core/text_encoding.h"
@@ -33,7 +34,8 @@ void ChangeEverySetting(TForm1& f) {
                      &f.Edit2,  &f.Edit7,  &f.Edit11, &f.Edit17, &f.Edit15, &f.Edit19, &f.Edit20,
                      &f.Edit21, &f.Edit22, &f.Edit24, &f.Edit25, &f.Edit13, &f.Edit18, &f.Edit27,
                      &f.Edit28, &f.Edit29, &f.Edit30, &f.Edit31, &f.Edit32, &f.Edit33, &f.Edit34,
-                     &f.Edit35, &f.Edit36, &f.Edit37, &f.Edit8,  &f.Edit40};
+                     &f.Edit35, &f.Edit36, &f.Edit37, &f.Edit8,  &f.Edit40, &f.KiseiSiteLayer,
+                     &f.KiseiZone, &f.KiseiTimes, &f.KiseiPlane, &f.KiseiGround};
     for (Edit* e : texts) e->text = e->name + "値";
     f.Edit27.text = "  時刻 レイヤ ";  // blanks at the ends must survive
     f.Edit28.text = "\"quoted\"";
@@ -46,6 +48,8 @@ void ChangeEverySetting(TForm1& f) {
     for (CheckBox* c : {&f.CheckBox8, &f.CheckBox4, &f.CheckBox3, &f.CheckBox5, &f.CheckBox6, &f.CheckBox7,
                         &f.CheckBox9, &f.CheckBox10})
         c->checked = !c->checked;
+    f.KiseiClass.index = 3;
+    f.KiseiHokkaido.checked = true;
     f.RadioGroup2.index = 2;
     f.RadioGroup2Click();
     f.RadioGroup1Click();
@@ -84,7 +88,8 @@ TEST_F(SettingsTest, FileHoldsEveryKeyInTheSystemsOrder) {
                           "Syakudo", "Moji", "tateiti", "HankeiB", "KyusekiB", "MojiB", "tateitiB", "NextRow",
                           "MemoriB", "HatchB", "Memori", "Hatch", "IkkatsuA", "IkkatsuB", "Kaiten", "[Layer]",
                           "Jikoku", "Touji", "Hekimen", "Hwaku", "Htouji", "Nini", "Tenku", "Tmemori", "Thatch",
-                          "Tsansya", "Ttateiti"})
+                          "Tsansya", "Ttateiti", "[Kisei]", "Shikichi", "Youto", "Shurui", "Jikan", "Takasa",
+                          "Hokkaido", "Kouteisa"})
         want.push_back(k);
     EXPECT_EQ(keys, want);
 

@@ -26,7 +26,9 @@ TEST(SiteParameters, LatitudeBeyondAPoleIsRefused) {
         in.Edit23 = c.sec;
         const SiteParameters p = ReadSiteParameters(in);
         EXPECT_EQ(p.FirstInvalid({"Edit3"}).empty(), c.ok) << c.deg << " " << c.min << " " << c.sec;
-        if (!c.ok) EXPECT_EQ(InvalidFieldMessage("Edit3", in), kLatitudeRangeMessage);
+        if (!c.ok) {
+            EXPECT_EQ(InvalidFieldMessage("Edit3", in), kLatitudeRangeMessage);
+        }
     }
     SiteInputs words;
     words.Edit3 = "north";
@@ -75,7 +77,7 @@ TEST(SiteConditions, TypedFromTheReadFields) {
     in.step_equal = 2;
     const SiteConditions c = MakeSiteConditions(ReadSiteParameters(in), SeasonDeclination(2, 0));
     EXPECT_NEAR(static_cast<double>(c.latitude), 35.5 * kPi / 180, 1e-15);
-    EXPECT_EQ(c.true_north, 0);
+    EXPECT_EQ(c.true_north_degrees, 0);
     EXPECT_EQ(c.declination, kSolsticeDeclination);
     EXPECT_EQ(c.plane_height, 1500);
     EXPECT_EQ(c.layers.hourly, "SORN_JIKOKU");
@@ -86,7 +88,7 @@ TEST(SiteConditions, TypedFromTheReadFields) {
     const SiteConditions first = MakeSiteConditions(ReadSiteParameters(SiteInputs{}), SeasonDeclination(0, 0));
     const SiteConditions defaults;
     EXPECT_EQ(first.latitude, defaults.latitude);
-    EXPECT_EQ(first.true_north, defaults.true_north);
+    EXPECT_EQ(first.true_north_degrees, defaults.true_north_degrees);
     EXPECT_EQ(first.plane_height, defaults.plane_height);
     EXPECT_EQ(first.map_b.pitch, defaults.map_b.pitch);
 }

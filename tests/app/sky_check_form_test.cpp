@@ -127,9 +127,9 @@ TEST_F(SkyCheckForm, WhatStopsTheCheck) {
         std::string says;
     };
     const std::vector<Case> cases = {
-        {[](TForm1&) {}, "no road edge"},
-        {[](TForm1& f) { f.SkyRoads.text = "1:0"; }, "above 0"},
-        {[](TForm1& f) { f.SkyRoads.text = "5:6"; }, "no edge 5"},
+        {[](TForm1&) {}, "道路の辺がありません"},
+        {[](TForm1& f) { f.SkyRoads.text = "1:0"; }, "幅員は 0 m より大きい値"},
+        {[](TForm1& f) { f.SkyRoads.text = "5:6"; }, "敷地に辺 5 はありません"},
         {[](TForm1& f) { f.SkySiteLayer.text = "NOTHING"; }, "NOTHING"},
         {[](TForm1& f) { f.SkyRoads.text = "1:6", f.SkyAbsoluteHeight.text = "9"; }, "絶対高さ 9.000 m"},
         {[](TForm1& f) { f.SkyRoads.text = "1:6", f.SkyNorthSlope.text = "steep"; }, "「北側 勾配」は数値"},

@@ -2,15 +2,21 @@
 // entity and property, bad files rejected with file and line, and each saved file checked by ezdxf.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <charconv>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "cad/document.h"  // DxfTypeName
 #include "cad/dxf_io.h"
@@ -603,6 +609,13 @@ TEST(DxfLoad, BadFilesNameTheFileAndLineAndLeaveTheDrawingAlone) {
         {"binary", std::string("AutoCAD Binary DXF\r\n\x1a", 21), 1, "binary"},
         {"extended data nan", std::string(kGoodHead) + "  0\nLINE\n1001\nAPP\n1040\nnan\n  0\nENDSEC\n  0\nEOF\n", 10,
          "is not a number"},
+        // Entities kept as read are written back verbatim: their numbers are checked all the same.
+        {"raw int nan", std::string(kGoodHead) + "  0\nHATCH\n100\nAcDbHatch\n 71\nnan\n  0\nENDSEC\n  0\nEOF\n", 10,
+         "is not a number"},
+        {"raw real inf", std::string(kGoodHead) + "  0\nSPLINE\n100\nAcDbSpline\n 40\ninf\n  0\nENDSEC\n  0\nEOF\n", 10,
+         "is not a number"},
+        {"raw count nan", std::string(kGoodHead) + "  0\nMTEXT\n 8\n0\n 91\n-nan\n  0\nENDSEC\n  0\nEOF\n", 10,
+         "is not a number"},
         {"extended data unnamed", std::string(kGoodHead) + "  0\nLINE\n1001\n\n  0\nENDSEC\n  0\nEOF\n", 8,
          "without an application name"},
     };
@@ -703,6 +716,59 @@ TEST(DxfSave, AFailedSaveLeavesTheOldFileAndNoLeftovers) {
     EXPECT_THROW(SaveDxf(EveryKind(), dir / "no" / "such" / "dir.dxf"), DxfFileError);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
     EXPECT_EQ(ReadAll(file), good);
+}
+
+// A save killed before its rename leaves its temporary file: the next save of the same file
+// removes such files of our naming once they lie untouched, and nothing else. A save stopped by
+// SIGTERM removes its own at once.
+TEST(DxfSave, TemporariesOfKilledSavesAreRemoved) {
+    TempDir dir;
+    const auto make = [&](const std::string& name, bool old) {
+        std::ofstream(dir / name) << "partial";
+        if (old) fs::last_write_time(dir / name, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    };
+    make(".plan.dxf.Ab12Cd", true);    // ours, stale: removed
+    make(".plan.dxf.Zz99zz", false);   // ours, but maybe being written right now: kept
+    make(".plan.dxf.Ab12Cd7", true);   // not our naming: kept
+    make(".other.dxf.Ab12Cd", true);   // another file's: kept
+    make("notes.txt", true);
+    SaveDxf(EveryKind(), dir / "plan.dxf");
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path())) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{".other.dxf.Ab12Cd", ".plan.dxf.Ab12Cd7", ".plan.dxf.Zz99zz", "notes.txt",
+                                           "plan.dxf"}));
+
+    // A child saves a large drawing and is stopped by SIGTERM while its temporary file exists.
+    Drawing big;
+    for (int i = 0; i < 400000; ++i) big.model_space.push_back(EveryKind().model_space.front());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const fs::path stopped = dir / "stopped" / "plan.dxf";
+        fs::remove_all(stopped.parent_path());
+        fs::create_directories(stopped.parent_path());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                SaveDxf(big, stopped);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        bool seen = false;
+        for (int k = 0; k < 20000 && !seen; ++k) {
+            for (const auto& e : fs::directory_iterator(stopped.parent_path()))
+                seen = seen || e.path().filename().string().rfind(".plan.dxf.", 0) == 0;
+            if (!seen) ::usleep(200);
+        }
+        if (seen) ::kill(child, SIGTERM);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)) continue;  // it finished first
+        // The signal may also come after the rename, when the whole new file is there.
+        for (const auto& e : fs::directory_iterator(stopped.parent_path()))
+            EXPECT_EQ(e.path().filename(), "plan.dxf") << "left behind";
+        return;
+    }
+    GTEST_SKIP() << "the save always finished before the signal";
 }
 
 // What is no drawing file is refused at once with a reason: a pipe would block for ever, a

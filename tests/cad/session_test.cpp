@@ -135,7 +135,9 @@ TEST(SameContentTest, AnEmptyLayerOrUnusedLinetypeAddedIsNoChangeButAnythingUsed
     const Drawing saved = EmptyDrawing();
     Drawing now = saved;
     now.layers.push_back(Layer{"SORN_JIKOKU"});
-    now.linetypes.push_back(Linetype{"HIDDEN"});
+    Linetype hidden;
+    hidden.name = "HIDDEN";
+    now.linetypes.push_back(hidden);
     now.next_handle += 10;
     EXPECT_TRUE(SameContent(now, saved));
 

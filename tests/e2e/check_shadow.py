@@ -92,9 +92,9 @@ def main():
 
     # Bad input: named, with the usage errors apart from the failed checks.
     bad = [
-        (["--class", "4"], 2, "--class must be 1, 2 or 3"),
-        (["--class", "2", "--road", "5:6"], 2, "no edge 5"),
-        (["--class", "2", "--road", "2:0"], 2, "above 0"),
+        (["--class", "4"], 2, "1, 2, 3 のいずれかで指定して下さい (4)"),
+        (["--class", "2", "--road", "5:6"], 2, "敷地に辺 5 はありません"),
+        (["--class", "2", "--road", "2:0"], 2, "辺 2 の道路の幅員は 0 m より大きい値"),
         (["--times", "4.2,2"], 1, "0.5 時間刻み"),
         (["--class", "2", "--site", "layer=NOSUCH"], 1, "ありません"),
     ]

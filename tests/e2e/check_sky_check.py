@@ -90,9 +90,9 @@ def main():
 
     lshape = str(pathlib.Path(a.samples) / "lshape_r12.dxf")
     for args, want_status, says in [
-        (base + ["--zone", "mid-rise-1", "--limits", "road"], 1, "no road edge"),
-        (base + ["--zone", "mid-rise-1", "--road", "1:0"], 1, "must be above 0"),
-        (base + ["--zone", "mid-rise-1", "--road", "7:6"], 1, "no edge 7"),
+        (base + ["--zone", "mid-rise-1", "--limits", "road"], 1, "道路の辺がありません"),
+        (base + ["--zone", "mid-rise-1", "--road", "1:0"], 1, "幅員は 0 m より大きい値"),
+        (base + ["--zone", "mid-rise-1", "--road", "7:6"], 1, "敷地に辺 7 はありません"),
         (base + ["--zone", "mid-rise-1", "--road", "1:6", "--height", "8"], 1, "絶対高さ"),
         ([a.velsorn, "sky-check", lshape, "--site", "layer=SITE", "-o", str(work / "l.dxf"), "--zone", "commercial"],
          1, "--site"),

@@ -1,17 +1,83 @@
 // The CAD's DXF loader on any bytes: it reads them or refuses them with DxfFileError, and what it
 // reads is written and read back to the same drawing text, handles aside (a save that the loader
-// refuses, or that changes on a second round, is a fault). The writer hands out fresh handles to
-// the objects it adds, so their values move from round to round.
+// refuses, or that changes on a second round, is a fault). Then the building is acquired from
+// what was read as a user's "select all" would, and one hourly moment and one sky point are
+// computed on it: a run beyond the work budget is a finding like a crash.
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cad/dxf_io.h"
+#include "cad/embedded_cad.h"
+#include "core/building_model.h"
+#include "core/limits.h"
+#include "core/outline.h"
+#include "host/acquisition.h"
+#include "sky/sky_points.h"
+#include "sun/shadow.h"
+#include "sun/sun.h"
 #include "tests/dxf_without_handles.h"
 
+using namespace velsorn;
 using namespace velsorn::cad;
-using velsorn::WithoutHandles;
+
+namespace {
+
+// Small inputs make small buildings; the budget is far beyond what one of them should need.
+constexpr std::size_t kMostEdges = 2000;
+constexpr auto kBudget = std::chrono::seconds(5);
+
+bool Finite(const std::vector<TLineEnt>& edges) {
+    for (const TLineEnt& e : edges)
+        for (const TAcadPoint& p : {e.st, e.ed})
+            for (const long double v : {p.x, p.y, p.z})
+                if (!(std::fabs(v) <= kMaxBuildingCoordinate)) return false;
+    return true;
+}
+
+void ComputeOnBuilding(Drawing drawing) {
+    auto app = std::make_shared<CadApplication>();
+    app->OpenDrawing(std::move(drawing), "fuzz.dxf");
+    auto doc = app->ActiveDocument();
+    auto set = doc->SelectionSets()->Add(host::kBuildingSelectionSet);
+    EntityLists lists;
+    std::vector<TLineEnt> edges;
+    try {
+        set->Select(host::SelectMode::All, {}, {});
+        host::ReadSelectedEntities(*set, lists);
+    } catch (const host::HostError&) {
+        return;
+    }
+    edges = lists.lines;
+    BuildBuildingModel(lists, edges);
+    // The window refuses these before any computation.
+    if (edges.empty() || edges.size() > kMostEdges || !Finite(edges)) return;
+
+    const auto start = std::chrono::steady_clock::now();
+    SiteConditions site;
+    SunValues sun;
+    PrepareSun(site, sun);
+    OutlineWorkspace ws;
+    std::atomic<bool> active{true};
+    BuildShadowSegments(ws, edges, sun, 12.0, site.plane_height, active, SilentFeedback());
+    TraceShadowOutlines(ws, 12.0, active, SilentFeedback(), [] {});
+    SkyInput in;
+    in.point = {edges[0].st.x + 1000, edges[0].st.y - 1000, 0};
+    OutlineWorkspace sky;
+    MeasureSkyPoint(edges, in, sky);
+    if (std::chrono::steady_clock::now() - start > kBudget) {
+        std::fprintf(stderr, "one moment and one sky point of %zu edges took more than the budget\n", edges.size());
+        std::abort();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -29,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();  // we wrote a file we cannot read
     }
     if (WithoutHandles(FormatDxf(again)) != WithoutHandles(first)) std::abort();  // a second round changed it
+    ComputeOnBuilding(std::move(drawing));
     return 0;
 }

@@ -1,9 +1,12 @@
 // The script runner on any text. Lines that name files (open, save, export) are pointed into one
-// scratch folder first, so a run can neither read nor overwrite anything else.
+// scratch folder first, so a run can neither read nor overwrite anything else. Every run starts
+// with a small building open and acquired, so that the diagram, wall, sky and CAD commands the
+// input goes on to reach have something to work on.
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -36,11 +39,25 @@ std::string Confined(const std::string& line) {
     return command + " " + (Scratch() / name).string();
 }
 
+// A 10 m box 10 m high on BUILDING and a wall line north of it on WALL.
+const std::string& Opening() {
+    static const std::string lines = [] {
+        const std::filesystem::path file = Scratch() / "building.dxf";
+        std::ofstream(file) << "0\nSECTION\n2\nENTITIES\n"
+                               "0\nLWPOLYLINE\n8\nBUILDING\n90\n4\n70\n1\n39\n10000\n"
+                               "10\n0\n20\n0\n10\n10000\n20\n0\n10\n10000\n20\n10000\n10\n0\n20\n10000\n"
+                               "0\nLINE\n8\nWALL\n10\n-5000\n20\n20000\n30\n0\n11\n15000\n21\n20000\n31\n0\n"
+                               "0\nENDSEC\n0\nEOF\n";
+        return "open " + file.string() + "\nanswer select layer=BUILDING\nclick Button2\n";
+    }();
+    return lines;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream raw(std::string(reinterpret_cast<const char*>(data), size));
-    std::string script, line;
+    std::string script = Opening(), line;
     int lines = 0;
     while (std::getline(raw, line) && ++lines <= 64) script += Confined(line) + "\n";
     std::istringstream in(script);

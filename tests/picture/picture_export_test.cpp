@@ -14,6 +14,7 @@
 #include "picture/drawing_painter.h"
 #include "picture/gui_application.h"
 #include "picture/picture_export.h"
+#include "picture/picture_sheet_paint.h"
 #include "tests/file_size_limit.h"
 #include "tests/picture/fan_out_drawing.h"
 
@@ -242,6 +243,17 @@ TEST_F(PictureExport, BlockFanOutsAreDrawnUpToTheBudgetAndSaySo) {
     notes.clear();
     ASSERT_FALSE(ExportPicture(FanOutDrawing(2, 4), path, options, &notes));
     EXPECT_TRUE(notes.empty());
+    // The legend of a sheet looks through the same fan-out under the same budget (it used to walk
+    // all 2^31 lines) and still finds the layer's lines.
+    PictureSheet sheet;
+    sheet.legend = {{"0", "線", false}};
+    notes.clear();
+    error = ExportPicture(FanOutDrawing(2, 31), path, options, &notes, &sheet);
+    ASSERT_FALSE(error) << *error;
+    EXPECT_EQ(notes.size(), 1u);
+    const std::vector<LegendRow> rows = LegendRows(FanOutDrawing(2, 31), sheet, Qt::white, options.max_entities);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text, "線");
 }
 
 // A picture replaced on a full disk: the old one stays whole, the message gives the system's

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainterPath>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -161,7 +162,7 @@ TEST_F(SheetPicture, PanelCarriesTheConditionsTheLegendAndNorth) {
     d.model_space = {Line(0, 0, 100, 0, "SORN_TOUJI", 2), Text("2.5Hr", 0, 0, 5, "SORN_TOUJI", 2),
                      Line(0, 10, 100, 10, "SORN_TOUJI", 4), Text("5.0Hr", 0, 10, 5, "SORN_TOUJI", 4),
                      Text("3.0Hr", 0, 20, 5, "SORN_TOUJI", 4), Line(0, 50, 100, 80, "SORN_JIKOKU")};
-    const std::vector<LegendRow> legend = LegendRows(d, sheet, Qt::white);
+    const std::vector<LegendRow> legend = LegendRows(d, sheet, Qt::white, 1000);
     ASSERT_EQ(legend.size(), 3u);
     EXPECT_EQ(legend[0].text, "時刻日影図");
     EXPECT_EQ(legend[1].text, "等時間日影図  2.5Hr");
@@ -325,6 +326,49 @@ TEST_F(RecordedConditions, TwoDiagramsOfDifferentConditionsShowEachSet) {
     EXPECT_EQ(row("  季節"), (std::vector<std::string>{"冬至", "秋春"}));
     const std::string svg = SvgText(cad->document()->drawing(), sheet, root / "two.svg");
     for (const char* expected : {"条件 1", "条件 2", "90°", "75.5°", "冬至", "秋春"}) EXPECT_TRUE(Has(svg, expected)) << expected;
+}
+
+// The shadow check records its own conditions: after the window changes and after the file is
+// read again (the window then knows no check), the sheet states the rule, plane and verdict the
+// check was computed with, each once, and never says the conditions are the window's.
+TEST_F(RecordedConditions, ShadowCheckSheetStatesTheConditionsItWasComputedWith) {
+    TForm1& f = DrawEqualTime();
+    Doc()->Database()->Layers()->Add("SITE");
+    auto site = ModelSpace()->AddLightWeightPolyline({-5000, -5000, 15000, -5000, 15000, 15000, -5000, 15000});
+    site->SetClosed(true);
+    site->SetLayer("SITE");
+    f.KiseiSiteLayer.text = "SITE";
+    f.KiseiClass.index = 1;  // (2): 4 h / 2.5 h
+    f.KiseiPlane.text = "4";
+    f.KiseiGround.text = "0";
+    f.KiseiZone.text = "第一種中高層住居専用地域";
+    f.KiseiRunClick();
+    ASSERT_TRUE(f.KiseiChecked);
+    ChangeWindow(f);
+    f.KiseiClass.index = 2;
+    f.KiseiZone.text = "商業地域";
+    const std::filesystem::path file = root / "check.dxf";
+    cad::SaveDxf(cad->document()->drawing(), file);
+    cad::Drawing reloaded;
+    cad::LoadDxf(file, reloaded);
+    const PictureSheet live = SheetOfDrawing(cad->document()->drawing(), f, f.KiseiDrawing);
+    f.KiseiChecked = false;  // as in a window opened afresh on the saved file
+    const PictureSheet later = SheetOfDrawing(reloaded, f, f.KiseiDrawing);
+    for (const PictureSheet* sheet : {&live, &later}) {
+        const auto count = [&](const std::string& label) {
+            return std::count_if(sheet->conditions.begin(), sheet->conditions.end(),
+                                 [&](const auto& row) { return row.first == label || row.first == "  " + label; });
+        };
+        EXPECT_EQ(count("判定"), 1);
+        EXPECT_EQ(count("日影規制"), 1);
+        EXPECT_EQ(count("計算条件"), 0);
+        const std::string svg = SvgText(reloaded, *sheet, root / "check.svg");
+        for (const char* expected : {"日影規制チェック", "(2) 4時間 / 2時間30分", "第一種中高層住居専用地域", "4 m", "90°"})
+            EXPECT_TRUE(Has(svg, expected)) << expected;
+        for (const char* stale : {"(3) 5時間", "商業地域", "75.5°", "図面に記録がない"}) EXPECT_FALSE(Has(svg, stale)) << stale;
+        EXPECT_TRUE(std::any_of(sheet->legend.begin(), sheet->legend.end(),
+                                [](const LegendLayer& l) { return l.label == "日影規制チェック" && !l.texts_by_colour; }));
+    }
 }
 
 // Without any record (a drawing from elsewhere) the sheet says that it shows the window's settings.

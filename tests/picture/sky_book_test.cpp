@@ -36,7 +36,9 @@ TEST(SkyPageLayout, SmallestSheetAtScaleElseReducedOntoA3) {
         SCOPED_TRACE(c.what);
         const SkyPageLayout l = LayoutSkyPage(c.pieces, 200);
         EXPECT_EQ(l.sheet, c.sheet);
-        if (c.landscape >= 0) EXPECT_EQ(l.landscape, c.landscape == 1);
+        if (c.landscape >= 0) {
+            EXPECT_EQ(l.landscape, c.landscape == 1);
+        }
         EXPECT_EQ(l.factor == 1, c.at_scale);
         EXPECT_GT(l.factor, 0.3);
         ASSERT_EQ(l.origins.size(), c.pieces.size());
@@ -73,7 +75,7 @@ TEST(SkyBook, OnePagePerPointAfterTheList) {
     for (int k = 0; k < 3; ++k) {
         d.model_space.push_back(Circle(k * 20000, 0, 5000));
         book.summary_rows.push_back({std::to_string(k + 1), "90.000"});
-        book.pages.push_back({"測定点 " + std::to_string(k + 1), {{k * 20000 - 6000, -6000, k * 20000 + 6000, 6000}}});
+        book.pages.push_back({"測定点 " + std::to_string(k + 1), {{.min_x = k * 20000.0 - 6000, .min_y = -6000, .max_x = k * 20000.0 + 6000, .max_y = 6000}}});
     }
     const auto path = std::filesystem::temp_directory_path() / ("velsorn_book_" + std::to_string(::getpid()) + ".pdf");
     ASSERT_FALSE(ExportSkyBook(d, book, path.string()));

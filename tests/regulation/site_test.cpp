@@ -135,14 +135,14 @@ TEST(SiteEdgeOptions, SetTheEdgeOrSayWhatIsWrong) {
         {SiteEdgeKind::Road, "1:6", ""},
         {SiteEdgeKind::Waterway, "2:12.5:1", ""},
         {SiteEdgeKind::Railway, "4:20", ""},
-        {SiteEdgeKind::Road, "5:6", "no edge 5 (edges 1 to 4)"},
-        {SiteEdgeKind::Road, "0:6", "no edge 0"},
-        {SiteEdgeKind::Road, "1.5:6", "whole number"},
-        {SiteEdgeKind::Road, "1:0", "above 0"},
-        {SiteEdgeKind::Waterway, "1:-4", "above 0"},
-        {SiteEdgeKind::Road, "1:wide", "number of metres"},
-        {SiteEdgeKind::Road, "1", "EDGE:WIDTH"},
-        {SiteEdgeKind::Railway, "1:6:-1", "setback"},
+        {SiteEdgeKind::Road, "5:6", "敷地に辺 5 はありません (辺は 1～4)."},
+        {SiteEdgeKind::Road, "0:6", "辺 0 はありません"},
+        {SiteEdgeKind::Road, "1.5:6", "道路の辺番号は整数で指定して下さい (\"1.5\")"},
+        {SiteEdgeKind::Road, "1:0", "辺 1 の道路の幅員は 0 m より大きい値を指定して下さい (0)"},
+        {SiteEdgeKind::Waterway, "1:-4", "辺 1 の水路の幅員は 0 m より大きい値を指定して下さい (-4)"},
+        {SiteEdgeKind::Road, "1:wide", "m 単位の数値で指定して下さい (\"wide\")"},
+        {SiteEdgeKind::Road, "1", "辺番号:幅員[:後退距離]"},
+        {SiteEdgeKind::Railway, "1:6:-1", "辺 1 の後退距離は 0～1000 m で指定して下さい (\"-1\")"},
     };
     for (const Case& c : cases) {
         const std::string e = ApplySiteEdgeOption(c.kind, c.value, site);

@@ -143,12 +143,12 @@ TEST(SkyCheckPoints, InputsThatCannotBeChecked) {
         std::string says;
     };
     const std::vector<Case> cases = {
-        {open, SkyLimit::Road, Residential(), "not a closed outline"},
-        {Rectangle(20, 15), SkyLimit::Road, Residential(), "no road edge"},
-        {WithRoad(Rectangle(20, 15), 2, 0), SkyLimit::Road, Residential(), "edge 2: the width must be above 0"},
-        {WithRoad(Rectangle(20, 15), 2, -3), SkyLimit::Neighbour, Residential(), "edge 2: the width"},
-        {WithRoad(Rectangle(20, 15), 1, 6), SkyLimit::North, no_north, "no north slant plane"},
-        {WithRoad(Rectangle(20, 15), 1, 6), SkyLimit::Road, Residential(0), "application distance"},
+        {open, SkyLimit::Road, Residential(), "閉じた外形になっていません"},
+        {Rectangle(20, 15), SkyLimit::Road, Residential(), "道路斜線のチェックに道路の辺がありません"},
+        {WithRoad(Rectangle(20, 15), 2, 0), SkyLimit::Road, Residential(), "辺 2 の道路の幅員は 0 m より大きい値を指定して下さい (0)."},
+        {WithRoad(Rectangle(20, 15), 2, -3), SkyLimit::Neighbour, Residential(), "辺 2 の道路の幅員"},
+        {WithRoad(Rectangle(20, 15), 1, 6), SkyLimit::North, no_north, "この用途地域には北側斜線がありません."},
+        {WithRoad(Rectangle(20, 15), 1, 6), SkyLimit::Road, Residential(0), "道路斜線の適用距離は 0 m より大きい値を指定して下さい (0)."},
     };
     for (const Case& c : cases) {
         const std::string e = CheckLimitInputs(c.site, c.limit, c.rules, 90);

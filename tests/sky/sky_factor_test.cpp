@@ -204,7 +204,17 @@ TEST(SkyFactor, SeparateMassesGapsAndWideFeetAgainstTheExactFigure) {
         EXPECT_LE(m.naisetu, exact + 0.01);
         EXPECT_GE(m.gaisetu, exact - 0.01);
         for (double f : {m.naisetu, m.gaisetu, m.area}) EXPECT_LE(f, 100);
-        for (const SkyPart& piece : m.factors.parts) EXPECT_LE(piece.sector_deg, 180.0);
+        // Piece by piece, the inscribed triangles hold less sky than the sector has, the pushed-out
+        // ones more (shares of the whole map, within the integration's steps).
+        const double M = static_cast<double>(c.in.R() / c.in.scale * (c.in.R() / c.in.scale) * kPi);
+        const double turn = static_cast<double>(c.in.Rotation());
+        for (const SkyPart& piece : m.factors.parts) {
+            EXPECT_LE(piece.sector_deg, 180.0);
+            const double from = static_cast<double>(Angle2D({0, 0, 0}, piece.I)) - turn;
+            const double open = reference::ExactOpenShare(c.building, c.in, from, from + piece.sector_deg * kDegree);
+            EXPECT_LE(piece.naisetu_sum / M, open + 1e-4);
+            EXPECT_GE(piece.gaisetu_sum / M, open - 1e-4);
+        }
     }
 }
 

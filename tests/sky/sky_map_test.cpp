@@ -32,7 +32,7 @@ protected:
         SiteConditions site;
         site.scale = 100;
         site.map_a.mark_step = mark_step;
-        site.true_north = north * kPi / 180;
+        site.true_north_degrees = north;
         return SkyMapRequestFor(site, 0, {0, 0, 0}, 0);
     }
     std::vector<host::Ref<host::IEntity>> Entities(const std::string& block) {

@@ -5,8 +5,13 @@
 
 namespace velsorn::reference {
 
-double ExactSkyFactor(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in) {
-    constexpr int kSteps = 36000;
+namespace {
+
+constexpr int kSteps = 36000;
+
+// Direction by direction at the middle of each of kSteps steps: the cosine of the elevation of
+// the nearest cover (1: open down to the horizon).
+std::vector<double> Reach(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in) {
     const double step = 2 * M_PI / kSteps;
     const double px = static_cast<double>(in.point.x), py = static_cast<double>(in.point.y);
     const double h0 = static_cast<double>(in.plane);
@@ -40,9 +45,26 @@ double ExactSkyFactor(const std::vector<TLineEnt>& BuildingEdges, const SkyInput
             if (c < r) r = c;
         }
     }
+    return reach;
+}
+
+}  // namespace
+
+double ExactSkyFactor(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in) {
     double sum = 0;
-    for (double r : reach) sum += r * r;
+    for (double r : Reach(BuildingEdges, in)) sum += r * r;
     return 100 * sum / kSteps;
+}
+
+double ExactOpenShare(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in, double from, double to) {
+    const std::vector<double> reach = Reach(BuildingEdges, in);
+    const double step = 2 * M_PI / kSteps;
+    double sum = 0;
+    for (long i = static_cast<long>(std::ceil(from / step - 0.5)); (i + 0.5) * step <= to; ++i) {
+        const double r = reach[((i % kSteps) + kSteps) % kSteps];
+        sum += r * r;
+    }
+    return sum / kSteps;
 }
 
 }  // namespace velsorn::reference

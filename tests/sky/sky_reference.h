@@ -12,5 +12,8 @@ namespace velsorn::reference {
 
 // The exact sky factor in percent (north does not matter); 100 with nothing above the plane.
 double ExactSkyFactor(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in);
+// The open sky between the plan directions `from` and `to` (counter-clockwise, radians), as a
+// share of the whole map's area.
+double ExactOpenShare(const std::vector<TLineEnt>& BuildingEdges, const SkyInput& in, double from, double to);
 
 }  // namespace velsorn::reference

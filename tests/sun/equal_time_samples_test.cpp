@@ -82,7 +82,9 @@ TEST_P(EqualTimeSamples, EveryCellReachingADurationLiesOnOrInsideItsLines) {
         for (const RasterCell& c : thin) excused.insert({c.row, c.col});
         long long reaching = 0;
         for (uint16_t v : p.before.cells) reaching += v >= p.T;
-        if (reaching > static_cast<long long>(thin.size())) EXPECT_FALSE(lines.empty()) << p.text << " has no line";
+        if (reaching > static_cast<long long>(thin.size())) {
+            EXPECT_FALSE(lines.empty()) << p.text << " has no line";
+        }
         int outside = 0;
         for (const RasterCell& c : testing::UncoveredCells(p.before, p.T, p.frame, lines))
             if (!excused.count({c.row, c.col}) && ++outside <= 5)

@@ -207,7 +207,7 @@ TEST_P(FastCounting, CountsEqualThePlainPassCellForCell) {
     const CountCase& k = GetParam();
     SiteConditions site = Site();
     site.declination = SeasonDeclination(k.season, 0);
-    site.true_north = k.north * kPi / 180;
+    site.true_north_degrees = k.north;
     const SunValues sun = Sun(site);
     const std::vector<TLineEnt> edges = k.building();
     const SamplePlan plan{{k.M, 95000.0 / k.M, -35000, -30000}, k.plane_m * 1000, k.start, k.step_minutes,
@@ -482,7 +482,7 @@ TEST_F(RunFixture, LabelSitsAtTheVertexFarthestTowardsTrueNorth) {
     site.durations[1] = true;
     for (double north : {90.0, 0.0}) {
         out = Recording();
-        site.true_north = north * kPi / 180;
+        site.true_north_degrees = north;
         Run();
         ASSERT_EQ(out.lines.size(), 1u);
         const auto& xy = out.lines[0].xy;

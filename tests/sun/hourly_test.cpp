@@ -63,7 +63,7 @@ public:
 
 Outlines ShadowAt(const std::vector<TLineEnt>& edges, double hour, double plane_m, double north = 90) {
     SiteConditions site;
-    site.true_north = north * kPi / 180;
+    site.true_north_degrees = north;
     site.plane_height = plane_m * 1000;
     SunValues sun;
     PrepareSun(site, sun);

@@ -15,7 +15,7 @@ constexpr double kPi = kPiDouble;
 SunValues PreparedAt36(int season, double north = 90.0) {
     SiteConditions site;
     site.latitude = 36 * velsorn::kPi / 180;
-    site.true_north = north * velsorn::kPi / 180;
+    site.true_north_degrees = north;
     site.declination = SeasonDeclination(season, 0);
     SunValues sun;
     PrepareSun(site, sun);

@@ -58,7 +58,7 @@ TEST(WallCounting, FastCountsEqualThePlainPaintAndCount) {
     };
     for (const Case c : {Case{90, 400, 1.0}, Case{60, 640, 0.5}, Case{135, 300, 2.0}}) {
         SiteConditions site;
-        site.true_north = c.north * kPi / 180;
+        site.true_north_degrees = c.north;
         SunValues sun;
         PrepareSun(site, sun);
         const TLineEnt w = OrientWallLine({-15000, 16000, 0}, {30000, 18000, 0}, 0, edges);
