@@ -64,6 +64,12 @@ public:
         return token;
     }
 
+    // True when the rest of the text is one input the user has not finished typing.
+    bool EndsInsideInput() const {
+        if (empty()) return false;
+        return text_.find_first_of(std::string(" \r\n") + kCancelChar, pos_) == std::string::npos;
+    }
+
     // Drops the rest of the current command's input up to (not including) a cancel character.
     void SkipToCancel() {
         while (pos_ < text_.size() && text_[pos_] != kCancelChar) ++pos_;
@@ -263,7 +269,8 @@ private:
         host::InsertionRequest request;
         request.block = block->name;
         bool scale_set = false, rotation_set = false;
-        double rotation_deg = 0;
+        double rotation_deg = 0, rotation_default = 0;
+        bool rotation_left = false;
         TAcadPoint at;
         const std::string point_prompt = "挿入位置を指定 または [尺度(S)/回転(R)]: ";
         while (true) {
@@ -280,6 +287,14 @@ private:
                 const double s = AskReal("尺度を指定 <1>: ", 1);
                 request.scale = {s, s, s};
                 scale_set = true;
+            } else if (key == "R" && in_.EndsInsideInput()) {
+                // An angle left unconfirmed on the command line turns the preview now and is
+                // the default of the rotation asked once the user has shown the position.
+                bool complete, cancelled;
+                double v;
+                if (ParseRealInput(in_.Next(complete, cancelled), v)) rotation_default = v;
+                rotation_left = true;
+                request.rotation = rotation_default * kDegree;
             } else if (key == "R") {
                 rotation_deg = AskReal("回転角度を指定 <0>: ", 0);
                 request.rotation = rotation_deg * kDegree;
@@ -294,7 +309,19 @@ private:
             const double s = AskReal("尺度を指定 <1>: ", 1);
             request.scale = {s, s, s};
         }
-        if (!rotation_set) rotation_deg = AskReal("回転角度を指定 <0>: ", 0);
+        if (!rotation_set) {
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "%.12g", rotation_default);
+            const std::string prompt = std::string("回転角度を指定 <") + shown + ">: ";
+            // After the user has shown the position the default stands typed, so Enter keeps it.
+            if (in_.empty() && asked_user_ && rotation_left) {
+                const std::string text = Complete(prompt, shown);
+                doc_.Record(prompt + text + "\n");
+                if (text.empty() || !ParseRealInput(text, rotation_deg)) rotation_deg = rotation_default;
+            } else {
+                rotation_deg = AskReal(prompt, rotation_default);
+            }
+        }
         if (request.scale.x == 0) throw HostError("尺度に 0 は指定できません.");
 
         Entity e;

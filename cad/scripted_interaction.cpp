@@ -279,9 +279,9 @@ std::string ScriptedInteraction::GetText(std::string_view prompt, std::string_vi
     transcript_ += prompt;
     transcript_ += typed;
     // A value half typed on the command line is taken as it stands when the script goes on
-    // with a point, as if the user had pressed Enter.
-    if (!typed.empty() && !queue_.empty() &&
-        (queue_.front().kind == Kind::Insertion || queue_.front().kind == Kind::Point)) {
+    // with a point or has nothing more to say, as if the user had pressed Enter.
+    if (!typed.empty() && (queue_.empty() || queue_.front().kind == Kind::Insertion ||
+                           queue_.front().kind == Kind::Point)) {
         transcript_ += "\n";
         return std::string(typed);
     }

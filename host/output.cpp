@@ -150,12 +150,13 @@ bool ExplodeLastInsert(IDocument& doc, const std::string& name, TAcadPoint& inse
     });
 }
 
-Placement PlaceBlockInteractively(IApplication& app, IDocument& doc, IBlock& block,
+Placement PlaceBlockInteractively(IApplication& app, IDocument& doc, IBlock& block, std::string_view what,
                                   std::string_view tail, const WindowHooks& hooks) {
     const long long before = LastEntityId(doc);
     if (hooks.minimise) hooks.minimise();
     const std::string name = block.Name();
     try {
+        if (!what.empty()) doc.Utility()->Prompt(std::string(what) + "の挿入位置を指定して下さい．続いて回転角度を指定します．\n");
         app.SendCommand("-INSERT " + name + std::string(tail));
         // The user may take as long as needed; the command's name tells that it still runs.
         while (VariableText(doc.GetVariable("CMDNAMES")) == "-INSERT") {

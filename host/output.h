@@ -54,9 +54,12 @@ struct Placement {
     bool placed = false;
     TAcadPoint insertion;
 };
-// The user places the block with "-INSERT name" + tail; a placed block is dissolved into plain
-// entities and its definition deleted, a cancelled one stays defined.
-Placement PlaceBlockInteractively(IApplication& app, IDocument& doc, IBlock& block,
+// Scale 1 and a rotation of 0 left for the user to confirm after showing the position.
+inline constexpr const char* kInsertTail = " S 1.0 R 0";
+// The user places the block with "-INSERT name" + tail after a line naming `what` is placed
+// (e.g. "求積表"); a placed block is dissolved into plain entities and its definition deleted,
+// a cancelled one stays defined.
+Placement PlaceBlockInteractively(IApplication& app, IDocument& doc, IBlock& block, std::string_view what,
                                   std::string_view tail, const WindowHooks& hooks = {});
 void PlaceBlockAt(IDocument& doc, const std::string& name, TAcadPoint at, double rotation);
 

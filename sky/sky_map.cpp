@@ -141,7 +141,7 @@ host::Placement PlaceSkyMap(host::IApplication& app, const SkyMap& map, double r
     if (map.block.empty()) return {};
     auto doc = app.ActiveDocument();
     auto block = doc->Database()->Blocks()->Item(map.block);
-    return host::PlaceBlockInteractively(app, *doc, *block, SkyMapInsertTail(rotation_degrees), hooks);
+    return host::PlaceBlockInteractively(app, *doc, *block, "天空図", SkyMapInsertTail(rotation_degrees), hooks);
 }
 
 void DrawSkyResultTexts(host::IApplication& app, const SkyMapRequest& request, TAcadPoint placement,

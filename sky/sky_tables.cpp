@@ -247,7 +247,7 @@ SkyAnnotation InsertLineEnt(host::IApplication& app, const SkyMapRequest& reques
         if (!o.area_table) {
             if (o.position_table && !positions.empty()) DrawTateiti(app, request, o.texts, positions, place);
         } else if (!a.rows.empty()) {
-            place(BuildAreaTable(app, request, o.texts, a, C));
+            place(BuildAreaTable(app, request, o.texts, a, C), "求積表");
             if (o.position_table) DrawTateiti(app, request, o.texts, positions, place);
         }
     }
@@ -310,7 +310,7 @@ std::string DrawTateiti(host::IApplication& app, const SkyMapRequest& request, c
         put(FormatFixed(r.rcosh / m.scale, 3), 17.75, y, 2);
     }
     const std::string name = block->Name();
-    place(name);
+    place(name, "位置表");
     return name;
 }
 

@@ -22,8 +22,9 @@ struct SkyAnnotationOptions {
     SkyMapTexts texts;
 };
 
-// Puts a finished table block into model space; false when it was not placed.
-using SkyTablePlacer = std::function<bool(const std::string& block)>;
+// Puts a finished table block into model space; `what` names the table for the user's prompt.
+// False when it was not placed.
+using SkyTablePlacer = std::function<bool(const std::string& block, const std::string& what)>;
 
 struct SkyAnnotation {
     double menseki = 0;            // AREA method: projected area, square drawing units, unrounded

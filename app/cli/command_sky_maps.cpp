@@ -84,7 +84,7 @@ public:
     // placed: the drawing window of each table put, in the order of the maps.
     TablesUnderTheMap(TForm1& form, double R, double T, std::shared_ptr<PlacedTables> placed)
         : form_(form), R_(R), T_(T), placed_(std::move(placed)) {}
-    bool operator()(const std::string& name) {
+    bool operator()(const std::string& name, const std::string& /*what*/) {
         auto doc = form_.Host.application->ActiveDocument();
         const TAcadPoint map = form_.IDPOINT2;
         if (!(map == map_)) {

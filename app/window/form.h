@@ -370,7 +370,7 @@ public:
     SkyMap TenkuMap;
     // When set, the sky map tables are put into the drawing by it instead of being placed by the
     // user, and the batch drawing draws them too.
-    std::function<bool(const std::string& block)> SkyTablePlace;
+    std::function<bool(const std::string& block, const std::string& what)> SkyTablePlace;
 
     // The CAD program the handlers draw into; empty when none runs.
     host::HostLink Host;

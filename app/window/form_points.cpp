@@ -18,7 +18,6 @@ namespace {
 constexpr const char* kNoPointsMessage = "測定点データがありません．";
 constexpr const char* kNoBuildingDataMessage = "建物データがありません．";
 constexpr const char* kTableBlockPrefix = "SORN_";
-constexpr const char* kTableInsertTail = " S 1.0 R 0.0 ";
 
 // General number format with up to 15 significant digits, whatever the user's locale.
 std::string GeneralNumber(long double v) {
@@ -279,7 +278,7 @@ void TForm1::DrawNiniText() {
             const std::string step =
                 !TokuteiStepText.empty() ? TokuteiStepText : StepText(PointStepMinutes(RadioGroup3.index, CheckBox2.checked));
             add("測定面の高さ= " + Edit6.text + " メートル /評価時間= " + step, 0);
-            host::PlaceBlockInteractively(*app, *doc, *block, kTableInsertTail, MainWindowHooks(*this));
+            host::PlaceBlockInteractively(*app, *doc, *block, "特定点の表", host::kInsertTail, MainWindowHooks(*this));
         } catch (...) {
             try {
                 doc->EndUndoMark();

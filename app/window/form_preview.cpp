@@ -9,7 +9,6 @@ namespace velsorn {
 namespace {
 
 constexpr const char* kPreviewBlockPrefix = "SORN_";
-constexpr const char* kPreviewInsertTail = " S 1.0 R 0.0 ";
 
 int KindColourIndex(int kind) {
     switch (kind) {
@@ -40,7 +39,7 @@ void OutputPreview(TForm1& f, const PreviewProjection& projection) {
                                         {line.x2 - projection.minX, line.y2 - projection.minY, 0});
             added->SetColor(KindColourIndex(line.kind));
         }
-        host::PlaceBlockInteractively(*app, *doc, *block, kPreviewInsertTail, MainWindowHooks(f));
+        host::PlaceBlockInteractively(*app, *doc, *block, "建物の投影図", host::kInsertTail, MainWindowHooks(f));
     } catch (...) {
         // Close the step so that later work in the drawing is not swallowed by it.
         try {

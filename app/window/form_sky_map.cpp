@@ -146,10 +146,10 @@ void TForm1::TenkuRinkaku(int Sw, bool InsertFlag) {
     o.area_table = Sw ? CheckBox6.checked : CheckBox3.checked;
     o.position_table = Sw ? CheckBox7.checked : CheckBox5.checked;
     o.texts = TenkuTexts(*this, Sw);
-    const SkyTablePlacer place = SkyTablePlace ? SkyTablePlace : [this, app](const std::string& block) {
+    const SkyTablePlacer place = SkyTablePlace ? SkyTablePlace : [this, app](const std::string& block, const std::string& what) {
         auto doc = app->ActiveDocument();
         auto b = doc->Database()->Blocks()->Item(block);
-        return host::PlaceBlockInteractively(*app, *doc, *b, " S 1.0 R 0", MainWindowHooks(*this)).placed;
+        return host::PlaceBlockInteractively(*app, *doc, *b, what, host::kInsertTail, MainWindowHooks(*this)).placed;
     };
     const SkyAnnotation a =
         InsertLineEnt(*app, request, o, TenkuMap.projection.cover, TenkuMap.projection.positions, IDPOINT2, place);

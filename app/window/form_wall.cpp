@@ -139,7 +139,7 @@ void TForm1::Button5Click() {
                         host::PlaceBlockAt(*doc, block->Name(), SetPoint(WallLine.st.x, WallLine.st.y, 0),
                                            static_cast<double>(Angle2D(WallLine.st, WallLine.ed)));
                     } else {
-                        host::PlaceBlockInteractively(*app, *doc, *block, " S 1.0 R 0.0 ", MainWindowHooks(*this));
+                        host::PlaceBlockInteractively(*app, *doc, *block, "壁面等時間図", host::kInsertTail, MainWindowHooks(*this));
                     }
                 }
             }

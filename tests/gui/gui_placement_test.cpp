@@ -2,6 +2,9 @@
 // the view the user chose stays as it was after it.
 #include <QAbstractButton>
 #include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 
 #include "tests/gui/gui_fixture.h"
 
@@ -20,7 +23,7 @@ TEST_F(GuiWindows, APlacedBlockIsPreviewedUnderTheCursorAndTheViewIsKept) {
     // Left of the building and lower, where the view shows nothing yet.
     const QPointF at(canvas->width() * 0.1, canvas->height() * 0.9);
     const ViewTransform before = w.view();
-    bool previewed = false, drawn_under_cursor = false;
+    bool previewed = false, drawn_under_cursor = false, asked_rotation = false;
     Later([&] {
         ASSERT_EQ(w.waiting(), DrawingWindow::Request::Insertion);
         const QImage without = canvas->grab().toImage();
@@ -34,6 +37,11 @@ TEST_F(GuiWindows, APlacedBlockIsPreviewedUnderTheCursorAndTheViewIsKept) {
         for (int y = 0; y < with.height(); ++y)
             for (int x = 0; x < with.width(); ++x) changed += with.pixel(x, y) != without.pixel(x, y);
         drawn_under_cursor = changed > 50;
+        // After the position the angle is asked, its default standing typed; Enter keeps it.
+        Later([&] {
+            asked_rotation = w.waiting() == DrawingWindow::Request::Text;
+            QTest::keyClick(w.input(), Qt::Key_Return);
+        });
         SendMouse(canvas, QEvent::MouseButtonPress, at, Qt::LeftButton);
         SendMouse(canvas, QEvent::MouseButtonRelease, at, Qt::NoButton);
     });
@@ -41,6 +49,8 @@ TEST_F(GuiWindows, APlacedBlockIsPreviewedUnderTheCursorAndTheViewIsKept) {
     Widget<QAbstractButton>("SpeedButton2")->click();
     EXPECT_TRUE(previewed);
     EXPECT_TRUE(drawn_under_cursor);
+    EXPECT_TRUE(asked_rotation);
+    EXPECT_TRUE(w.log()->toPlainText().contains("の挿入位置を指定して下さい"));
     EXPECT_GT(session->cad->document()->drawing().model_space.size(), entities) << "the block was placed";
     EXPECT_TRUE(w.PlacementPreview().model_space.empty()) << "no preview once placed";
     EXPECT_EQ(w.view().scale, before.scale) << "the view does not jump to what was placed";

@@ -146,7 +146,7 @@ TEST_F(OutputTest, PlacedBlockBecomesPlainEntitiesAndItsDefinitionGoes) {
 
     int minimised = 0, restored = 0;
     host::WindowHooks hooks{[&] { ++minimised; }, [&] { ++restored; }, {}};
-    const host::Placement placed = host::PlaceBlockInteractively(*app, *doc, *block, " S 1.0 R 0.0 ", hooks);
+    const host::Placement placed = host::PlaceBlockInteractively(*app, *doc, *block, "", " S 1.0 R 0.0 ", hooks);
     doc->EndUndoMark();
 
     EXPECT_EQ(seen_while_waiting, "-INSERT");
@@ -174,7 +174,7 @@ TEST_F(OutputTest, EscapeKeepsTheDefinitionAndTheNextNumberMovesOn) {
     doc->ModelSpace()->AddLine({}, {1, 1, 0});
     const cad::Drawing before = drawing();
     user->AnswerCancel();
-    const host::Placement placed = host::PlaceBlockInteractively(*app, *doc, *block, " S 1.0 R 0.0 ");
+    const host::Placement placed = host::PlaceBlockInteractively(*app, *doc, *block, "", " S 1.0 R 0.0 ");
     EXPECT_FALSE(placed.placed);
     EXPECT_TRUE(drawing() == before);
     EXPECT_EQ(host::VariableText(doc->GetVariable("CMDNAMES")), "");
@@ -183,7 +183,7 @@ TEST_F(OutputTest, EscapeKeepsTheDefinitionAndTheNextNumberMovesOn) {
 
 TEST_F(OutputTest, AnEmptyAnswerQueueIsEscape) {
     auto block = ResultBlock();
-    EXPECT_FALSE(host::PlaceBlockInteractively(*app, *doc, *block, " S 1.0 R 0.0 ").placed);
+    EXPECT_FALSE(host::PlaceBlockInteractively(*app, *doc, *block, "", " S 1.0 R 0.0 ").placed);
     EXPECT_EQ(drawing().blocks.size(), 1u);
     EXPECT_NE(app->document()->history.find("キャンセル"), std::string::npos);
 }
@@ -193,10 +193,31 @@ TEST_F(OutputTest, RotationLeftOnTheCommandLineIsTakenWhenTheUserPlaces) {
     char tail[64];
     std::snprintf(tail, sizeof tail, " S 1.0 R %.12f", 90.0);
     user->AnswerInsertion({10, 20, 0});
-    ASSERT_TRUE(host::PlaceBlockInteractively(*app, *doc, *block, tail).placed);
+    ASSERT_TRUE(host::PlaceBlockInteractively(*app, *doc, *block, "天空図", tail).placed);
     const auto& line = std::get<cad::LineGeom>(drawing().model_space[0].geom);
     EXPECT_NEAR(static_cast<double>(line.end.x), 10, 1e-9);
     EXPECT_NEAR(static_cast<double>(line.end.y), 30, 1e-9);
+    // The user is told what is placed, shows the position first and then confirms the angle.
+    const std::string& h = app->document()->history;
+    const auto named = h.find("天空図の挿入位置を指定");
+    const auto point = h.find("挿入位置を指定 または");
+    const auto angle = h.find("回転角度を指定 <90>: 90");
+    ASSERT_NE(named, std::string::npos);
+    ASSERT_NE(point, std::string::npos);
+    ASSERT_NE(angle, std::string::npos) << h;
+    EXPECT_LT(named, point);
+    EXPECT_LT(point, angle);
+}
+
+// The angle shown after the position may be changed by the user.
+TEST_F(OutputTest, RotationConfirmedAfterThePositionMayBeChanged) {
+    auto block = ResultBlock();
+    user->AnswerInsertion({10, 20, 0});
+    user->AnswerText("180");
+    ASSERT_TRUE(host::PlaceBlockInteractively(*app, *doc, *block, "求積表", host::kInsertTail).placed);
+    const auto& line = std::get<cad::LineGeom>(drawing().model_space[0].geom);
+    EXPECT_NEAR(static_cast<double>(line.end.x), 0, 1e-9);
+    EXPECT_NEAR(static_cast<double>(line.end.y), 20, 1e-9);
 }
 
 TEST_F(OutputTest, PlaceAtExplodesTurnedAndDeletesTheDefinition) {

@@ -39,8 +39,9 @@ protected:
     }
     SkyAnnotation Annotate(const SkyAnnotationOptions& o, TAcadPoint placement = {}) {
         return InsertLineEnt(*app, request, o, map.projection.cover, map.projection.positions, placement,
-                             [this](const std::string& block) {
+                             [this](const std::string& block, const std::string& what) {
                                  tables.push_back(block);
+                                 table_names.push_back(what);
                                  return true;
                              });
     }
@@ -72,7 +73,7 @@ protected:
     SkyMapTexts texts;
     OutlineWorkspace ws;
     SkyMap map;
-    std::vector<std::string> tables;
+    std::vector<std::string> tables, table_names;
 };
 
 // The area table lists exactly the triangles the sky factor was measured with, their sums and the
@@ -81,6 +82,7 @@ TEST_F(SkyTablesTest, AreaTableAgreesWithTheMeasuredFactors) {
     for (int method : {1, 2}) {
         SCOPED_TRACE(method);
         tables.clear();
+        table_names.clear();
         Trace();
         const SkyFactors f = GetTenkuRitu(map.projection.cover, request.in);
         ASSERT_TRUE(f.ok());
@@ -94,6 +96,7 @@ TEST_F(SkyTablesTest, AreaTableAgreesWithTheMeasuredFactors) {
         o.texts = texts;
         const SkyAnnotation a = Annotate(o, {5000, 0, 0});
         ASSERT_EQ(tables.size(), 1u);
+        EXPECT_EQ(table_names, std::vector<std::string>{"求積表"});
         auto block = Block(tables[0]);
         const double P = 600;
         const int n = static_cast<int>(rows.size());
@@ -156,6 +159,7 @@ TEST_F(SkyTablesTest, PositionMarksOnePerVisibleCornerSortedInTheTable) {
     Annotate(o, {1000, 2000, 0});
     EXPECT_TRUE(map.projection.positions.empty());
     ASSERT_EQ(tables.size(), 1u);  // no area table wanted: the position table alone
+    EXPECT_EQ(table_names, std::vector<std::string>{"位置表"});
 
     auto space = doc->ModelSpace();
     std::vector<int> marks;
@@ -244,7 +248,7 @@ TEST_F(SkyTablesTest, PositionTableSortsRowsAndShowsAzimuthAndMetres) {
         rows[i].houido = 300;
         rows[i].rcosh = 1250;
     }
-    const std::string name = DrawTateiti(*app, request, texts, rows, [](const std::string&) { return true; });
+    const std::string name = DrawTateiti(*app, request, texts, rows, [](const std::string&, const std::string&) { return true; });
     EXPECT_TRUE(rows.empty());
     auto block = Block(name);
     const double P = 600;
@@ -276,7 +280,7 @@ TEST_F(SkyTablesTest, PositionTableSortsRowsAndShowsAzimuthAndMetres) {
 
     // No marked row: no block at all.
     std::vector<TTateiti> unmarked(2);
-    EXPECT_EQ(DrawTateiti(*app, request, texts, unmarked, [](const std::string&) { return true; }), "");
+    EXPECT_EQ(DrawTateiti(*app, request, texts, unmarked, [](const std::string&, const std::string&) { return true; }), "");
 }
 
 // Hatch rays every 20 degrees: only those that meet the building draw, from the outline out to the
