@@ -97,8 +97,11 @@ sanitize() {
     local asan="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
     cmake -S . -B build-asan "${common[@]}" "-DCMAKE_CXX_FLAGS=$asan" "-DCMAKE_EXE_LINKER_FLAGS=$asan" >/dev/null
     cmake --build build-asan -j "$(nproc)"
+    # e2e.hostile runs the program under an address-space cap, which the sanitizer's shadow memory
+    # cannot live in; it runs in the plain build.
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --output-on-failure -j "$(nproc)")
+      LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp:print_suppressions=0" \
+      ctest --output-on-failure -j "$(nproc)" -E 'e2e\.hostile')
   fi
   if [ "$which" = all ] || [ "$which" = tsan ]; then
     local tsan="-fsanitize=thread -fno-omit-frame-pointer"

@@ -5,14 +5,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -42,6 +47,32 @@ std::optional<std::filesystem::path> AskFile(QWidget* parent, const QString& tit
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return std::filesystem::path(dialog.selectedFiles().first().toStdString());
+}
+
+// The paper and resolution of an exported picture, offered with the last ones chosen; nothing when
+// the user cancels.
+std::optional<std::pair<std::string, int>> AskPictureSize(QWidget* parent, const std::string& paper, int dpi) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("用紙と解像度"));
+    auto* form = new QFormLayout(&dialog);
+    auto* papers = new QComboBox(&dialog);
+    papers->addItems({QStringLiteral("A3"), QStringLiteral("A4")});
+    papers->setCurrentText(QString::fromStdString(paper));
+    auto* resolution = new QSpinBox(&dialog);
+    resolution->setRange(50, 600);
+    resolution->setSingleStep(50);
+    resolution->setSuffix(QStringLiteral(" dpi"));
+    resolution->setValue(dpi);
+    form->addRow(QStringLiteral("用紙:"), papers);
+    form->addRow(QStringLiteral("解像度 (PNG):"), resolution);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("書き出す"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return std::pair{papers->currentText().toStdString(), resolution->value()};
 }
 
 // The release a DXF version string stands for.
@@ -147,9 +178,13 @@ void DrawingWindow::BuildMenus() {
     QAction* picture = file->addAction(QStringLiteral("画像を書き出す..."), this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("画像を書き出す"), {},
                                                           QStringLiteral("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"));
-        if (!path.isEmpty()) {
-            if (const std::string error = ExportFile(path.toStdString()); !error.empty()) show_error(error);
-        }
+        if (path.isEmpty()) return;
+        const auto size = AskPictureSize(this, export_paper_, export_dpi_);
+        if (!size) return;
+        export_paper_ = size->first;
+        export_dpi_ = size->second;
+        if (const std::string error = ExportFile(path.toStdString(), export_paper_, export_dpi_); !error.empty())
+            show_error(error);
     });
     QAction* undo = view->addAction(QStringLiteral("元に戻す"), this, [this] { UndoStep(); });
     undo->setShortcut(QKeySequence::Undo);
@@ -366,12 +401,17 @@ bool DrawingWindow::SaveWithDialog() {
     return error.empty();
 }
 
-std::string DrawingWindow::ExportFile(const std::filesystem::path& file) {
+std::string DrawingWindow::ExportFile(const std::filesystem::path& file, const std::string& paper, int dpi) {
+    if (std::string why = CheckPictureSize(paper, dpi); !why.empty()) return why;
     // The picture shows what the window shows: layers hidden in its list stay out.
     const cad::Drawing* d = PaintedDrawing();
     if (!d) return "開いている図面がありません";
     std::vector<std::string> notes;
-    const std::optional<PictureSheet> sheet = picture_sheet ? std::optional(picture_sheet()) : std::nullopt;
+    std::optional<PictureSheet> sheet = picture_sheet ? std::optional(picture_sheet()) : std::nullopt;
+    if (sheet) {
+        sheet->paper = paper;
+        sheet->dpi = dpi;
+    }
     if (auto error = ExportPicture(*d, file.string(), {}, &notes, sheet ? &*sheet : nullptr)) return *error;
     for (const std::string& note : notes) Log(note);
     Log("書き出しました: " + file.string());

@@ -43,7 +43,8 @@ public:
     // "" or the reason, naming the file.
     std::string OpenFile(const std::filesystem::path& file);
     std::string SaveFile(const std::filesystem::path& file);
-    std::string ExportFile(const std::filesystem::path& file);
+    // The sheet is printed on paper ("A3" or "A4"); a PNG has dpi dots per inch of it.
+    std::string ExportFile(const std::filesystem::path& file, const std::string& paper = "A3", int dpi = 200);
 
     // ---- unsaved changes: the drawing is modified when it has changed since it was opened or saved
     bool Modified() const;
@@ -130,6 +131,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::string export_paper_ = "A3";  // the last paper and resolution chosen for a picture
+    int export_dpi_ = 200;
     struct Pending {
         Request kind = Request::None;
         std::optional<TAcadPoint> base;   // point and angle: the rubber line starts here

@@ -4,9 +4,11 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QImage>
 #include <QTest>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "cad/scripted_interaction.h"
 #include "tests/gui/gui_fixture.h"
@@ -99,6 +101,15 @@ TEST_F(DrawingView, TheLayerListHidesLayersInThisViewOnly) {
     svg << std::ifstream(hidden).rdbuf();
     fs::remove(hidden);
     EXPECT_EQ(svg.str().find("10:00"), std::string::npos) << "no time label of the hidden diagram";
+    // The paper and resolution chosen for the export size the PNG: its long side is the paper's at that dpi.
+    const fs::path png = fs::temp_directory_path() / "velsorn-export-size.png";
+    for (const auto& [paper, dpi, long_px] : {std::tuple{"A3", 200, 3307}, std::tuple{"A4", 300, 3508}}) {
+        ASSERT_EQ(window().ExportFile(png, paper, dpi), "") << paper;
+        const QImage image(QString::fromStdString(png.string()));
+        EXPECT_NEAR(std::max(image.width(), image.height()), long_px, 2) << paper << " at " << dpi << " dpi";
+    }
+    fs::remove(png);
+    EXPECT_NE(window().ExportFile(png, "B5", 200), "") << "a paper the sheet has no size for is refused";
 
     QTest::keyClick(list, Qt::Key_Space);
     EXPECT_TRUE(window().LayerShown("SORN_JIKOKU"));
