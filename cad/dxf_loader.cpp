@@ -87,9 +87,9 @@ private:
 std::ifstream OpenRegular(const std::filesystem::path& file, const std::string& name) {
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
-    if (std::filesystem::is_directory(status)) throw DxfFileError(name, 0, "this is a folder, not a drawing file");
+    if (std::filesystem::is_directory(status)) throw DxfFileError(name, 0, "フォルダです。図面ファイルではありません");
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw DxfFileError(name, 0, "not a regular file (a pipe or a device is no drawing)");
+        throw DxfFileError(name, 0, "通常のファイルではありません (パイプやデバイスは図面ではありません)");
     return std::ifstream(file, std::ios::binary);
 }
 
@@ -98,7 +98,7 @@ public:
     FileLines(const std::filesystem::path& file, const std::string& name) : in_(OpenRegular(file, name)), name_(name) {
         if (!in_) {
             const std::string why = UnreadableReason(file);
-            throw DxfFileError(name, 0, "the file cannot be opened: " + (why.empty() ? "it cannot be read" : why));
+            throw DxfFileError(name, 0, "ファイルを開けません: " + (why.empty() ? "読み込めません" : why));
         }
     }
     bool Next(std::string_view& out) override {
@@ -142,7 +142,7 @@ private:
         if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);  // one line longer than the buffer
         in_.read(buf_.data() + end_, static_cast<std::streamsize>(buf_.size() - end_));
         end_ += static_cast<std::size_t>(in_.gcount());
-        if (in_.bad()) throw DxfFileError(name_, 0, "the file cannot be read");
+        if (in_.bad()) throw DxfFileError(name_, 0, "ファイルを読み込めません");
         if (!in_) eof_ = true;
     }
 
@@ -198,7 +198,7 @@ private:
         if (++line_ == 1) {
             if (out.substr(0, 3) == "\xEF\xBB\xBF") out.remove_prefix(3);
             if (out.substr(0, 18) == "AutoCAD Binary DXF")
-                throw DxfFileError(file_, 1, "binary DXF is not supported; save the drawing as ASCII DXF");
+                throw DxfFileError(file_, 1, "バイナリ DXF は読み込めません。図面を ASCII DXF で保存して下さい");
         }
         return true;
     }
@@ -213,12 +213,12 @@ private:
         auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), code);
         if (t.empty() || ec != std::errc() || p != t.data() + t.size() || code < 0)
             throw DxfFileError(file_, line_,
-                               "a group code (an integer) was expected, found \"" +
-                                   std::string(codeLine.substr(0, 40)) + "\"");
+                               "グループコード (整数) があるべき所に \"" + std::string(codeLine.substr(0, 40)) +
+                                   "\" があります");
         const int codeLineNo = line_;
         if (!NextLine(valueLine))
-            throw DxfFileError(file_, codeLineNo, "the file ends after group code " + std::to_string(code) +
-                                                      " without its value");
+            throw DxfFileError(file_, codeLineNo, "グループコード " + std::to_string(code) +
+                                                      " の値がないままファイルが終わっています");
         if (count_ == blocks_.size() * kBlock) {
             if (spare_.empty()) {
                 blocks_.push_back(std::make_unique<Pair[]>(kBlock));
@@ -366,14 +366,14 @@ public:
                 ++i_;
                 continue;
             }
-            if (pr.code != 0) Fail(pr.line, "expected \"0\" and SECTION, found group " + std::to_string(pr.code));
+            if (pr.code != 0) Fail(pr.line, "\"0\" と SECTION があるべき所にグループ " + std::to_string(pr.code) + " があります");
             if (pr.value == "EOF") {
                 sawEof = true;
                 break;
             }
-            if (pr.value != "SECTION") Fail(pr.line, "expected SECTION, found \"" + std::string(pr.value) + "\"");
+            if (pr.value != "SECTION") Fail(pr.line, "SECTION があるべき所に \"" + std::string(pr.value) + "\" があります");
             ++i_;
-            if (!Has(i_) || At(i_).code != 2) Fail(pr.line, "a SECTION without its name (group 2)");
+            if (!Has(i_) || At(i_).code != 2) Fail(pr.line, "SECTION に名前 (グループ 2) がありません");
             std::string name(Trim(At(i_).value));
             section_ = name;
             sectionLine_ = pr.line;
@@ -385,7 +385,7 @@ public:
             else SkipSection();
             ExpectEndsec();
         }
-        if (!sawEof) report_.warnings.push_back("the file has no EOF marker");
+        if (!sawEof) report_.warnings.push_back("ファイルの終わりを示す EOF がありません");
         ReportReplacedText();
         d_.model_space = model_.Take();
         Finish();
@@ -404,14 +404,14 @@ private:
     void NeedMore() {
         if (!Has(i_))
             Fail(p_.LastValueLine(),
-                 "the file ends inside the " + section_ + " section that begins at line " +
-                     std::to_string(sectionLine_));
+                 std::to_string(sectionLine_) + " 行目から始まる " + section_ +
+                     " セクションの途中でファイルが終わっています");
     }
 
     void ExpectEndsec() {
         NeedMore();
         if (At(i_).code != 0 || At(i_).value != "ENDSEC")
-            Fail(At(i_).line, "expected ENDSEC, found \"" + std::string(At(i_).value) + "\"");
+            Fail(At(i_).line, "ENDSEC があるべき所に \"" + std::string(At(i_).value) + "\" があります");
         ++i_;
     }
 
@@ -437,8 +437,8 @@ private:
         std::string chosen = codePage;
         if (!utf8 && IconvNameForCodePage(codePage).empty()) {
             if (!codePage.empty())
-                report_.warnings.push_back("unknown code page \"" + codePage + "\"; text read as " +
-                                           std::string(kDefaultDwgCodePage));
+                report_.warnings.push_back("コードページ \"" + codePage + "\" は不明なため、文字列を " +
+                                           std::string(kDefaultDwgCodePage) + " として読み込みました");
             chosen = std::string(kDefaultDwgCodePage);
         }
         if (utf8 && IconvNameForCodePage(codePage).empty()) chosen = std::string(kDefaultDwgCodePage);
@@ -469,15 +469,15 @@ private:
     void ReportReplacedText() {
         if (!replaced_) return;
         report_.warnings.insert(report_.warnings.begin() + static_cast<std::ptrdiff_t>(replacedWarningAt_),
-                                std::to_string(replaced_) + " text value(s) held bytes that are not valid " +
-                                    report_.encoding + "; they were replaced by U+FFFD");
+                                "文字列 " + std::to_string(replaced_) + " 個に " + report_.encoding +
+                                    " として正しくないバイトがあったため、U+FFFD に置き換えました");
     }
 
     // ---- numbers ------------------------------------------------------------------------------
 
     [[noreturn]] void BadNumber(const Pair& pr) {
-        Fail(pr.line + 1, "group " + std::to_string(pr.code) + ": \"" + std::string(pr.value.substr(0, 40)) +
-                              "\" is not a number");
+        Fail(pr.line + 1, "グループ " + std::to_string(pr.code) + ": \"" + std::string(pr.value.substr(0, 40)) +
+                              "\" は数値ではありません");
     }
 
     // Coordinates and reals; "inf", "nan" and numbers beyond the range are no numbers.
@@ -500,8 +500,8 @@ private:
         Handle v = 0;
         auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v, 16);
         if (t.empty() || ec != std::errc() || p != t.data() + t.size())
-            Fail(pr.line + 1, "group " + std::to_string(pr.code) + ": \"" + std::string(pr.value.substr(0, 40)) +
-                                  "\" is not a handle");
+            Fail(pr.line + 1, "グループ " + std::to_string(pr.code) + ": \"" + std::string(pr.value.substr(0, 40)) +
+                                  "\" はハンドルではありません");
         return v;
     }
 
@@ -571,7 +571,8 @@ private:
             NeedMore();
             const Pair& pr = At(i_);
             if (pr.code == 0 && pr.value == "ENDSEC") return;
-            if (pr.code != 0 || pr.value != "TABLE") Fail(pr.line, "expected TABLE, found \"" + std::string(pr.value) + "\"");
+            if (pr.code != 0 || pr.value != "TABLE")
+                Fail(pr.line, "TABLE があるべき所に \"" + std::string(pr.value) + "\" があります");
             ++i_;
             std::string table;
             for (const Pair* g : TakeGroups())
@@ -584,7 +585,7 @@ private:
                     TakeGroups();
                     break;
                 }
-                if (rec.value == "ENDSEC") Fail(rec.line, "the " + table + " table has no ENDTAB");
+                if (rec.value == "ENDSEC") Fail(rec.line, table + " テーブルに ENDTAB がありません");
                 ++i_;
                 auto groups = TakeGroups();
                 if (rec.value == "LAYER") ReadLayer(groups);
@@ -613,11 +614,11 @@ private:
         }
         l.frozen = flags & 1;
         l.locked = flags & 4;
-        if (l.name.empty()) return report_.warnings.push_back("a layer without a name was left out");
+        if (l.name.empty()) return report_.warnings.push_back("名前のない画層は読み込みませんでした");
         if (l.color == 0) l.color = 7;
         for (const Layer& o : d_.layers)
             if (SameName(o.name, l.name))
-                return report_.warnings.push_back("layer \"" + l.name + "\" is defined twice; the first is kept");
+                return report_.warnings.push_back("画層 \"" + l.name + "\" が二重に定義されています。最初の定義を使います");
         d_.layers.push_back(std::move(l));
     }
 
@@ -635,7 +636,7 @@ private:
         }
         if (lt.name.empty()) return;
         if (complex)
-            report_.warnings.push_back("linetype \"" + lt.name + "\" loses its shapes or texts (dashes are kept)");
+            report_.warnings.push_back("線種 \"" + lt.name + "\" の形状と文字は読み込めません (破線は保持します)");
         for (const Linetype& o : d_.linetypes)
             if (SameName(o.name, lt.name)) return;
         d_.linetypes.push_back(std::move(lt));
@@ -694,7 +695,8 @@ private:
             NeedMore();
             const Pair& pr = At(i_);
             if (pr.code == 0 && pr.value == "ENDSEC") return;
-            if (pr.code != 0 || pr.value != "BLOCK") Fail(pr.line, "expected BLOCK, found \"" + std::string(pr.value) + "\"");
+            if (pr.code != 0 || pr.value != "BLOCK")
+                Fail(pr.line, "BLOCK があるべき所に \"" + std::string(pr.value) + "\" があります");
             int blockLine = pr.line;
             ++i_;
             Block b;
@@ -717,20 +719,20 @@ private:
             ReadEntityList(contents, "ENDBLK", false, paper);
             ++i_;  // ENDBLK
             TakeGroups();
-            if (b.name.empty()) Fail(blockLine, "a BLOCK without a name (group 2)");
+            if (b.name.empty()) Fail(blockLine, "BLOCK に名前 (グループ 2) がありません");
             if (model) {
                 model_.Append(std::move(contents));
                 continue;
             }
             if (paper) continue;  // counted as skipped while reading
             if (flags & 4)
-                report_.warnings.push_back("block \"" + b.name + "\" is an external reference; it is kept as a plain block");
+                report_.warnings.push_back("ブロック \"" + b.name + "\" は外部参照です。通常のブロックとして保持します");
             auto rec = blockRecords_.find(up);
             b.handle = Claim(rec != blockRecords_.end() && rec->second ? rec->second : own, blockLine);
             if (rec != blockRecords_.end() && rec->second) maxHandle_ = std::max(maxHandle_, own);
             b.entities = contents.Take();
             if (!blockNames_.insert(up).second) {
-                report_.warnings.push_back("block \"" + b.name + "\" is defined twice; the first is kept");
+                report_.warnings.push_back("ブロック \"" + b.name + "\" が二重に定義されています。最初の定義を使います");
                 continue;
             }
             d_.blocks.push_back(std::move(b));
@@ -746,10 +748,10 @@ private:
             p_.Release(i_);  // nothing of the entities before is looked at again
             NeedMore();
             const Pair& head = At(i_);
-            if (head.code != 0) Fail(head.line, "expected an entity (group 0), found group " + std::to_string(head.code));
+            if (head.code != 0) Fail(head.line, "図形 (グループ 0) があるべき所にグループ " + std::to_string(head.code) + " があります");
             if (head.value == terminator) return;
             if (head.value == "ENDSEC" || head.value == "ENDBLK" || head.value == "EOF")
-                Fail(head.line, "expected " + std::string(terminator) + ", found \"" + std::string(head.value) + "\"");
+                Fail(head.line, std::string(terminator) + " があるべき所に \"" + std::string(head.value) + "\" があります");
             std::string type(head.value);
             int line = head.line;
             ++i_;
@@ -767,7 +769,7 @@ private:
                     ++i_;
                     subs.emplace_back("SEQEND", TakeGroups());
                 } else if (!subs.empty()) {
-                    report_.warnings.push_back(type + " at line " + std::to_string(line) + " has no SEQEND");
+                    report_.warnings.push_back(std::to_string(line) + " 行目の " + type + " に SEQEND がありません");
                 }
             }
             bool paper = paperBlock;
@@ -812,7 +814,7 @@ private:
     // first application name, which no reader could attribute.
     void ReadXdata(Entity& e, const Pair& g) {
         if (g.code == 1001) {
-            if (Trim(g.value).empty()) Fail(g.line + 1, "group 1001: extended data without an application name");
+            if (Trim(g.value).empty()) Fail(g.line + 1, "グループ 1001: アプリケーション名のない拡張データです");
             e.xdata.emplace_back(g.code, std::string(Trim(g.value)));
             if (!SameName(Trim(g.value), "ACAD") && !KnownAppId(Trim(g.value)))
                 d_.app_ids.push_back(AppId{std::string(Trim(g.value)), 0});
@@ -824,7 +826,7 @@ private:
         }
         if (g.code >= 1010 && g.code <= 1059) (void)Coord(g);
         else if (g.code >= 1060 && g.code <= 1071) (void)Int(g);
-        else if (g.code > 1071) Fail(g.line, "group " + std::to_string(g.code) + " is no extended-data group");
+        else if (g.code > 1071) Fail(g.line, "グループ " + std::to_string(g.code) + " は拡張データのグループではありません");
         e.xdata.emplace_back(g.code, std::string(g.value));
     }
 
@@ -1051,7 +1053,7 @@ private:
         for (Block& b : d_.blocks)
             for (Entity& e : b.entities) need(e);
         for (const std::string& name : created)
-            report_.warnings.push_back("layer \"" + name + "\" was not defined in the file; it was created");
+            report_.warnings.push_back("画層 \"" + name + "\" はファイルに定義されていなかったため、作成しました");
 
         // The three linetypes every drawing has, first and in this order.
         std::vector<Linetype> lts;
@@ -1084,26 +1086,24 @@ private:
         for (Entity& e : d_.model_space) fix(e.handle);
 
         if (duplicateHandles_)
-            report_.warnings.push_back(std::to_string(duplicateHandles_) +
-                                       " object(s) repeated a handle already used; they were given new handles");
+            report_.warnings.push_back("使用済みのハンドルを重ねて持つオブジェクト " + std::to_string(duplicateHandles_) +
+                                       " 個に、新しいハンドルを付けました");
         if (paperSkipped_)
-            report_.warnings.push_back(std::to_string(paperSkipped_) + " paper-space entit" +
-                                       (paperSkipped_ == 1 ? "y was" : "ies were") + " not loaded");
+            report_.warnings.push_back("ペーパー空間の図形 " + std::to_string(paperSkipped_) + " 個は読み込みませんでした");
         if (report_.skipped.count("ATTRIB"))
-            report_.warnings.push_back(std::to_string(report_.skipped["ATTRIB"]) +
-                                       " block attribute(s) (ATTRIB) were not loaded; their inserts were loaded "
-                                       "without them");
+            report_.warnings.push_back("ブロック属性 (ATTRIB) " + std::to_string(report_.skipped["ATTRIB"]) +
+                                       " 個は読み込みませんでした。ブロックの挿入は属性なしで読み込みました");
         if (trueColours_ || transparencies_)
-            report_.warnings.push_back(std::to_string(trueColours_) + " true colour(s) (group 420) and " +
+            report_.warnings.push_back("トゥルーカラー (グループ 420) " + std::to_string(trueColours_) + " 個と透過度 (グループ 440) " +
                                        std::to_string(transparencies_) +
-                                       " transparency value(s) (group 440) are not kept: a saved file (AC1015) "
-                                       "has no place for them; the colour numbers are kept");
+                                       " 個は保持されません: 保存するファイル (AC1015) には入れる場所がないためです。"
+                                       "色番号は保持します");
         if (strayXdata_)
-            report_.warnings.push_back(std::to_string(strayXdata_) +
-                                       " extended-data group(s) before any application name (1001) were left out");
+            report_.warnings.push_back("アプリケーション名 (1001) より前にある拡張データのグループ " + std::to_string(strayXdata_) +
+                                       " 個は読み込みませんでした");
         if (groupObjects_)
-            report_.warnings.push_back(std::to_string(groupObjects_) +
-                                       " group(s) of entities (GROUP objects) were not loaded; their entities were");
+            report_.warnings.push_back("図形のグループ (GROUP オブジェクト) " + std::to_string(groupObjects_) +
+                                       " 個は読み込みませんでした。図形そのものは読み込みました");
     }
 
     const std::string& file_;
@@ -1131,7 +1131,7 @@ private:
 
 // The reason may quote the file's own bytes: they are shown escaped.
 DxfFileError::DxfFileError(std::string file, int line, const std::string& reason)
-    : std::runtime_error(file + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " +
+    : std::runtime_error(file + (line > 0 ? ", " + std::to_string(line) + " 行目" : std::string()) + ": " +
                          PrintableText(reason)),
       file_(std::move(file)),
       line_(line),
@@ -1143,7 +1143,7 @@ DxfLoadReport Load(const std::string& name, const std::function<std::unique_ptr<
                    Drawing& drawing) {
     std::unique_ptr<LineSource> lines = openLines();
     PairStream pairs(*lines, name);
-    if (!pairs.Find(0)) throw DxfFileError(name, 0, "the file is empty");
+    if (!pairs.Find(0)) throw DxfFileError(name, 0, "ファイルが空です");
     Drawing fresh;
     DxfLoadReport report = Loader(name, openLines, pairs).Run(fresh);
     drawing = std::move(fresh);

@@ -179,11 +179,10 @@ public:
 
         int broken = tables.brokenLines + blocks.brokenLines + entities.brokenLines;
         if (broken)
-            Lose(std::to_string(broken) + " line break(s) inside texts were written as blanks");
+            Lose("文字列の中の改行 " + std::to_string(broken) + " 個を空白として保存しました");
         for (const auto& [type, n] : report_.dropped)
-            Lose(std::to_string(n) + " " + type + " entit" + (n == 1 ? "y was" : "ies were") +
-                                       " not saved: " +
-                                       (type == "ELLIPSE" ? "no valid axis" : "not modelled and not safe to write back"));
+            Lose(type + " 図形 " + std::to_string(n) + " 個を保存しませんでした: " +
+                 (type == "ELLIPSE" ? "有効な軸がありません" : "扱えない図形で、そのまま書き戻すと安全ではありません"));
         return text;
     }
 
@@ -243,7 +242,7 @@ private:
         }
         for (const Block& b : d_.blocks) {
             if (b.name.empty() || LayoutBlockOf(b.name) != LayoutBlock::None || blockNames_.count(UpperAscii(b.name))) {
-                Lose("block \"" + b.name + "\" was not saved: its name is empty, reserved or repeated");
+                Lose("ブロック \"" + b.name + "\" は保存しませんでした: 名前が空か、予約された名前か、重複しています");
                 continue;
             }
             blocks_.push_back(&b);
@@ -320,12 +319,12 @@ private:
         const std::string fallback(kDefaultDwgCodePage);
         if (!namesFit(wanted) && namesFit(fallback)) {
             codePage_ = fallback;
-            report_.warnings.push_back("names need characters that code page " + wanted + " lacks; the file was saved as " +
-                                       codePage_);
+            report_.warnings.push_back("名前にコードページ " + wanted + " にない文字があるため、" + codePage_ +
+                                       " で保存しました");
         } else if (namesFit(wanted) && !textsFit(wanted) && namesFit(fallback) && textsFit(fallback)) {
             codePage_ = fallback;
-            report_.warnings.push_back("texts need characters that code page " + wanted + " lacks; the file was saved as " +
-                                       codePage_);
+            report_.warnings.push_back("文字列にコードページ " + wanted + " にない文字があるため、" + codePage_ +
+                                       " で保存しました");
         }
         conv_.emplace(codePage_);
     }
@@ -334,25 +333,25 @@ private:
         if (name.empty() || layerNames_.count(UpperAscii(name))) return;
         layers_.push_back(Layer{name});
         layerNames_[UpperAscii(name)] = name;
-        report_.warnings.push_back("layer \"" + name + "\" was missing from the layer table; it was added");
+        report_.warnings.push_back("画層 \"" + name + "\" が画層テーブルになかったため、追加しました");
     }
     void NeedLinetype(const std::string& name) {
         if (name.empty() || ltNames_.count(UpperAscii(name))) return;
         linetypes_.push_back(Named<Linetype>(name));
         ltNames_[UpperAscii(name)] = name;
-        report_.warnings.push_back("linetype \"" + name + "\" was missing; it was added as a solid line");
+        report_.warnings.push_back("線種 \"" + name + "\" がなかったため、実線として追加しました");
     }
     void NeedStyle(const std::string& name) {
         if (name.empty() || styleNames_.count(UpperAscii(name))) return;
         styles_.push_back(Named<TextStyle>(name));
         styleNames_[UpperAscii(name)] = name;
-        report_.warnings.push_back("text style \"" + name + "\" was missing; it was added with the font txt");
+        report_.warnings.push_back("文字スタイル \"" + name + "\" がなかったため、フォント txt で追加しました");
     }
     void NeedBlock(const std::string& name) {
         if (name.empty() || blockNames_.count(UpperAscii(name))) return;
         missingBlocks_.push_back(Named<Block>(name));
         blockNames_[UpperAscii(name)] = name;
-        report_.warnings.push_back("block \"" + name + "\" is inserted but not defined; an empty definition was written");
+        report_.warnings.push_back("ブロック \"" + name + "\" は挿入されていますが定義がないため、空の定義を保存しました");
     }
 
     std::string LayerName(const std::string& n) const {

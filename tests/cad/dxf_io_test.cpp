@@ -403,7 +403,7 @@ TEST(DxfSave, JapaneseTextChoosesShiftJis) {
     DxfSaveReport report;
     const std::string text = FormatDxf(d, &report);
     ASSERT_EQ(report.warnings.size(), 1u);
-    EXPECT_NE(report.warnings[0].find("texts need"), std::string::npos) << report.warnings[0];
+    EXPECT_NE(report.warnings[0].find("文字列にコードページ"), std::string::npos) << report.warnings[0];
     EXPECT_EQ(text.find("\\U+"), std::string::npos);
     Drawing back;
     EXPECT_EQ(ParseDxf(text, "mem.dxf", back).encoding, "ANSI_932");
@@ -554,8 +554,8 @@ TEST(DxfRoundTrip, StylingAndExtendedDataSurviveAndLossesAreSaid) {
         return std::any_of(r.warnings.begin(), r.warnings.end(),
                            [&](const std::string& w) { return w.find(words) != std::string::npos; });
     };
-    EXPECT_TRUE(said("1 true colour(s) (group 420) and 1 transparency")) << ::testing::PrintToString(r.warnings);
-    EXPECT_TRUE(said("1 group(s) of entities (GROUP objects) were not loaded"));
+    EXPECT_TRUE(said("トゥルーカラー (グループ 420) 1 個と透過度 (グループ 440) 1 個")) << ::testing::PrintToString(r.warnings);
+    EXPECT_TRUE(said("図形のグループ (GROUP オブジェクト) 1 個は読み込みませんでした"));
     const std::vector<std::pair<int, std::string>> expected = {
         {1001, "SITE_EDGES"}, {1002, "{"}, {1000, "道路"}, {1040, "4.5"}, {1070, "3"}, {1002, "}"}};
     for (const Entity& e : d.model_space) EXPECT_EQ(e.xdata, expected) << DxfTypeName(e);
@@ -593,31 +593,31 @@ TEST(DxfLoad, BadFilesNameTheFileAndLineAndLeaveTheDrawingAlone) {
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {"number", std::string(kGoodHead) + "  0\nLINE\n  8\n0\n 10\n1,5\n  0\nENDSEC\n  0\nEOF\n", 10, "is not a number"},
-        {"group code", std::string(kGoodHead) + "  0\nLINE\nABC\n0\n  0\nENDSEC\n  0\nEOF\n", 7, "group code"},
-        {"truncated", std::string(kGoodHead) + "  0\nLINE\n 10\n1.0\n 20\n", 9, "without its value"},
-        {"no ENDSEC", std::string(kGoodHead) + "  0\nLINE\n 10\n1.0\n", 8, "ends inside the ENTITIES section"},
-        {"no section", "  0\nLINE\n  0\nEOF\n", 1, "expected SECTION"},
-        {"handle", std::string(kGoodHead) + "  0\nLINE\n  5\nXYZ\n  0\nENDSEC\n  0\nEOF\n", 8, "is not a handle"},
-        {"infinite", std::string(kGoodHead) + "  0\nLINE\n  8\n0\n 10\ninf\n  0\nENDSEC\n  0\nEOF\n", 10, "is not a number"},
-        {"nan", std::string(kGoodHead) + "  0\nCIRCLE\n 40\nnan\n  0\nENDSEC\n  0\nEOF\n", 8, "is not a number"},
-        {"int overflow", std::string(kGoodHead) + "  0\nLINE\n 62\n3e10\n  0\nENDSEC\n  0\nEOF\n", 8, "is not a number"},
-        {"int nan", std::string(kGoodHead) + "  0\nLINE\n 62\nnan\n  0\nENDSEC\n  0\nEOF\n", 8, "is not a number"},
-        {"beyond double", std::string(kGoodHead) + "  0\nLINE\n 39\n1e400\n  0\nENDSEC\n  0\nEOF\n", 8, "is not a number"},
+        {"number", std::string(kGoodHead) + "  0\nLINE\n  8\n0\n 10\n1,5\n  0\nENDSEC\n  0\nEOF\n", 10, "は数値ではありません"},
+        {"group code", std::string(kGoodHead) + "  0\nLINE\nABC\n0\n  0\nENDSEC\n  0\nEOF\n", 7, "グループコード"},
+        {"truncated", std::string(kGoodHead) + "  0\nLINE\n 10\n1.0\n 20\n", 9, "の値がないまま"},
+        {"no ENDSEC", std::string(kGoodHead) + "  0\nLINE\n 10\n1.0\n", 8, "から始まる ENTITIES セクションの途中で"},
+        {"no section", "  0\nLINE\n  0\nEOF\n", 1, "SECTION があるべき所に"},
+        {"handle", std::string(kGoodHead) + "  0\nLINE\n  5\nXYZ\n  0\nENDSEC\n  0\nEOF\n", 8, "はハンドルではありません"},
+        {"infinite", std::string(kGoodHead) + "  0\nLINE\n  8\n0\n 10\ninf\n  0\nENDSEC\n  0\nEOF\n", 10, "は数値ではありません"},
+        {"nan", std::string(kGoodHead) + "  0\nCIRCLE\n 40\nnan\n  0\nENDSEC\n  0\nEOF\n", 8, "は数値ではありません"},
+        {"int overflow", std::string(kGoodHead) + "  0\nLINE\n 62\n3e10\n  0\nENDSEC\n  0\nEOF\n", 8, "は数値ではありません"},
+        {"int nan", std::string(kGoodHead) + "  0\nLINE\n 62\nnan\n  0\nENDSEC\n  0\nEOF\n", 8, "は数値ではありません"},
+        {"beyond double", std::string(kGoodHead) + "  0\nLINE\n 39\n1e400\n  0\nENDSEC\n  0\nEOF\n", 8, "は数値ではありません"},
         {"beyond double, negative", std::string(kGoodHead) + "  0\nLINE\n 10\n-1e309\n  0\nENDSEC\n  0\nEOF\n", 8,
-         "is not a number"},
-        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a", 21), 1, "binary"},
+         "は数値ではありません"},
+        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a", 21), 1, "バイナリ"},
         {"extended data nan", std::string(kGoodHead) + "  0\nLINE\n1001\nAPP\n1040\nnan\n  0\nENDSEC\n  0\nEOF\n", 10,
-         "is not a number"},
+         "は数値ではありません"},
         // Entities kept as read are written back verbatim: their numbers are checked all the same.
         {"raw int nan", std::string(kGoodHead) + "  0\nHATCH\n100\nAcDbHatch\n 71\nnan\n  0\nENDSEC\n  0\nEOF\n", 10,
-         "is not a number"},
+         "は数値ではありません"},
         {"raw real inf", std::string(kGoodHead) + "  0\nSPLINE\n100\nAcDbSpline\n 40\ninf\n  0\nENDSEC\n  0\nEOF\n", 10,
-         "is not a number"},
+         "は数値ではありません"},
         {"raw count nan", std::string(kGoodHead) + "  0\nMTEXT\n 8\n0\n 91\n-nan\n  0\nENDSEC\n  0\nEOF\n", 10,
-         "is not a number"},
+         "は数値ではありません"},
         {"extended data unnamed", std::string(kGoodHead) + "  0\nLINE\n1001\n\n  0\nENDSEC\n  0\nEOF\n", 8,
-         "without an application name"},
+         "アプリケーション名のない拡張データ"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -631,8 +631,8 @@ TEST(DxfLoad, BadFilesNameTheFileAndLineAndLeaveTheDrawingAlone) {
             ADD_FAILURE() << "loaded";
         } catch (const DxfFileError& e) {
             EXPECT_EQ(e.line(), c.line) << e.what();
-            EXPECT_NE(std::string(e.what()).find(file.string() + ", line " + std::to_string(c.line)), std::string::npos)
-                << e.what();
+            const std::string place = file.string() + ", " + std::to_string(c.line) + " 行目: ";
+            EXPECT_NE(std::string(e.what()).find(place), std::string::npos) << e.what();
             EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
         }
         EXPECT_EQ(DescribeAll(d), before);
@@ -783,7 +783,7 @@ TEST(DxfFiles, PipesFoldersAndBinaryBytesGiveClearMessages) {
         fs::path file;
         const char* says;
     };
-    for (const Case& c : {Case{fifo, "not a regular file"}, Case{dir.path(), "folder"}}) {
+    for (const Case& c : {Case{fifo, "通常のファイルではありません"}, Case{dir.path(), "フォルダです"}}) {
         try {
             LoadDxf(c.file, d);
             ADD_FAILURE() << c.file;

@@ -139,7 +139,7 @@ def usage(o):
         (["hourly", "drawing.dxf", "-o", "out.dxf", "--lat", "999"], 2, "--lat must lie between -90 and 90"),
         # A folder is neither a script nor a drawing, and says so.
         (["script", "."], 1, "is a folder"),
-        (["hourly", ".", "-o", "out.dxf"], 1, "this is a folder"),
+        (["hourly", ".", "-o", "out.dxf"], 1, "フォルダです。図面ファイルではありません"),
     ]
     for args, expected, text in cases:
         status, out, err = run([o.velsorn, *args], o.work)
@@ -192,8 +192,8 @@ def hostile(o):
         (["hourly", box, "-o", "out.dxf", "--settings", str(fifo)], 1, "not a regular file"),
         (["hourly", box, "-o", "out.dxf", "--settings", "."], 1, "this is a folder"),
         (["hourly", box, "-o", "out.dxf", "--settings", "missing.ini"], 1, "the file does not exist"),
-        (["hourly", "missing.dxf", "-o", "out.dxf"], 1, "cannot be opened: the file does not exist"),
-        (["hourly", long_name, "-o", "out.dxf"], 1, "cannot be opened: the name is too long"),
+        (["hourly", "missing.dxf", "-o", "out.dxf"], 1, "ファイルを開けません: the file does not exist"),
+        (["hourly", long_name, "-o", "out.dxf"], 1, "ファイルを開けません: the name is too long"),
         # Numbers beyond int are refused before any cast.
         (["equal-time", box, "-o", "out.dxf", "--smoothing", "3e9"], 2, "--smoothing needs off or a factor"),
         (["outline", box, "-o", "out.dxf", "--retries", "3e9"], 2, "--retries needs a whole number"),
