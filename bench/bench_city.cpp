@@ -39,9 +39,10 @@ void CityBlockHourly(benchmark::State& state, bool cover) {
             OutlineWorkspace ws;
             for (int k = 0; k < 17; ++k) bench::RunMomentPhases(ws, edges, sun, 8.0 + 0.5 * k, h, p, cover);
             char line[512];
-            const int n = std::snprintf(line, sizeof line, "%.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %zu %d",
-                                        p.cast, p.merge, p.split, p.duplicates, p.trace, p.inner, p.dangling,
-                                        p.segments, p.pieces, p.outlines, p.mostPieces, p.failed);
+            const int n =
+                std::snprintf(line, sizeof line, "%.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %zu %d",
+                              p.cast, p.merge, p.split, p.duplicates, p.trace, p.inner, p.dangling, p.segments,
+                              p.pieces, p.outlines, p.mostPieces, p.failed);
             if (n > 0 && ::write(fd, line, static_cast<std::size_t>(n)) != n) ::_exit(1);
         });
         bench::ShadowPhases p;
@@ -55,8 +56,12 @@ void CityBlockHourly(benchmark::State& state, bool cover) {
         state.counters["edges"] = static_cast<double>(edges.size());
         state.counters["total_s"] = p.Total();
         state.counters["peak_MB"] = child.peakMegabytes;
-        for (auto [name, seconds] : {std::pair{"cast_s", p.cast}, {"merge_s", p.merge}, {"split_s", p.split},
-                                     {"dup_s", p.duplicates}, {"trace_s", p.trace}, {"inner_s", p.inner},
+        for (auto [name, seconds] : {std::pair{"cast_s", p.cast},
+                                     {"merge_s", p.merge},
+                                     {"split_s", p.split},
+                                     {"dup_s", p.duplicates},
+                                     {"trace_s", p.trace},
+                                     {"inner_s", p.inner},
                                      {"dangling_s", p.dangling}})
             state.counters[name] = seconds;
         state.counters["pieces_max"] = static_cast<double>(p.mostPieces);
@@ -66,7 +71,14 @@ void CityBlockHourly(benchmark::State& state, bool cover) {
 }
 void BM_CityBlockHourly(benchmark::State& state) { CityBlockHourly(state, true); }
 void BM_CityBlockHourlyAllSegments(benchmark::State& state) { CityBlockHourly(state, false); }
-BENCHMARK(BM_CityBlockHourly)->Arg(50)->Arg(200)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->UseManualTime()
+BENCHMARK(BM_CityBlockHourly)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kSecond);
 // The whole diagram as the command draws it (wall time, into the embedded CAD): the moments traced
 // side by side on the CPUs the process may use. Pin it (taskset -c 2,3) to compare.
@@ -103,7 +115,13 @@ void BM_CityBlockHourlyDiagram(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CityBlockHourlyDiagram)->Arg(1000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_CityBlockHourlyAllSegments)->Arg(50)->Arg(200)->Arg(500)->Arg(1000)->Iterations(1)->UseManualTime()
+BENCHMARK(BM_CityBlockHourlyAllSegments)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "core/building_model.h"
 #include "core/angles.h"
+#include "core/building_model.h"
 #include "sun/equal_time_diagram.h"
 
 namespace velsorn {
@@ -88,10 +88,14 @@ std::vector<TLineEnt> GeneratedBuilding() {
         }
     };
     for (int k = 0; k < 8; ++k)
-        prism({{k * 4000.0, 0}, {k * 4000.0 + 3800, 0}, {k * 4000.0 + 3800, 9000 + k * 600.0}, {k * 4000.0, 9000 + k * 600.0}},
+        prism({{k * 4000.0, 0},
+               {k * 4000.0 + 3800, 0},
+               {k * 4000.0 + 3800, 9000 + k * 600.0},
+               {k * 4000.0, 9000 + k * 600.0}},
               6000 + k * 1500.0);
     std::vector<std::pair<double, double>> round;
-    for (int i = 0; i < 36; ++i) round.push_back({16000 + 5000 * std::cos(i * kPiDouble / 18), 20000 + 5000 * std::sin(i * kPiDouble / 18)});
+    for (int i = 0; i < 36; ++i)
+        round.push_back({16000 + 5000 * std::cos(i * kPiDouble / 18), 20000 + 5000 * std::sin(i * kPiDouble / 18)});
     prism(round, 30000);
     return e;
 }
@@ -136,10 +140,8 @@ void BM_Counting(benchmark::State& state) {
     const Case& c = state.range(2) == 0 ? Terraces() : Generated();
     const SamplePlan plan = PlanFor(c, static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        if (state.range(1) == 0)
-            Grid().AccumulateReference(c.edges, c.sun, plan, {});
-        else
-            Grid().Accumulate(c.edges, c.sun, plan, {}, static_cast<int>(state.range(1)));
+        if (state.range(1) == 0) Grid().AccumulateReference(c.edges, c.sun, plan, {});
+        else Grid().Accumulate(c.edges, c.sun, plan, {}, static_cast<int>(state.range(1)));
         benchmark::DoNotOptimize(Grid().Counts().At(1000, 1000));
     }
     state.counters["samples"] = plan.n - 1;
@@ -148,10 +150,18 @@ void BM_Counting(benchmark::State& state) {
 }
 BENCHMARK(BM_Counting)
     ->ArgNames({"step", "threads", "building"})
-    ->Args({2, 0, 0})->Args({2, 1, 0})->Args({2, 2, 0})
-    ->Args({0, 0, 0})->Args({0, 1, 0})->Args({0, 2, 0})
-    ->Args({2, 0, 1})->Args({2, 2, 1})
-    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2)->ReportAggregatesOnly(false);
+    ->Args({2, 0, 0})
+    ->Args({2, 1, 0})
+    ->Args({2, 2, 0})
+    ->Args({0, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 2, 0})
+    ->Args({2, 0, 1})
+    ->Args({2, 2, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(2)
+    ->ReportAggregatesOnly(false);
 
 struct NullOutput : EqualTimeOutput {
     int lines = 0;
@@ -183,8 +193,12 @@ void BM_WholeDiagram(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeDiagram)
     ->ArgNames({"step", "building"})
-    ->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 1})
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace velsorn

@@ -34,10 +34,13 @@ std::string FlatDrawing(int count) {
     for (int n = 0; n < count; ++n) {
         const double x = 1000.0 + (n % 997) * 3.137, y = 2000.0 + (n % 991) * 2.719;
         if (n % 7 < 4) {
-            std::fprintf(f, "0\nLINE\n5\n%X\n100\nAcDbEntity\n8\nPLAN\n100\nAcDbLine\n10\n%.6f\n20\n%.6f\n30\n0.0\n"
-                            "11\n%.6f\n21\n%.6f\n31\n0.0\n", handle++, x, y, x + 12.5, y - 3.25);
+            std::fprintf(f,
+                         "0\nLINE\n5\n%X\n100\nAcDbEntity\n8\nPLAN\n100\nAcDbLine\n10\n%.6f\n20\n%.6f\n30\n0.0\n"
+                         "11\n%.6f\n21\n%.6f\n31\n0.0\n",
+                         handle++, x, y, x + 12.5, y - 3.25);
         } else {
-            std::fprintf(f, "0\nLWPOLYLINE\n5\n%X\n100\nAcDbEntity\n8\nPLAN\n100\nAcDbPolyline\n90\n4\n70\n1\n43\n0.0\n",
+            std::fprintf(f,
+                         "0\nLWPOLYLINE\n5\n%X\n100\nAcDbEntity\n8\nPLAN\n100\nAcDbPolyline\n90\n4\n70\n1\n43\n0.0\n",
                          handle++);
             for (int k = 0; k < 4; ++k)
                 std::fprintf(f, "10\n%.6f\n20\n%.6f\n", x + (k == 1 || k == 2) * 8.125, y + (k >= 2) * 6.5);
@@ -68,7 +71,13 @@ void BM_FlatDrawingHourly(benchmark::State& state) {
     std::filesystem::remove(drawing);
 }
 // 200 000 entities give 457 000 edges, within what an acquisition takes (500 000 edges).
-BENCHMARK(BM_FlatDrawingHourly)->Arg(20000)->Arg(80000)->Arg(200000)->Arg(330882)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FlatDrawingHourly)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Arg(200000)
+    ->Arg(330882)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // The 12:00 moment up to its first trace: casting, merging, splitting, duplicates and the loose
 // ends, each phase timed.
@@ -96,7 +105,8 @@ void BM_FlatDrawingMergeAndSplit(benchmark::State& state) {
     for (auto _ : state) {
         OutlineWorkspace ws;
         std::atomic<bool> active{true};
-        bench::Timed(p.cast, [&] { BuildShadowSegments(ws, s.form.BuildingEdges, sun, 12.0, h, active, SilentFeedback()); });
+        bench::Timed(p.cast,
+                     [&] { BuildShadowSegments(ws, s.form.BuildingEdges, sun, 12.0, h, active, SilentFeedback()); });
         bench::Timed(p.merge, [&] {
             ws.DropCoveredSegments();
             ws.MergeOverlappingSegments(false);
@@ -108,13 +118,22 @@ void BM_FlatDrawingMergeAndSplit(benchmark::State& state) {
         bench::Timed(p.dangling, [&] { ws.RemoveDanglingSegmentsRepeatedly(0); });
         pieces = ws.SplitLines.size();
     }
-    for (auto [name, seconds] : {std::pair{"cast_s", p.cast}, {"merge_s", p.merge}, {"split_s", p.split},
-                                 {"dup_s", p.duplicates}, {"dangling_s", p.dangling}})
+    for (auto [name, seconds] : {std::pair{"cast_s", p.cast},
+                                 {"merge_s", p.merge},
+                                 {"split_s", p.split},
+                                 {"dup_s", p.duplicates},
+                                 {"dangling_s", p.dangling}})
         state.counters[name] = seconds;
     state.counters["edges"] = static_cast<double>(s.form.BuildingEdges.size());
     state.counters["pieces"] = static_cast<double>(pieces);
 }
-BENCHMARK(BM_FlatDrawingMergeAndSplit)->Arg(20000)->Arg(80000)->Arg(200000)->Arg(330882)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FlatDrawingMergeAndSplit)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Arg(200000)
+    ->Arg(330882)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace velsorn

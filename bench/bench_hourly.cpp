@@ -3,10 +3,10 @@
 // casting, merging, splitting, duplicates, tracing and the inner/dangling clean-up.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/cli/commands.h"
@@ -79,7 +79,9 @@ void BM_ShadowPipelinePhases(benchmark::State& state) {
         OutlineWorkspace ws;
         for (int k = 0; k < 17; ++k) bench::RunMomentPhases(ws, model.edges, model.sun, 8.0 + 0.5 * k, model.h, p);
     }
-    const auto per_run = [](double seconds) { return benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations); };
+    const auto per_run = [](double seconds) {
+        return benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
+    };
     state.counters["cast_ms"] = per_run(p.cast);
     state.counters["merge_ms"] = per_run(p.merge);
     state.counters["split_ms"] = per_run(p.split);

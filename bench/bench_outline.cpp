@@ -75,8 +75,8 @@ void BM_SplitDuplicatesTrace(benchmark::State& state) {
         // The indexed run must reproduce the plain one exactly; shown as a counter (1 = same).
         OutlineWorkspace plain;
         const bool plainTraced = RunPipeline<true>(plain, input);
-        state.counters["identical"] =
-            plainTraced == traced && SameLines(plain.SplitLines, w.SplitLines) && SameLines(plain.ChainLines, w.ChainLines);
+        state.counters["identical"] = plainTraced == traced && SameLines(plain.SplitLines, w.SplitLines) &&
+                                      SameLines(plain.ChainLines, w.ChainLines);
     }
 }
 

@@ -33,8 +33,7 @@ cad::Drawing SiteDrawing(int cells, bool with_text) {
         const double sx[] = {0, 10, 10, 0}, sy[] = {0, 0, 10, 10};
         for (int k = 0; k < 4; ++k) {
             add(cad::EntityKind::Line,
-                cad::LineGeom{{x + sx[k], y + sy[k], 0}, {x + sx[(k + 1) % 4], y + sy[(k + 1) % 4], 0}},
-                "WALL");
+                cad::LineGeom{{x + sx[k], y + sy[k], 0}, {x + sx[(k + 1) % 4], y + sy[(k + 1) % 4], 0}}, "WALL");
         }
         add(cad::EntityKind::Arc, cad::ArcGeom{{x + 5, y + 5, 0}, 4, 30, 300}, "0");
         add(cad::EntityKind::Line, cad::LineGeom{{x, y, 0}, {x + 10, y + 10, 0}}, "GUIDE");

@@ -62,7 +62,8 @@ struct Site {
             else if ((d -= h) < w) x = x1 - d, y = y1;
             else d -= w, x = x0, y = y1 - d;
             // Whole millimetres, as a point typed or picked into the list would be.
-            const std::string xs = std::to_string(static_cast<long long>(x)), ys = std::to_string(static_cast<long long>(y));
+            const std::string xs = std::to_string(static_cast<long long>(x)),
+                              ys = std::to_string(static_cast<long long>(y));
             g.SetCell(0, k + 1, std::to_string(k + 1));
             g.SetCell(1, k + 1, xs);
             g.SetCell(2, k + 1, ys);
@@ -90,7 +91,8 @@ std::string Compare(Site& site, double& worst) {
     for (int k = 0; k < kPoints; ++k) {
         const SkyPointResult& p = one[k];
         if (!p.ok()) return "point " + std::to_string(k + 1) + ": no figures";
-        if (f.StringGrid1.Cell(5, k + 1) != FormatFixed(p.factors.naisetu, 3)) return "point " + std::to_string(k + 1) + ": 計画 differs";
+        if (f.StringGrid1.Cell(5, k + 1) != FormatFixed(p.factors.naisetu, 3))
+            return "point " + std::to_string(k + 1) + ": 計画 differs";
         if (two[k].factors.naisetu != p.factors.naisetu || two[k].factors.gaisetu != p.factors.gaisetu ||
             two[k].outline.size() != p.outline.size())
             return "point " + std::to_string(k + 1) + ": one and two threads differ";

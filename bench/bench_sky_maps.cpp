@@ -3,12 +3,12 @@
 // "velsorn sky-maps" command run in process, to DXF alone and to DXF with a PDF picture.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/cli/commands.h"
@@ -70,8 +70,8 @@ void Run(benchmark::State& state, bool pdf) {
     };
     const std::string stem =
         (std::filesystem::temp_directory_path() / ("bench_sky_maps_" + std::to_string(::getpid()))).string();
-    std::vector<std::string> args = {"sky-maps", kTerraces, "-o", stem + ".dxf", "--points", points,
-                                     "--at",     "0,-100000", "--tables", "--select", "layer=BUILDING"};
+    std::vector<std::string> args = {"sky-maps", kTerraces,   "-o",       stem + ".dxf", "--points",      points,
+                                     "--at",     "0,-100000", "--tables", "--select",    "layer=BUILDING"};
     if (pdf) args.insert(args.end(), {"--picture", stem + ".pdf"});
     for (auto _ : state) {
         if (RunCommand(args, context) != 0) {

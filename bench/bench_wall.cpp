@@ -4,12 +4,12 @@
 // the whole "velsorn wall" command run in process.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/cli/commands.h"
@@ -56,12 +56,15 @@ struct WallCase {
         PrepareSun(site, sun);
         EqualTimeGrid grid;
         OutlineWorkspace ws;
-        const ToujiHani ext = GetKabeToujiHani(grid, ws, edges, wall, sun, site.start_hour, site.end_hour,
-                                               SilentFeedback());
+        const ToujiHani ext =
+            GetKabeToujiHani(grid, ws, edges, wall, sun, site.start_hour, site.end_hour, SilentFeedback());
         const int M = EqualTimeMeshCount(0);
         const double m = EqualTimeStepSeconds(0) / 60.0;
         const double size = std::max(ext.tymax - ext.tymin, ext.txmax - ext.txmin) / M;
-        plan = SamplePlan{{M, size, ext.txmin, ext.tymin}, 0, site.start_hour, m,
+        plan = SamplePlan{{M, size, ext.txmin, ext.tymin},
+                          0,
+                          site.start_hour,
+                          m,
                           static_cast<int>((site.end_hour - site.start_hour) * 60 / m)};
         ok = size > 0;
     }
@@ -93,7 +96,8 @@ void BM_WallCountingFast(benchmark::State& state) {
     WallCase& c = Case();
     if (!c.ok) return state.SkipWithError("the terraces sample could not be acquired");
     EqualTimeGrid grid;
-    for (auto _ : state) AccumulateWall(grid, c.edges, c.wall, c.sun, c.plan, nullptr, static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        AccumulateWall(grid, c.edges, c.wall, c.sun, c.plan, nullptr, static_cast<int>(state.range(0)));
     state.counters["samples"] = c.plan.n - 1;
 }
 BENCHMARK(BM_WallCountingFast)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -111,7 +115,8 @@ void BM_WallCommand(benchmark::State& state) {
     char wall[160];
     std::snprintf(wall, sizeof wall, "%.3f,%.3f,%.3f,%.3f", static_cast<double>(c.st.x), static_cast<double>(c.st.y),
                   static_cast<double>(c.ed.x), static_cast<double>(c.ed.y));
-    const std::vector<std::string> args = {"wall", kTerraces, "-o", result.string(), "--wall", wall, "--wall-step", "10"};
+    const std::vector<std::string> args = {"wall",   kTerraces, "-o",          result.string(),
+                                           "--wall", wall,      "--wall-step", "10"};
     for (auto _ : state) {
         out.str("");
         if (RunCommand(args, context) != 0) {

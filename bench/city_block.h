@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/building_model.h"
 #include "core/angles.h"
+#include "core/building_model.h"
 #include "core/records.h"
 
 namespace velsorn::city_block {

@@ -27,8 +27,10 @@ void WriteDrawing(const std::string& path, std::size_t targetBytes) {
     std::fputs("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_932\n0\nENDSEC\n", f);
     std::fputs("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n20\n", f);
     for (int i = 0; i < 20; ++i)
-        std::fprintf(f, "0\nLAYER\n5\n%X\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n2\nLAYER%02d\n"
-                        "70\n0\n62\n%d\n6\nCONTINUOUS\n", 0x10 + i, i, 1 + i % 7);
+        std::fprintf(f,
+                     "0\nLAYER\n5\n%X\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n2\nLAYER%02d\n"
+                     "70\n0\n62\n%d\n6\nCONTINUOUS\n",
+                     0x10 + i, i, 1 + i % 7);
     std::fputs("0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n", f);
     for (int b = 0; b < 10; ++b) {
         std::fprintf(f, "0\nBLOCK\n8\n0\n2\nBLK%d\n70\n0\n10\n0.0\n20\n0.0\n30\n0.0\n", b);
@@ -43,13 +45,18 @@ void WriteDrawing(const std::string& path, std::size_t targetBytes) {
         const int layer = static_cast<int>(n % 20);
         const char* common = "5\n%X\n100\nAcDbEntity\n8\nLAYER%02d\n";
         switch (n % 10) {
-            case 0: case 1: case 2: case 3:
+            case 0:
+            case 1:
+            case 2:
+            case 3:
                 std::fprintf(f, "0\nLINE\n");
                 std::fprintf(f, common, handle++, layer);
                 std::fprintf(f, "100\nAcDbLine\n10\n%.6f\n20\n%.6f\n30\n0.0\n11\n%.6f\n21\n%.6f\n31\n0.0\n", x, y,
                              x + 12.5, y - 3.25);
                 break;
-            case 4: case 5: case 6:
+            case 4:
+            case 5:
+            case 6:
                 std::fprintf(f, "0\nLWPOLYLINE\n");
                 std::fprintf(f, common, handle++, layer);
                 std::fprintf(f, "100\nAcDbPolyline\n90\n4\n70\n1\n43\n0.0\n");
@@ -59,8 +66,10 @@ void WriteDrawing(const std::string& path, std::size_t targetBytes) {
             case 7:
                 std::fprintf(f, "0\nARC\n");
                 std::fprintf(f, common, handle++, layer);
-                std::fprintf(f, "100\nAcDbCircle\n10\n%.6f\n20\n%.6f\n30\n0.0\n40\n4.5\n100\nAcDbArc\n50\n15.0\n51\n"
-                                "195.0\n", x, y);
+                std::fprintf(f,
+                             "100\nAcDbCircle\n10\n%.6f\n20\n%.6f\n30\n0.0\n40\n4.5\n100\nAcDbArc\n50\n15.0\n51\n"
+                             "195.0\n",
+                             x, y);
                 break;
             case 8:
                 std::fprintf(f, "0\nCIRCLE\n");
@@ -70,8 +79,10 @@ void WriteDrawing(const std::string& path, std::size_t targetBytes) {
             default:
                 std::fprintf(f, "0\nTEXT\n");
                 std::fprintf(f, common, handle++, layer);
-                std::fprintf(f, "100\nAcDbText\n10\n%.6f\n20\n%.6f\n30\n0.0\n40\n2.5\n1\n\x8C\x9A\x95\xA8 %ld\n"
-                                "100\nAcDbText\n", x, y, n);
+                std::fprintf(f,
+                             "100\nAcDbText\n10\n%.6f\n20\n%.6f\n30\n0.0\n40\n2.5\n1\n\x8C\x9A\x95\xA8 %ld\n"
+                             "100\nAcDbText\n",
+                             x, y, n);
                 break;
         }
     }
@@ -139,9 +150,9 @@ void BM_ReadDxfFile(benchmark::State& state) {
     state.counters["floor_cpu_MBps"] = bytes / (floorCpu / n) / 1e6;
     state.counters["ratio_wall"] = readerTime / floorTime;
     state.counters["ratio_cpu"] = readerCpu / floorCpu;
-    state.counters["entities"] = static_cast<double>(lists.DxfLines.size() + lists.DxfPolylines.size() +
-                                                     lists.DxfArcs.size() + lists.DxfCircles.size() +
-                                                     lists.DxfTexts.size());
+    state.counters["entities"] =
+        static_cast<double>(lists.DxfLines.size() + lists.DxfPolylines.size() + lists.DxfArcs.size() +
+                            lists.DxfCircles.size() + lists.DxfTexts.size());
     state.counters["file_MB"] = bytes / 1e6;
 }
 BENCHMARK(BM_ReadDxfFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "core/records.h"
 #include "core/angles.h"
+#include "core/records.h"
 
 namespace velsorn::outline_inputs {
 
@@ -33,8 +33,8 @@ inline std::vector<TAcadPoint> Rectangle(long double x0, long double y0, long do
 }
 
 // Storeys of equal height stacked from the ground; every `setbackEvery` storeys the ring shrinks.
-inline std::vector<Storey> Tower(std::vector<TAcadPoint> ring, int storeys, long double height,
-                                 int setbackEvery = 0, long double shrink = 0.9L) {
+inline std::vector<Storey> Tower(std::vector<TAcadPoint> ring, int storeys, long double height, int setbackEvery = 0,
+                                 long double shrink = 0.9L) {
     std::vector<Storey> out;
     long double cx = 0, cy = 0;
     for (const auto& p : ring) {
@@ -114,8 +114,8 @@ inline std::vector<TLineEnt> ShadowOfSite(std::size_t target, std::uint64_t seed
 // Random segments of lengths up to `maxLength` in a square of `extent`; with `lattice` the end
 // points come from a coarse lattice (shared end points, collinear overlaps, duplicates) and
 // some are moved by less or a little more than the coincidence tolerance.
-inline std::vector<TLineEnt> RandomSegments(std::size_t n, long double extent, long double maxLength,
-                                            bool lattice, std::uint64_t seed) {
+inline std::vector<TLineEnt> RandomSegments(std::size_t n, long double extent, long double maxLength, bool lattice,
+                                            std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const long double step = maxLength / 4;
@@ -123,7 +123,7 @@ inline std::vector<TLineEnt> RandomSegments(std::size_t n, long double extent, l
         if (!lattice) return v;
         long double q = std::round(v / step) * step;
         const double r = unit(rng);
-        if (r < 0.1) q += 6e-6L * (unit(rng) - 0.5);          // same point within the tolerance
+        if (r < 0.1) q += 6e-6L * (unit(rng) - 0.5);                   // same point within the tolerance
         else if (r < 0.15) q += 1.5e-5L * (unit(rng) < 0.5 ? 1 : -1);  // just beyond it
         return q;
     };

@@ -59,7 +59,8 @@ ChildResult RunInChild(Work&& work) {
         work(pipeWork[1]);
         ::close(pipeWork[1]);
         char buf[4096];
-        for (ssize_t n; (n = ::read(pipeWork[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(pipeWork[0], buf, sizeof buf)) > 0;)
+            report.append(buf, static_cast<std::size_t>(n));
         const long peak = StatusKilobytes("VmHWM");
         const std::string head = std::to_string(peak - before) + "\n";
         if (::write(fds[1], head.data(), head.size()) != static_cast<ssize_t>(head.size()) ||

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <ctime>
 #include <cstddef>
+#include <ctime>
 #include <vector>
 
 #include "core/outline.h"
@@ -15,9 +15,9 @@ namespace velsorn::bench {
 
 struct ShadowPhases {
     double cast = 0, merge = 0, split = 0, duplicates = 0, trace = 0, inner = 0, dangling = 0;  // seconds
-    double segments = 0, pieces = 0, outlines = 0;  // summed over moments
-    std::size_t mostPieces = 0;                     // largest SplitLines of one moment
-    int failed = 0;                                 // traces that failed with segments left
+    double segments = 0, pieces = 0, outlines = 0;                                              // summed over moments
+    std::size_t mostPieces = 0;  // largest SplitLines of one moment
+    int failed = 0;              // traces that failed with segments left
     double Total() const { return cast + merge + split + duplicates + trace + inner + dangling; }
 };
 
@@ -37,8 +37,8 @@ void Timed(double& total, F&& run) {
     total += ThreadSeconds() - start;
 }
 
-inline void RunMomentPhases(OutlineWorkspace& ws, const std::vector<TLineEnt>& edges, const SunValues& sun,
-                            double hour, long double h, ShadowPhases& p, bool cover = true) {
+inline void RunMomentPhases(OutlineWorkspace& ws, const std::vector<TLineEnt>& edges, const SunValues& sun, double hour,
+                            long double h, ShadowPhases& p, bool cover = true) {
     std::atomic<bool> active{true};
     Timed(p.cast, [&] { BuildShadowSegments(ws, edges, sun, hour, h, active, SilentFeedback()); });
     if (!cover) ws.CoveringQuads.clear();

@@ -241,8 +241,8 @@ private:
     void LayerPMode() {
         RunningCommand running(doc_, "LAYERPMODE");
         const int on = host::VariableInt(GetSystemVariable(doc_, "LAYERPMODE"));
-        const std::string key = UpperName(
-            Ask(std::string("LAYERP 変更記録 [オン(ON)/オフ(OFF)] <") + (on ? "ON" : "OFF") + ">: "));
+        const std::string key =
+            UpperName(Ask(std::string("LAYERP 変更記録 [オン(ON)/オフ(OFF)] <") + (on ? "ON" : "OFF") + ">: "));
         if (key == "ON" || key == "OFF") SetSystemVariable(doc_, "LAYERPMODE", key == "ON" ? 1 : 0);
         else if (!key.empty()) doc_.Print("ON または OFF が必要です.\n");
     }
@@ -402,7 +402,8 @@ private:
             Handle h = 0;
             if (!pick.handle.empty()) {
                 h = host::ParseHandle(pick.handle);
-                if (!h || !doc_.FindEntity(kModelSpace, h)) throw HostError("図形 " + pick.handle + " はモデル空間にありません.");
+                if (!h || !doc_.FindEntity(kModelSpace, h))
+                    throw HostError("図形 " + pick.handle + " はモデル空間にありません.");
                 if (auto p = PointOn(h)) SetLastPoint(*p);
             } else if (auto found = EntityAtPoint(doc_.drawing(), pick.point, pick.tolerance)) {
                 h = *found;
@@ -437,7 +438,8 @@ private:
         if (path.empty()) path = fallback;
         std::optional<std::vector<Handle>> objects;
         for (;;) {
-            const std::string key = UpperName(Ask("精度 (0 から 16) を入力 または [オブジェクト(O)/バージョン(V)] <16>: "));
+            const std::string key =
+                UpperName(Ask("精度 (0 から 16) を入力 または [オブジェクト(O)/バージョン(V)] <16>: "));
             if (key == "O") {
                 objects = ChooseObjects();
                 continue;
@@ -451,8 +453,8 @@ private:
                 continue;
             }
             double decimals = 0;
-            if (key.empty() || (ParseRealInput(key, decimals) && decimals >= 0 && decimals <= 16 &&
-                                decimals == std::floor(decimals)))
+            if (key.empty() ||
+                (ParseRealInput(key, decimals) && decimals >= 0 && decimals <= 16 && decimals == std::floor(decimals)))
                 break;
             doc_.Print("0 から 16 の整数 または オプション キーワードが必要です.\n");
         }
@@ -568,8 +570,7 @@ private:
 
     void UndoCommand() {
         RunningCommand running(doc_, "UNDO");
-        const std::string key = UpperName(
-            Ask("元に戻す回数を入力 または [開始(BE)/終了(E)] <1>: "));
+        const std::string key = UpperName(Ask("元に戻す回数を入力 または [開始(BE)/終了(E)] <1>: "));
         if (key == "BE") return doc_.StartUndoGroup();
         if (key == "E") return doc_.EndUndoGroup();
         double n = 1;
@@ -652,8 +653,6 @@ std::string CommandLineChannel::PromptLine() const {
     return WindowExists() ? app_->document()->prompt_line : std::string();
 }
 
-std::string CommandLineChannel::History() const {
-    return WindowExists() ? app_->document()->history : std::string();
-}
+std::string CommandLineChannel::History() const { return WindowExists() ? app_->document()->history : std::string(); }
 
 }  // namespace velsorn::cad

@@ -14,11 +14,15 @@ namespace {
 class NoUser : public host::Interaction {
 public:
     void Message(std::string_view) override {}
-    TAcadPoint GetPoint(std::string_view, const std::optional<TAcadPoint>&) override { throw host::HostError::Cancel(); }
+    TAcadPoint GetPoint(std::string_view, const std::optional<TAcadPoint>&) override {
+        throw host::HostError::Cancel();
+    }
     double GetAngle(std::string_view, const std::optional<TAcadPoint>&) override { throw host::HostError::Cancel(); }
     host::EntityPick GetEntity(std::string_view) override { throw host::HostError::Cancel(); }
     std::vector<host::ScreenSelection> SelectObjects(std::string_view) override { throw host::HostError::Cancel(); }
-    TAcadPoint GetInsertionPoint(std::string_view, const host::InsertionRequest&) override { throw host::HostError::Cancel(); }
+    TAcadPoint GetInsertionPoint(std::string_view, const host::InsertionRequest&) override {
+        throw host::HostError::Cancel();
+    }
     std::string GetText(std::string_view, std::string_view) override { throw host::HostError::Cancel(); }
 };
 
@@ -29,8 +33,7 @@ void GiveHandles(Drawing& d, std::vector<Entity>& list) {
 
 }  // namespace
 
-CadDocument::CadDocument(Drawing drawing, std::string name,
-                         std::shared_ptr<host::Interaction> interaction)
+CadDocument::CadDocument(Drawing drawing, std::string name, std::shared_ptr<host::Interaction> interaction)
     : drawing_(std::move(drawing)), name_(std::move(name)), interaction_(std::move(interaction)) {
     // Files without handles (old exchange files) get them now: entities are addressed by them.
     Handle highest = 0;
@@ -179,7 +182,8 @@ Handle CadDocument::AddEntity(Handle owner, Entity entity) {
     entity.layer = CurrentLayer(*this);
     entity.color = CurrentColor(*this);
     entity.linetype = CurrentLinetype(*this);
-    if (!new_entity_xdata.empty()) entity.xdata.insert(entity.xdata.end(), new_entity_xdata.begin(), new_entity_xdata.end());
+    if (!new_entity_xdata.empty())
+        entity.xdata.insert(entity.xdata.end(), new_entity_xdata.begin(), new_entity_xdata.end());
     return AddEntityAsIs(owner, std::move(entity));
 }
 
@@ -205,7 +209,8 @@ Handle CadDocument::AddEntityAsIs(Handle owner, Entity entity) {
 bool CadDocument::EraseEntity(Handle owner, Handle handle) {
     std::vector<Entity>* list = Container(owner);
     if (!list) return false;
-    const auto it = std::find_if(list->rbegin(), list->rend(), [handle](const Entity& e) { return e.handle == handle; });
+    const auto it =
+        std::find_if(list->rbegin(), list->rend(), [handle](const Entity& e) { return e.handle == handle; });
     if (it == list->rend()) return false;
     WillChange();
     const std::size_t position = static_cast<std::size_t>(list->rend() - it) - 1;
@@ -304,14 +309,14 @@ bool SameContent(const Drawing& now, const Drawing& before) {
     const auto kept = [](const auto& list, const auto& earlier, auto unused) {
         std::decay_t<decltype(list)> out;
         for (const auto& item : list) {
-            const bool known = std::any_of(earlier.begin(), earlier.end(),
-                                           [&](const auto& e) { return SameName(e.name, item.name); });
+            const bool known =
+                std::any_of(earlier.begin(), earlier.end(), [&](const auto& e) { return SameName(e.name, item.name); });
             if (known || !unused(item)) out.push_back(item);
         }
         return out;
     };
-    const auto layers = kept(now.layers, before.layers,
-                             [&](const Layer& l) { return !used_by_entity(&Entity::layer, l.name); });
+    const auto layers =
+        kept(now.layers, before.layers, [&](const Layer& l) { return !used_by_entity(&Entity::layer, l.name); });
     if (!(layers == before.layers)) return false;
     const auto linetypes = kept(now.linetypes, before.linetypes, [&](const Linetype& t) {
         return !used_by_entity(&Entity::linetype, t.name) &&

@@ -35,9 +35,7 @@ public:
 
     // Without an interaction every request of the user answers as Escape does.
     host::Interaction& interaction();
-    void set_interaction(std::shared_ptr<host::Interaction> interaction) {
-        interaction_ = std::move(interaction);
-    }
+    void set_interaction(std::shared_ptr<host::Interaction> interaction) { interaction_ = std::move(interaction); }
 
     // Called before each change of the drawing. Outside an undo group, changes made one after
     // the other through the host interface form one step, which ends with the next group, the

@@ -39,7 +39,7 @@ struct EllipseGeom {
     friend bool operator==(const EllipseGeom&, const EllipseGeom&) = default;
 };
 struct PolyVertex {
-    TAcadPoint pt;       // for light-weight polylines z is unused (elevation holds it)
+    TAcadPoint pt;  // for light-weight polylines z is unused (elevation holds it)
     double bulge = 0;
     double start_width = 0, end_width = 0;  // groups 40 and 41 of the vertex
     friend bool operator==(const PolyVertex&, const PolyVertex&) = default;
@@ -89,7 +89,17 @@ struct OtherGeom {
 };
 
 enum class EntityKind {
-    Line, Circle, Arc, Ellipse, LwPolyline, Polyline2D, Polyline3D, Text, Insert, Face3D, Point,
+    Line,
+    Circle,
+    Arc,
+    Ellipse,
+    LwPolyline,
+    Polyline2D,
+    Polyline3D,
+    Text,
+    Insert,
+    Face3D,
+    Point,
     Other
 };
 
@@ -106,8 +116,8 @@ struct Entity {
     int lineweight = -1;        // group 370 in hundredths of a millimetre; -1 by layer
     // Extended data (groups 1000 to 1071) in file order, each application's part led by its 1001.
     std::vector<std::pair<int, std::string>> xdata;
-    std::variant<LineGeom, CircleGeom, ArcGeom, EllipseGeom, PolylineGeom, TextGeom, InsertGeom,
-                 FaceGeom, PointGeom, OtherGeom>
+    std::variant<LineGeom, CircleGeom, ArcGeom, EllipseGeom, PolylineGeom, TextGeom, InsertGeom, FaceGeom, PointGeom,
+                 OtherGeom>
         geom;
     friend bool operator==(const Entity&, const Entity&) = default;
 };
@@ -156,12 +166,12 @@ struct Block {
 };
 
 struct Drawing {
-    std::vector<Layer> layers;          // "0" always first
-    std::vector<Linetype> linetypes;    // BYBLOCK, BYLAYER, CONTINUOUS always present
-    std::vector<TextStyle> text_styles; // as read; saving adds "Standard" when it is missing
-    std::vector<Block> blocks;          // user blocks only, model and paper space excluded
-    std::vector<Entity> model_space;    // in drawing order
-    std::vector<AppId> app_ids;         // besides ACAD, as read or added with extended data
+    std::vector<Layer> layers;                  // "0" always first
+    std::vector<Linetype> linetypes;            // BYBLOCK, BYLAYER, CONTINUOUS always present
+    std::vector<TextStyle> text_styles;         // as read; saving adds "Standard" when it is missing
+    std::vector<Block> blocks;                  // user blocks only, model and paper space excluded
+    std::vector<Entity> model_space;            // in drawing order
+    std::vector<AppId> app_ids;                 // besides ACAD, as read or added with extended data
     std::map<std::string, std::string> header;  // other header variables kept as text
     std::string code_page = "ANSI_932";
     Handle next_handle = 0x100;

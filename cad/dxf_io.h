@@ -29,9 +29,9 @@ private:
 };
 
 struct DxfLoadReport {
-    std::string version;    // $ACADVER of the file ("AC1009" ... "AC1032"), "" when it has none
-    std::string encoding;   // "UTF-8" from AC1021 on, otherwise the code page used ("ANSI_932")
-    int entities = 0;       // entities loaded into model space and blocks, unmodelled ones included
+    std::string version;   // $ACADVER of the file ("AC1009" ... "AC1032"), "" when it has none
+    std::string encoding;  // "UTF-8" from AC1021 on, otherwise the code page used ("ANSI_932")
+    int entities = 0;      // entities loaded into model space and blocks, unmodelled ones included
     // Entities of kinds the drawing does not model, kept as OtherGeom, by DXF type.
     std::map<std::string, int> kept_unmodelled;
     // Entities not loaded at all (paper space, block attributes), by DXF type.
@@ -41,7 +41,7 @@ struct DxfLoadReport {
 };
 
 struct DxfSaveReport {
-    int entities = 0;                            // entities written, block contents included
+    int entities = 0;                               // entities written, block contents included
     std::map<std::string, int> written_unmodelled;  // OtherGeom entities written back, by type
     // Entities left out, by DXF type: OtherGeom entities whose raw data could corrupt the file
     // (they point at objects the drawing does not keep, or come from an R12 file), ellipses

@@ -1,17 +1,17 @@
 // Reading ASCII DXF files (R12 to R2018) into the drawing model: group pairs with their line
 // numbers, text decoded to UTF-8, then one pass per section. Unmodelled entities are kept raw.
+#include <sys/mman.h>
 #include <algorithm>
 #include <cctype>
-#include <sys/mman.h>
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <cstring>
-#include <iterator>
-#include <memory>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <set>
 #include <type_traits>
@@ -19,11 +19,11 @@
 #include <unordered_set>
 
 #include "cad/dxf_io.h"
-#include "core/file_check.h"
 #include "cad/names.h"
 #include "core/decimal_text.h"
-#include "core/text_encoding.h"
+#include "core/file_check.h"
 #include "core/text.h"
+#include "core/text_encoding.h"
 
 namespace velsorn::cad {
 
@@ -217,8 +217,8 @@ private:
                                    "\" があります");
         const int codeLineNo = line_;
         if (!NextLine(valueLine))
-            throw DxfFileError(file_, codeLineNo, "グループコード " + std::to_string(code) +
-                                                      " の値がないままファイルが終わっています");
+            throw DxfFileError(file_, codeLineNo,
+                               "グループコード " + std::to_string(code) + " の値がないままファイルが終わっています");
         if (count_ == blocks_.size() * kBlock) {
             if (spare_.empty()) {
                 blocks_.push_back(std::make_unique<Pair[]>(kBlock));
@@ -366,12 +366,14 @@ public:
                 ++i_;
                 continue;
             }
-            if (pr.code != 0) Fail(pr.line, "\"0\" と SECTION があるべき所にグループ " + std::to_string(pr.code) + " があります");
+            if (pr.code != 0)
+                Fail(pr.line, "\"0\" と SECTION があるべき所にグループ " + std::to_string(pr.code) + " があります");
             if (pr.value == "EOF") {
                 sawEof = true;
                 break;
             }
-            if (pr.value != "SECTION") Fail(pr.line, "SECTION があるべき所に \"" + std::string(pr.value) + "\" があります");
+            if (pr.value != "SECTION")
+                Fail(pr.line, "SECTION があるべき所に \"" + std::string(pr.value) + "\" があります");
             ++i_;
             if (!Has(i_) || At(i_).code != 2) Fail(pr.line, "SECTION に名前 (グループ 2) がありません");
             std::string name(Trim(At(i_).value));
@@ -403,9 +405,8 @@ private:
     // Fails at the end of the file inside a section.
     void NeedMore() {
         if (!Has(i_))
-            Fail(p_.LastValueLine(),
-                 std::to_string(sectionLine_) + " 行目から始まる " + section_ +
-                     " セクションの途中でファイルが終わっています");
+            Fail(p_.LastValueLine(), std::to_string(sectionLine_) + " 行目から始まる " + section_ +
+                                         " セクションの途中でファイルが終わっています");
     }
 
     void ExpectEndsec() {
@@ -618,7 +619,8 @@ private:
         if (l.color == 0) l.color = 7;
         for (const Layer& o : d_.layers)
             if (SameName(o.name, l.name))
-                return report_.warnings.push_back("画層 \"" + l.name + "\" が二重に定義されています。最初の定義を使います");
+                return report_.warnings.push_back("画層 \"" + l.name +
+                                                  "\" が二重に定義されています。最初の定義を使います");
         d_.layers.push_back(std::move(l));
     }
 
@@ -726,13 +728,15 @@ private:
             }
             if (paper) continue;  // counted as skipped while reading
             if (flags & 4)
-                report_.warnings.push_back("ブロック \"" + b.name + "\" は外部参照です。通常のブロックとして保持します");
+                report_.warnings.push_back("ブロック \"" + b.name +
+                                           "\" は外部参照です。通常のブロックとして保持します");
             auto rec = blockRecords_.find(up);
             b.handle = Claim(rec != blockRecords_.end() && rec->second ? rec->second : own, blockLine);
             if (rec != blockRecords_.end() && rec->second) maxHandle_ = std::max(maxHandle_, own);
             b.entities = contents.Take();
             if (!blockNames_.insert(up).second) {
-                report_.warnings.push_back("ブロック \"" + b.name + "\" が二重に定義されています。最初の定義を使います");
+                report_.warnings.push_back("ブロック \"" + b.name +
+                                           "\" が二重に定義されています。最初の定義を使います");
                 continue;
             }
             d_.blocks.push_back(std::move(b));
@@ -742,16 +746,18 @@ private:
     // ---- entities -----------------------------------------------------------------------------
 
     // Reads entities up to the group 0 `terminator` (left unread) into `out`.
-    void ReadEntityList(EntityChunks& out, std::string_view terminator, bool topLevel,
-                        bool paperBlock = false) {
+    void ReadEntityList(EntityChunks& out, std::string_view terminator, bool topLevel, bool paperBlock = false) {
         while (true) {
             p_.Release(i_);  // nothing of the entities before is looked at again
             NeedMore();
             const Pair& head = At(i_);
-            if (head.code != 0) Fail(head.line, "図形 (グループ 0) があるべき所にグループ " + std::to_string(head.code) + " があります");
+            if (head.code != 0)
+                Fail(head.line,
+                     "図形 (グループ 0) があるべき所にグループ " + std::to_string(head.code) + " があります");
             if (head.value == terminator) return;
             if (head.value == "ENDSEC" || head.value == "ENDBLK" || head.value == "EOF")
-                Fail(head.line, std::string(terminator) + " があるべき所に \"" + std::string(head.value) + "\" があります");
+                Fail(head.line,
+                     std::string(terminator) + " があるべき所に \"" + std::string(head.value) + "\" があります");
             std::string type(head.value);
             int line = head.line;
             ++i_;
@@ -826,7 +832,8 @@ private:
         }
         if (g.code >= 1010 && g.code <= 1059) (void)Coord(g);
         else if (g.code >= 1060 && g.code <= 1071) (void)Int(g);
-        else if (g.code > 1071) Fail(g.line, "グループ " + std::to_string(g.code) + " は拡張データのグループではありません");
+        else if (g.code > 1071)
+            Fail(g.line, "グループ " + std::to_string(g.code) + " は拡張データのグループではありません");
         e.xdata.emplace_back(g.code, std::string(g.value));
     }
 
@@ -904,10 +911,18 @@ private:
             for (const Pair* p : groups) {
                 switch (p->code) {
                     case 10: g.vertices.push_back({{Coord(*p), 0, 0}, 0}); break;
-                    case 20: if (!g.vertices.empty()) g.vertices.back().pt.y = Coord(*p); break;
-                    case 42: if (!g.vertices.empty()) g.vertices.back().bulge = Real(*p); break;
-                    case 40: if (!g.vertices.empty()) g.vertices.back().start_width = Real(*p); break;
-                    case 41: if (!g.vertices.empty()) g.vertices.back().end_width = Real(*p); break;
+                    case 20:
+                        if (!g.vertices.empty()) g.vertices.back().pt.y = Coord(*p);
+                        break;
+                    case 42:
+                        if (!g.vertices.empty()) g.vertices.back().bulge = Real(*p);
+                        break;
+                    case 40:
+                        if (!g.vertices.empty()) g.vertices.back().start_width = Real(*p);
+                        break;
+                    case 41:
+                        if (!g.vertices.empty()) g.vertices.back().end_width = Real(*p);
+                        break;
                     case 43: g.constant_width = Real(*p); break;
                     case 38: g.elevation = Real(*p); break;
                     case 70: g.closed = Int(*p) & 1; break;
@@ -1086,21 +1101,22 @@ private:
         for (Entity& e : d_.model_space) fix(e.handle);
 
         if (duplicateHandles_)
-            report_.warnings.push_back("使用済みのハンドルを重ねて持つオブジェクト " + std::to_string(duplicateHandles_) +
-                                       " 個に、新しいハンドルを付けました");
+            report_.warnings.push_back("使用済みのハンドルを重ねて持つオブジェクト " +
+                                       std::to_string(duplicateHandles_) + " 個に、新しいハンドルを付けました");
         if (paperSkipped_)
-            report_.warnings.push_back("ペーパー空間の図形 " + std::to_string(paperSkipped_) + " 個は読み込みませんでした");
+            report_.warnings.push_back("ペーパー空間の図形 " + std::to_string(paperSkipped_) +
+                                       " 個は読み込みませんでした");
         if (report_.skipped.count("ATTRIB"))
             report_.warnings.push_back("ブロック属性 (ATTRIB) " + std::to_string(report_.skipped["ATTRIB"]) +
                                        " 個は読み込みませんでした。ブロックの挿入は属性なしで読み込みました");
         if (trueColours_ || transparencies_)
-            report_.warnings.push_back("トゥルーカラー (グループ 420) " + std::to_string(trueColours_) + " 個と透過度 (グループ 440) " +
-                                       std::to_string(transparencies_) +
+            report_.warnings.push_back("トゥルーカラー (グループ 420) " + std::to_string(trueColours_) +
+                                       " 個と透過度 (グループ 440) " + std::to_string(transparencies_) +
                                        " 個は保持されません: 保存するファイル (AC1015) には入れる場所がないためです。"
                                        "色番号は保持します");
         if (strayXdata_)
-            report_.warnings.push_back("アプリケーション名 (1001) より前にある拡張データのグループ " + std::to_string(strayXdata_) +
-                                       " 個は読み込みませんでした");
+            report_.warnings.push_back("アプリケーション名 (1001) より前にある拡張データのグループ " +
+                                       std::to_string(strayXdata_) + " 個は読み込みませんでした");
         if (groupObjects_)
             report_.warnings.push_back("図形のグループ (GROUP オブジェクト) " + std::to_string(groupObjects_) +
                                        " 個は読み込みませんでした。図形そのものは読み込みました");
@@ -1153,12 +1169,14 @@ DxfLoadReport Load(const std::string& name, const std::function<std::unique_ptr<
 }  // namespace
 
 DxfLoadReport ParseDxf(std::string_view content, const std::string& name, Drawing& drawing) {
-    return Load(name, [content] { return std::make_unique<TextLines>(content); }, drawing);
+    return Load(
+        name, [content] { return std::make_unique<TextLines>(content); }, drawing);
 }
 
 DxfLoadReport LoadDxf(const std::filesystem::path& file, Drawing& drawing) {
     const std::string name = file.string();
-    return Load(name, [&] { return std::make_unique<FileLines>(file, name); }, drawing);
+    return Load(
+        name, [&] { return std::make_unique<FileLines>(file, name); }, drawing);
 }
 
 }  // namespace velsorn::cad

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -15,8 +15,8 @@
 #include "cad/dxf_io.h"
 #include "cad/names.h"
 #include "core/replace_file.h"
-#include "core/text_encoding.h"
 #include "core/text.h"
+#include "core/text_encoding.h"
 
 namespace velsorn::cad {
 
@@ -110,12 +110,12 @@ struct HeaderVar {
 };
 const std::vector<HeaderVar>& KnownHeaderVars() {
     static const std::vector<HeaderVar> vars = {
-        {"$INSBASE", {10, 20, 30}}, {"$LIMMIN", {10, 20}},  {"$LIMMAX", {10, 20}},  {"$ORTHOMODE", {70}},
-        {"$FILLMODE", {70}},        {"$MIRRTEXT", {70}},    {"$LTSCALE", {40}},     {"$TEXTSIZE", {40}},
-        {"$TEXTSTYLE", {7}},        {"$CLAYER", {8}},       {"$CELTYPE", {6}},      {"$CECOLOR", {62}},
-        {"$CELTSCALE", {40}},       {"$DIMSCALE", {40}},    {"$LUNITS", {70}},      {"$LUPREC", {70}},
-        {"$AUNITS", {70}},          {"$AUPREC", {70}},      {"$ANGBASE", {50}},     {"$ANGDIR", {70}},
-        {"$PDMODE", {70}},          {"$PDSIZE", {40}},      {"$ELEVATION", {40}},   {"$THICKNESS", {40}},
+        {"$INSBASE", {10, 20, 30}}, {"$LIMMIN", {10, 20}},  {"$LIMMAX", {10, 20}}, {"$ORTHOMODE", {70}},
+        {"$FILLMODE", {70}},        {"$MIRRTEXT", {70}},    {"$LTSCALE", {40}},    {"$TEXTSIZE", {40}},
+        {"$TEXTSTYLE", {7}},        {"$CLAYER", {8}},       {"$CELTYPE", {6}},     {"$CECOLOR", {62}},
+        {"$CELTSCALE", {40}},       {"$DIMSCALE", {40}},    {"$LUNITS", {70}},     {"$LUPREC", {70}},
+        {"$AUNITS", {70}},          {"$AUPREC", {70}},      {"$ANGBASE", {50}},    {"$ANGDIR", {70}},
+        {"$PDMODE", {70}},          {"$PDSIZE", {40}},      {"$ELEVATION", {40}},  {"$THICKNESS", {40}},
         {"$INSUNITS", {70}},        {"$MEASUREMENT", {70}}, {"$OSMODE", {70}},
     };
     return vars;
@@ -123,8 +123,8 @@ const std::vector<HeaderVar>& KnownHeaderVars() {
 
 // Entity types whose raw groups are written back: they reference other objects by name only.
 bool WritableType(std::string_view type) {
-    static const std::set<std::string, std::less<>> types = {"MTEXT", "SPLINE", "HATCH", "SOLID", "TRACE",
-                                                              "XLINE", "RAY",   "ATTDEF", "INSERT"};
+    static const std::set<std::string, std::less<>> types = {"MTEXT", "SPLINE", "HATCH",  "SOLID", "TRACE",
+                                                             "XLINE", "RAY",    "ATTDEF", "INSERT"};
     return types.count(type) > 0;
 }
 
@@ -178,8 +178,7 @@ public:
         text += "  0\nEOF\n";
 
         int broken = tables.brokenLines + blocks.brokenLines + entities.brokenLines;
-        if (broken)
-            Lose("文字列の中の改行 " + std::to_string(broken) + " 個を空白として保存しました");
+        if (broken) Lose("文字列の中の改行 " + std::to_string(broken) + " 個を空白として保存しました");
         for (const auto& [type, n] : report_.dropped)
             Lose(type + " 図形 " + std::to_string(n) + " 個を保存しませんでした: " +
                  (type == "ELLIPSE" ? "有効な軸がありません" : "扱えない図形で、そのまま書き戻すと安全ではありません"));
@@ -280,8 +279,8 @@ private:
     // has them: names cannot carry \U+XXXX escapes (readers reject them), and a Japanese text
     // written as escapes in a Western code page is unreadable to most other programs.
     void ChooseCodePage() {
-        std::string wanted = IconvNameForCodePage(d_.code_page).empty() ? std::string(kDefaultDwgCodePage)
-                                                                         : UpperAscii(d_.code_page);
+        std::string wanted =
+            IconvNameForCodePage(d_.code_page).empty() ? std::string(kDefaultDwgCodePage) : UpperAscii(d_.code_page);
         auto holds = [](const CodePageConverter& conv, const std::string& text) {
             return IsAscii(text) || text.find("\\U+") != std::string::npos ||
                    conv.fromUtf8(text).find("\\U+") == std::string::npos;
@@ -351,7 +350,8 @@ private:
         if (name.empty() || blockNames_.count(UpperAscii(name))) return;
         missingBlocks_.push_back(Named<Block>(name));
         blockNames_[UpperAscii(name)] = name;
-        report_.warnings.push_back("ブロック \"" + name + "\" は挿入されていますが定義がないため、空の定義を保存しました");
+        report_.warnings.push_back("ブロック \"" + name +
+                                   "\" は挿入されていますが定義がないため、空の定義を保存しました");
     }
 
     std::string LayerName(const std::string& n) const {
@@ -378,10 +378,10 @@ private:
         for (const Block* b : blocks_)
             for (const Entity& e : b->entities) entityHandles_.push_back(Keep(e.handle));
         for (const Entity& e : d_.model_space) entityHandles_.push_back(Keep(e.handle));
-        for (Handle* h : {&vportTable_, &ltypeTable_, &layerTable_, &styleTable_, &viewTable_, &ucsTable_,
-                          &appidTable_, &dimstyleTable_, &blockTable_, &vport_, &appid_, &dimstyle_,
-                          &modelRecord_, &paperRecord_, &rootDict_, &groupDict_, &layoutDict_, &mlineDict_,
-                          &plotDict_, &placeholder_, &modelLayout_, &paperLayout_, &mlineStyle_})
+        for (Handle* h : {&vportTable_,  &ltypeTable_,    &layerTable_,  &styleTable_,  &viewTable_,  &ucsTable_,
+                          &appidTable_,  &dimstyleTable_, &blockTable_,  &vport_,       &appid_,      &dimstyle_,
+                          &modelRecord_, &paperRecord_,   &rootDict_,    &groupDict_,   &layoutDict_, &mlineDict_,
+                          &plotDict_,    &placeholder_,   &modelLayout_, &paperLayout_, &mlineStyle_})
             *h = Fresh();
     }
 
@@ -467,8 +467,10 @@ private:
         o.Raw(2, "*Active");
         o.Int(70, 0);
         o.Point2(10, 0, 0), o.Point2(11, 1, 1);
-        double w = static_cast<double>(bounds_.hi.x - bounds_.lo.x), h = static_cast<double>(bounds_.hi.y - bounds_.lo.y);
-        o.Point2(12, static_cast<double>(bounds_.lo.x + bounds_.hi.x) / 2, static_cast<double>(bounds_.lo.y + bounds_.hi.y) / 2);
+        double w = static_cast<double>(bounds_.hi.x - bounds_.lo.x),
+               h = static_cast<double>(bounds_.hi.y - bounds_.lo.y);
+        o.Point2(12, static_cast<double>(bounds_.lo.x + bounds_.hi.x) / 2,
+                 static_cast<double>(bounds_.lo.y + bounds_.hi.y) / 2);
         o.Point2(13, 0, 0), o.Point2(14, 10, 10), o.Point2(15, 10, 10);
         o.Point(16, {0, 0, 1}), o.Point(17, {0, 0, 0});
         o.Real(40, std::max({h * 1.1, w * 1.1 / 1.5, 1.0}));
@@ -583,7 +585,8 @@ private:
             [&](const auto& g) {
                 using G = std::decay_t<decltype(g)>;
                 if constexpr (std::is_same_v<G, LineGeom>) bounds_.Add(g.start), bounds_.Add(g.end);
-                else if constexpr (std::is_same_v<G, CircleGeom> || std::is_same_v<G, ArcGeom>) bounds_.AddRadius(g.center, g.radius);
+                else if constexpr (std::is_same_v<G, CircleGeom> || std::is_same_v<G, ArcGeom>)
+                    bounds_.AddRadius(g.center, g.radius);
                 else if constexpr (std::is_same_v<G, EllipseGeom>) {
                     long double r = std::hypot(g.major_axis.x, g.major_axis.y);
                     bounds_.AddRadius(g.center, static_cast<double>(r));
@@ -901,7 +904,9 @@ private:
 
     void WriteObjects(Out& o) {
         Dictionary(o, rootDict_, 0,
-                   {{"ACAD_GROUP", groupDict_}, {"ACAD_LAYOUT", layoutDict_}, {"ACAD_MLINESTYLE", mlineDict_},
+                   {{"ACAD_GROUP", groupDict_},
+                    {"ACAD_LAYOUT", layoutDict_},
+                    {"ACAD_MLINESTYLE", mlineDict_},
                     {"ACAD_PLOTSTYLENAME", plotDict_}});
         Dictionary(o, groupDict_, rootDict_, {});
         Dictionary(o, layoutDict_, rootDict_, {{"Model", modelLayout_}, {"Layout1", paperLayout_}});
@@ -954,7 +959,6 @@ private:
            plotDict_ = 0, placeholder_ = 0, modelLayout_ = 0, paperLayout_ = 0, mlineStyle_ = 0;
 };
 
-
 }  // namespace
 
 std::string FormatDxf(const Drawing& drawing, DxfSaveReport* report) {
@@ -965,8 +969,7 @@ std::string FormatDxf(const Drawing& drawing, DxfSaveReport* report) {
 DxfSaveReport SaveDxf(const Drawing& drawing, const std::filesystem::path& file) {
     DxfSaveReport report;
     const std::string text = FormatDxf(drawing, &report);
-    if (const std::string error = ReplaceFile(file, text); !error.empty())
-        throw DxfFileError(file.string(), 0, error);
+    if (const std::string error = ReplaceFile(file, text); !error.empty()) throw DxfFileError(file.string(), 0, error);
     return report;
 }
 

@@ -6,8 +6,7 @@
 
 namespace velsorn::cad {
 
-CadApplication::CadApplication(std::shared_ptr<host::Interaction> interaction)
-    : interaction_(std::move(interaction)) {}
+CadApplication::CadApplication(std::shared_ptr<host::Interaction> interaction) : interaction_(std::move(interaction)) {}
 
 Drawing EmptyDrawing() {
     Drawing d;

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "cad/transform.h"
-#include "core/geometry.h"
 #include "core/angles.h"
+#include "core/geometry.h"
 
 namespace velsorn::cad {
 
@@ -47,9 +47,7 @@ PlanPiece Arc(PlanPoint c, double r, double start, double sweep) {
     return p;
 }
 
-bool AngleOnArc(const PlanPiece& arc, double angle) {
-    return NormalizeAngle(angle - arc.start) <= arc.sweep + 1e-12;
-}
+bool AngleOnArc(const PlanPiece& arc, double angle) { return NormalizeAngle(angle - arc.start) <= arc.sweep + 1e-12; }
 
 void AddPolylinePieces(const std::vector<TAcadPoint>& pts, std::vector<PlanPiece>& out) {
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) out.push_back(Segment(Plan(pts[i]), Plan(pts[i + 1])));
@@ -98,7 +96,10 @@ void AddTextBox(const TextGeom& t, std::vector<PlanPiece>& out) {
             w = static_cast<double>(Distance2D(t.insertion, t.alignment));
             rot = static_cast<double>(Angle2D(t.insertion, t.alignment));
             break;
-        case 4: x0 = -w / 2; y0 = -h / 2; break;
+        case 4:
+            x0 = -w / 2;
+            y0 = -h / 2;
+            break;
         default: break;
     }
     if (t.halign != 4) {
@@ -107,11 +108,8 @@ void AddTextBox(const TextGeom& t, std::vector<PlanPiece>& out) {
     }
     const double c = std::cos(rot), s = std::sin(rot);
     const PlanPoint o = Plan(anchor);
-    auto corner = [&](double x, double y) {
-        return PlanPoint{o.x + x * c - y * s, o.y + x * s + y * c};
-    };
-    const PlanPoint p[4] = {corner(x0, y0), corner(x0 + w, y0), corner(x0 + w, y0 + h),
-                            corner(x0, y0 + h)};
+    auto corner = [&](double x, double y) { return PlanPoint{o.x + x * c - y * s, o.y + x * s + y * c}; };
+    const PlanPoint p[4] = {corner(x0, y0), corner(x0 + w, y0), corner(x0 + w, y0 + h), corner(x0, y0 + h)};
     for (int i = 0; i < 4; ++i) out.push_back(Segment(p[i], p[(i + 1) % 4]));
 }
 
@@ -144,9 +142,11 @@ void CollectPieces(const Drawing& drawing, const Entity& e, int depth, std::vect
             } else {
                 // The centre is a world point; the curve lies in the plane of the normal.
                 const TAcadPoint oc = WorldToOcs(c, e.normal);
-                AddCurve([&](double t) {
-                    return TAcadPoint{oc.x + r * std::cos(t), oc.y + r * std::sin(t), oc.z};
-                }, a0, sweep, e.normal, out);
+                AddCurve(
+                    [&](double t) {
+                        return TAcadPoint{oc.x + r * std::cos(t), oc.y + r * std::sin(t), oc.z};
+                    },
+                    a0, sweep, e.normal, out);
             }
             break;
         }
@@ -195,10 +195,12 @@ void CollectPieces(const Drawing& drawing, const Entity& e, int depth, std::vect
                 if (plan) {
                     out.push_back(Arc(Plan(a.center), static_cast<double>(a.radius), start, sweep));
                 } else {
-                    AddCurve([&](double t) {
-                        return TAcadPoint{a.center.x + a.radius * std::cos(t),
-                                          a.center.y + a.radius * std::sin(t), g.elevation};
-                    }, start, sweep, e.normal, out);
+                    AddCurve(
+                        [&](double t) {
+                            return TAcadPoint{a.center.x + a.radius * std::cos(t), a.center.y + a.radius * std::sin(t),
+                                              g.elevation};
+                        },
+                        start, sweep, e.normal, out);
                 }
             }
             break;
@@ -211,9 +213,7 @@ void CollectPieces(const Drawing& drawing, const Entity& e, int depth, std::vect
             AddPolylinePieces(pts, out);
             break;
         }
-        case EntityKind::Text:
-            AddTextBox(std::get<TextGeom>(e.geom), out);
-            break;
+        case EntityKind::Text: AddTextBox(std::get<TextGeom>(e.geom), out); break;
         case EntityKind::Insert: {
             if (depth >= kMaxNesting) break;
             const auto& g = std::get<InsertGeom>(e.geom);
@@ -239,8 +239,7 @@ void CollectPieces(const Drawing& drawing, const Entity& e, int depth, std::vect
             out.push_back(Segment(Plan(g.pt), Plan(g.pt)));
             break;
         }
-        case EntityKind::Other:
-            break;
+        case EntityKind::Other: break;
     }
 }
 
@@ -335,9 +334,8 @@ namespace {
 void ArbitraryAxes(TAcadPoint n, TAcadPoint& ax, TAcadPoint& ay, TAcadPoint& az) {
     const long double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
     az = len > 0 ? TAcadPoint{n.x / len, n.y / len, n.z / len} : TAcadPoint{0, 0, 1};
-    const TAcadPoint w = (std::fabs(az.x) < 1.0L / 64 && std::fabs(az.y) < 1.0L / 64)
-                             ? TAcadPoint{0, 1, 0}
-                             : TAcadPoint{0, 0, 1};
+    const TAcadPoint w =
+        (std::fabs(az.x) < 1.0L / 64 && std::fabs(az.y) < 1.0L / 64) ? TAcadPoint{0, 1, 0} : TAcadPoint{0, 0, 1};
     ax = {w.y * az.z - w.z * az.y, w.z * az.x - w.x * az.z, w.x * az.y - w.y * az.x};
     const long double lx = std::sqrt(ax.x * ax.x + ax.y * ax.y + ax.z * ax.z);
     ax = {ax.x / lx, ax.y / lx, ax.z / lx};
@@ -392,8 +390,7 @@ double DistanceToPieces(const std::vector<PlanPiece>& pieces, PlanPoint p) {
         if (piece.is_arc) {
             const double dx = p.x - piece.center.x, dy = p.y - piece.center.y;
             const double rho = std::hypot(dx, dy);
-            if (rho > 0 && AngleOnArc(piece, std::atan2(dy, dx)))
-                d = std::fabs(rho - piece.radius);
+            if (rho > 0 && AngleOnArc(piece, std::atan2(dy, dx))) d = std::fabs(rho - piece.radius);
             else
                 d = std::min(std::hypot(p.x - piece.a.x, p.y - piece.a.y),
                              std::hypot(p.x - piece.b.x, p.y - piece.b.y));
@@ -407,8 +404,7 @@ double DistanceToPieces(const std::vector<PlanPiece>& pieces, PlanPoint p) {
 
 bool PiecesCrossWindow(const std::vector<PlanPiece>& pieces, const Extents& window) {
     for (const PlanPiece& piece : pieces) {
-        if (piece.is_arc ? ArcMeetsBox(piece, window) : SegmentMeetsBox(piece.a, piece.b, window))
-            return true;
+        if (piece.is_arc ? ArcMeetsBox(piece, window) : SegmentMeetsBox(piece.a, piece.b, window)) return true;
     }
     return false;
 }
@@ -437,10 +433,8 @@ std::vector<TAcadPoint> PolylineWorldPoints(const Entity& e) {
     std::vector<TAcadPoint> pts;
     const auto& g = std::get<PolylineGeom>(e.geom);
     for (const auto& v : g.vertices) {
-        if (e.kind == EntityKind::Polyline3D)
-            pts.push_back(v.pt);
-        else
-            pts.push_back(OcsToWorld({v.pt.x, v.pt.y, g.elevation}, e.normal));
+        if (e.kind == EntityKind::Polyline3D) pts.push_back(v.pt);
+        else pts.push_back(OcsToWorld({v.pt.x, v.pt.y, g.elevation}, e.normal));
     }
     return pts;
 }

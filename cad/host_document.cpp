@@ -20,7 +20,6 @@ namespace {
 using host::HostError;
 using host::Ref;
 
-
 void CheckOpen(const CadDocument& doc) {
     if (doc.closed) throw HostError("図面が閉じられています.");
 }
@@ -113,8 +112,8 @@ public:
     Ref<host::IPointEntity> AddPoint(TAcadPoint p) override {
         return Add<host::IPointEntity>(EntityKind::Point, PointGeom{Rounded(p)});
     }
-    Ref<host::IBlockReference> InsertBlock(TAcadPoint at, const std::string& name, double xs,
-                                           double ys, double zs, double rotation) override {
+    Ref<host::IBlockReference> InsertBlock(TAcadPoint at, const std::string& name, double xs, double ys, double zs,
+                                           double rotation) override {
         const Block* block = FindBlock(doc_->drawing(), name);
         if (!block) throw HostError("ブロック " + name + " がありません.");
         if (xs == 0 || ys == 0 || zs == 0) throw HostError("尺度に 0 は指定できません.");
@@ -137,8 +136,7 @@ public:
         if (used) throw HostError("ブロック " + name + " は参照されているので削除できません.");
         doc_->WillChange();
         auto& blocks = doc_->drawing().blocks;
-        blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
-                                    [&](const Block& b) { return b.handle == owner_; }),
+        blocks.erase(std::remove_if(blocks.begin(), blocks.end(), [&](const Block& b) { return b.handle == owner_; }),
                      blocks.end());
     }
 
@@ -334,8 +332,7 @@ public:
         return MakeEntityRef(doc_, kModelSpace, items[i]);
     }
     void Clear() override { Get().items.clear(); }
-    void Select(host::SelectMode mode, TAcadPoint p1, TAcadPoint p2,
-                const host::SelectionFilter& filter) override {
+    void Select(host::SelectMode mode, TAcadPoint p1, TAcadPoint p2, const host::SelectionFilter& filter) override {
         SelectionSetState& s = Get();
         CheckFilter(filter);
         const Drawing& d = doc_->drawing();
@@ -354,8 +351,7 @@ public:
                 found = ResolveScreenSelection(d, all, filter);
                 break;
             }
-            default:
-                throw HostError("この選択モードは使えません.");
+            default: throw HostError("この選択モードは使えません.");
         }
         Append(s, found);
     }
@@ -531,12 +527,8 @@ private:
 
 }  // namespace
 
-Ref<host::IBlock> MakeBlockRef(const DocumentPtr& doc, Handle owner) {
-    return std::make_shared<BlockRef>(doc, owner);
-}
+Ref<host::IBlock> MakeBlockRef(const DocumentPtr& doc, Handle owner) { return std::make_shared<BlockRef>(doc, owner); }
 
-Ref<host::IDocument> MakeDocumentRef(const DocumentPtr& doc) {
-    return std::make_shared<DocumentRef>(doc);
-}
+Ref<host::IDocument> MakeDocumentRef(const DocumentPtr& doc) { return std::make_shared<DocumentRef>(doc); }
 
 }  // namespace velsorn::cad

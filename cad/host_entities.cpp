@@ -13,11 +13,9 @@ namespace {
 using host::HostError;
 using host::Ref;
 
-
 class EntityAccess {
 public:
-    EntityAccess(DocumentPtr doc, Handle owner, Handle handle)
-        : doc_(std::move(doc)), owner_(owner), handle_(handle) {}
+    EntityAccess(DocumentPtr doc, Handle owner, Handle handle) : doc_(std::move(doc)), owner_(owner), handle_(handle) {}
 
 protected:
     Entity& Get() const {
@@ -167,9 +165,7 @@ public:
         Planar();
         ChangeGeom<PolylineGeom>().elevation = z;
     }
-    double GetBulge(int i) const override {
-        return Vertex(std::get<PolylineGeom>(Planar().geom), i).bulge;
-    }
+    double GetBulge(int i) const override { return Vertex(std::get<PolylineGeom>(Planar().geom), i).bulge; }
     void SetBulge(int i, double b) override {
         Vertex(std::get<PolylineGeom>(Planar().geom), i);
         ChangeGeom<PolylineGeom>().vertices[i].bulge = b;

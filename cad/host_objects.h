@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "cad/document.h"
-#include "host/host.h"
 #include "core/angles.h"
+#include "host/host.h"
 
 namespace velsorn::cad {
 

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "cad/names.h"
-#include "host/host_error.h"
 #include "core/text.h"
+#include "host/host_error.h"
 
 #ifndef VELSORN_CAD_SOURCE_DIR
 #define VELSORN_CAD_SOURCE_DIR ""

@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "cad/system_variables.h"
+#include "core/angles.h"
 #include "core/geometry.h"
 #include "host/host_error.h"
-#include "core/angles.h"
 
 namespace velsorn::cad {
 
@@ -176,8 +176,7 @@ void ScriptedInteraction::AddAnswer(std::string_view line) {
         if (w[1] == "handles" && w.size() == 3) return AnswerSelectHandles(CommaList(w[2]));
         if ((w[1] == "crossing" || w[1] == "window") && w.size() == 4) {
             host::ScreenSelection s;
-            s.mode = w[1] == "crossing" ? host::ScreenSelection::Mode::Crossing
-                                        : host::ScreenSelection::Mode::Window;
+            s.mode = w[1] == "crossing" ? host::ScreenSelection::Mode::Crossing : host::ScreenSelection::Mode::Window;
             s.corner1 = PointWord(w[2], line);
             s.corner2 = PointWord(w[3], line);
             return AnswerSelection(s);
@@ -230,11 +229,8 @@ double ScriptedInteraction::GetAngle(std::string_view prompt, const std::optiona
             if (!base) Misfit(a, "angle");
             angle = static_cast<double>(Angle2D(*base, a.p1));
             break;
-        case Kind::Enter:
-            transcript_ += "\n";
-            throw HostError::Cancel();
-        default:
-            Misfit(a, "angle");
+        case Kind::Enter: transcript_ += "\n"; throw HostError::Cancel();
+        default: Misfit(a, "angle");
     }
     transcript_ += FormatVariable(angle / kDegree) + "\n";
     return angle;
@@ -280,8 +276,8 @@ std::string ScriptedInteraction::GetText(std::string_view prompt, std::string_vi
     transcript_ += typed;
     // A value half typed on the command line is taken as it stands when the script goes on
     // with a point or has nothing more to say, as if the user had pressed Enter.
-    if (!typed.empty() && (queue_.empty() || queue_.front().kind == Kind::Insertion ||
-                           queue_.front().kind == Kind::Point)) {
+    if (!typed.empty() &&
+        (queue_.empty() || queue_.front().kind == Kind::Insertion || queue_.front().kind == Kind::Point)) {
         transcript_ += "\n";
         return std::string(typed);
     }

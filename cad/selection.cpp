@@ -51,8 +51,7 @@ bool Selectable(const Drawing& d, const Entity& e) {
 bool InsideOutline(const std::vector<PlanPiece>& pieces, PlanPoint q) {
     bool inside = false;
     for (const PlanPiece& p : pieces) {
-        if ((p.a.y > q.y) != (p.b.y > q.y) &&
-            q.x < p.a.x + (q.y - p.a.y) * (p.b.x - p.a.x) / (p.b.y - p.a.y))
+        if ((p.a.y > q.y) != (p.b.y > q.y) && q.x < p.a.x + (q.y - p.a.y) * (p.b.x - p.a.x) / (p.b.y - p.a.y))
             inside = !inside;
     }
     return inside;
@@ -99,15 +98,14 @@ bool FilterAdmits(const Entity& e, const host::SelectionFilter& filter) {
                 if (e.color != v) return false;
                 break;
             }
-            default:
-                throw HostError("選択フィルタのグループコード " + std::to_string(f.code) + " は使えません.");
+            default: throw HostError("選択フィルタのグループコード " + std::to_string(f.code) + " は使えません.");
         }
     }
     return true;
 }
 
-std::vector<Handle> SelectByWindow(const Drawing& drawing, TAcadPoint c1, TAcadPoint c2,
-                                   bool crossing, const host::SelectionFilter& filter) {
+std::vector<Handle> SelectByWindow(const Drawing& drawing, TAcadPoint c1, TAcadPoint c2, bool crossing,
+                                   const host::SelectionFilter& filter) {
     CheckFilter(filter);
     Extents window;
     window.Add(static_cast<double>(c1.x), static_cast<double>(c1.y));
@@ -118,12 +116,11 @@ std::vector<Handle> SelectByWindow(const Drawing& drawing, TAcadPoint c1, TAcadP
         const std::vector<PlanPiece> pieces = PlanPieces(drawing, e);
         const auto ext = PieceExtents(pieces);
         if (!ext) continue;
-        const bool inside = ext->min_x >= window.min_x && ext->max_x <= window.max_x &&
-                            ext->min_y >= window.min_y && ext->max_y <= window.max_y;
-        const bool apart = ext->max_x < window.min_x || ext->min_x > window.max_x ||
-                           ext->max_y < window.min_y || ext->min_y > window.max_y;
-        if (inside || (crossing && !apart && PiecesCrossWindow(pieces, window)))
-            found.push_back(e.handle);
+        const bool inside = ext->min_x >= window.min_x && ext->max_x <= window.max_x && ext->min_y >= window.min_y &&
+                            ext->max_y <= window.max_y;
+        const bool apart = ext->max_x < window.min_x || ext->min_x > window.max_x || ext->max_y < window.min_y ||
+                           ext->min_y > window.max_y;
+        if (inside || (crossing && !apart && PiecesCrossWindow(pieces, window))) found.push_back(e.handle);
     }
     return found;
 }
@@ -145,23 +142,21 @@ std::optional<Handle> EntityAtPoint(const Drawing& drawing, TAcadPoint p, double
     return best;
 }
 
-std::vector<Handle> ResolveScreenSelection(const Drawing& drawing,
-                                           const host::ScreenSelection& s,
+std::vector<Handle> ResolveScreenSelection(const Drawing& drawing, const host::ScreenSelection& s,
                                            const host::SelectionFilter& filter) {
     using Mode = host::ScreenSelection::Mode;
     CheckFilter(filter);
     std::vector<Handle> found;
     switch (s.mode) {
         case Mode::Crossing:
-        case Mode::Window:
-            return SelectByWindow(drawing, s.corner1, s.corner2, s.mode == Mode::Crossing, filter);
+        case Mode::Window: return SelectByWindow(drawing, s.corner1, s.corner2, s.mode == Mode::Crossing, filter);
         case Mode::All:
         case Mode::Layers:
             for (const Entity& e : drawing.model_space) {
                 if (!Selectable(drawing, e) || !FilterAdmits(e, filter)) continue;
-                if (s.mode == Mode::Layers &&
-                    std::none_of(s.names.begin(), s.names.end(),
-                                 [&](const std::string& n) { return MatchesPatternList(e.layer, n); }))
+                if (s.mode == Mode::Layers && std::none_of(s.names.begin(), s.names.end(), [&](const std::string& n) {
+                        return MatchesPatternList(e.layer, n);
+                    }))
                     continue;
                 found.push_back(e.handle);
             }

@@ -19,15 +19,14 @@ void CheckFilter(const host::SelectionFilter& filter);
 
 // Entities of model space in drawing order: wholly inside the window, or (crossing) also those
 // running through it. Entities on frozen layers are not found.
-std::vector<Handle> SelectByWindow(const Drawing& drawing, TAcadPoint c1, TAcadPoint c2,
-                                   bool crossing, const host::SelectionFilter& filter);
+std::vector<Handle> SelectByWindow(const Drawing& drawing, TAcadPoint c1, TAcadPoint c2, bool crossing,
+                                   const host::SelectionFilter& filter);
 
 // The entity of model space nearest to the point within the tolerance; the later one on a tie.
 std::optional<Handle> EntityAtPoint(const Drawing& drawing, TAcadPoint p, double tolerance);
 
 // The model-space entities a screen selection names, in drawing order, filtered.
-std::vector<Handle> ResolveScreenSelection(const Drawing& drawing,
-                                           const host::ScreenSelection& selection,
+std::vector<Handle> ResolveScreenSelection(const Drawing& drawing, const host::ScreenSelection& selection,
                                            const host::SelectionFilter& filter);
 
 // Wildcard match of a name against a comma list ("CIRCLE,TEXT", "SORN_*"), case-blind.

@@ -101,8 +101,7 @@ VariableValue FromHeader(const VariableSpec& s, const std::string& text) {
             if (!ParseRealInput(text, v)) return s.initial;
             return v;
         }
-        default:
-            return text;
+        default: return text;
     }
 }
 
@@ -137,8 +136,7 @@ VariableValue Coerce(const VariableSpec& s, const VariableValue& v) {
             break;
         case Type::Point:
             if (auto* p = std::get_if<TAcadPoint>(&v)) {
-                return TAcadPoint{static_cast<double>(p->x), static_cast<double>(p->y),
-                                  static_cast<double>(p->z)};
+                return TAcadPoint{static_cast<double>(p->x), static_cast<double>(p->y), static_cast<double>(p->z)};
             }
             break;
     }
@@ -240,8 +238,7 @@ VariableValue ParseVariableInput(const std::string& name, const std::string& tex
             if (!ParsePointInput(text, p)) throw HostError(bad);
             return p;
         }
-        case Type::Text:
-            return text;
+        case Type::Text: return text;
     }
     return text;
 }
@@ -255,9 +252,7 @@ std::string FormatVariable(const VariableValue& v) {
            FormatReal(static_cast<double>(p.z));
 }
 
-std::string CurrentLayer(CadDocument& doc) {
-    return std::get<std::string>(GetSystemVariable(doc, "CLAYER"));
-}
+std::string CurrentLayer(CadDocument& doc) { return std::get<std::string>(GetSystemVariable(doc, "CLAYER")); }
 
 int CurrentColor(CadDocument& doc) {
     int i = 256;
@@ -265,9 +260,7 @@ int CurrentColor(CadDocument& doc) {
     return i;
 }
 
-std::string CurrentLinetype(CadDocument& doc) {
-    return std::get<std::string>(GetSystemVariable(doc, "CELTYPE"));
-}
+std::string CurrentLinetype(CadDocument& doc) { return std::get<std::string>(GetSystemVariable(doc, "CELTYPE")); }
 
 bool ParseRealInput(const std::string& text, double& out) {
     const char* b = text.data();

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "cad/names.h"
-#include "host/host_error.h"
 #include "core/angles.h"
+#include "host/host_error.h"
 
 namespace velsorn::cad {
 
@@ -62,8 +62,8 @@ Entity TransformEntity(const Entity& entity, const InsertTransform& t) {
     const bool plan = e.normal.x == 0 && e.normal.y == 0 && e.normal.z == 1;
     e.thickness = static_cast<double>(e.thickness * sz);
 
-    if (!plan && e.kind != EntityKind::Line && e.kind != EntityKind::Polyline3D &&
-        e.kind != EntityKind::Face3D && e.kind != EntityKind::Point) {
+    if (!plan && e.kind != EntityKind::Line && e.kind != EntityKind::Polyline3D && e.kind != EntityKind::Face3D &&
+        e.kind != EntityKind::Point) {
         // Tilted entities are only moved.
         if (!identity_shape) Unsupported("傾いた図形");
     }
@@ -165,8 +165,7 @@ Entity TransformEntity(const Entity& entity, const InsertTransform& t) {
             g.pt = t.Apply(g.pt);
             break;
         }
-        case EntityKind::Other:
-            Unsupported(std::get<OtherGeom>(e.geom).dxf_type.c_str());
+        case EntityKind::Other: Unsupported(std::get<OtherGeom>(e.geom).dxf_type.c_str());
     }
     return e;
 }

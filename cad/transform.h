@@ -8,7 +8,7 @@
 namespace velsorn::cad {
 
 struct InsertTransform {
-    TAcadPoint base;      // the block's base point
+    TAcadPoint base;  // the block's base point
     TAcadPoint insertion;
     TAcadPoint scale{1, 1, 1};
     double rotation = 0;  // radians

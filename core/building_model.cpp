@@ -38,8 +38,7 @@ constexpr TAcadPoint kUp{0, 0, 1};
 }  // namespace
 
 TAcadPoint TransformByAxes(TAcadPoint p, TAcadPoint origin, TAcadPoint U, TAcadPoint V, TAcadPoint W) {
-    return {origin.x + p.x * U.x + p.y * V.x + p.z * W.x,
-            origin.y + p.x * U.y + p.y * V.y + p.z * W.y,
+    return {origin.x + p.x * U.x + p.y * V.x + p.z * W.x, origin.y + p.x * U.y + p.y * V.y + p.z * W.y,
             origin.z + p.x * U.z + p.y * V.z + p.z * W.z};
 }
 
@@ -147,8 +146,7 @@ void CirclesToEdges(const std::vector<TCircleEnt>& circles, bool extrude, double
         const auto ring = [&](long double lift) {
             std::vector<TAcadPoint> pts;
             for (int k = 1; k <= n; ++k) {
-                const TAcadPoint local{circle.hankei * std::cos(k * step), circle.hankei * std::sin(k * step),
-                                       lift};
+                const TAcadPoint local{circle.hankei * std::cos(k * step), circle.hankei * std::sin(k * step), lift};
                 pts.push_back(TransformByAxes(local, circle.center, ax, ay, normal));
             }
             for (int k = 0; k + 1 < n; ++k) chain.push_back(Edge(pts[k], pts[k + 1], none));
@@ -162,8 +160,7 @@ void CirclesToEdges(const std::vector<TCircleEnt>& circles, bool extrude, double
     }
 }
 
-void EllipsesToEdges(const std::vector<TEllipseEnt>& ellipses, double step_deg,
-                     std::vector<TLineEnt>& chain) {
+void EllipsesToEdges(const std::vector<TEllipseEnt>& ellipses, double step_deg, std::vector<TLineEnt>& chain) {
     const long double step = step_deg * kDegreeLong;
     for (const TEllipseEnt& el : ellipses) {
         const TAcadPoint e = el.endpoint;

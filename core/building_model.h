@@ -18,8 +18,7 @@ void PolylinesToEdges(EntityLists& lists, std::vector<TLineEnt>& chain);
 void ArcsToEdges(const std::vector<TArcEnt>& arcs, double step_deg, std::vector<TLineEnt>& chain);
 void CirclesToEdges(const std::vector<TCircleEnt>& circles, bool extrude, double step_deg,
                     std::vector<TLineEnt>& chain);
-void EllipsesToEdges(const std::vector<TEllipseEnt>& ellipses, double step_deg,
-                     std::vector<TLineEnt>& chain);
+void EllipsesToEdges(const std::vector<TEllipseEnt>& ellipses, double step_deg, std::vector<TLineEnt>& chain);
 void FacesToEdges(const std::vector<TFaceEnt>& faces, std::vector<TLineEnt>& chain);
 // Empties arcs, circles, ellipses, polyline headers, inserts and texts; vertices, faces and
 // points stay.

@@ -2,12 +2,12 @@
 // the common short forms exactly and quickly, the rest through strtold.
 #include "core/decimal_text.h"
 
+#include <locale.h>
 #include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <string>
 
 namespace velsorn {
@@ -79,8 +79,8 @@ bool ParseDecimalReal(std::string_view text, long double& out) {
     bool negative = false;
     if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     std::uint64_t mantissa = 0;
-    int digits = 0;      // significant digits taken into the mantissa
-    int exponent = 0;    // decimal exponent of the mantissa's last digit
+    int digits = 0;    // significant digits taken into the mantissa
+    int exponent = 0;  // decimal exponent of the mantissa's last digit
     bool anyDigit = false, exact = true;
     for (; i < n && IsDigit(s[i]); ++i) {
         anyDigit = true;

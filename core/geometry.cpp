@@ -34,8 +34,7 @@ long double Angle2D(TAcadPoint from, TAcadPoint to) {
     return r;
 }
 
-bool IntersectSegments(TAcadPoint p1, TAcadPoint p2, TAcadPoint p3, TAcadPoint p4, bool bounded,
-                       TAcadPoint& out) {
+bool IntersectSegments(TAcadPoint p1, TAcadPoint p2, TAcadPoint p3, TAcadPoint p4, bool bounded, TAcadPoint& out) {
     const long double dx1 = p2.x - p1.x, dy1 = p2.y - p1.y;
     const long double dx2 = p4.x - p3.x, dy2 = p4.y - p3.y;
     const long double den = dx2 * dy1 - dx1 * dy2;
@@ -106,8 +105,7 @@ int CollinearByDistance(TAcadPoint a, TAcadPoint b, TAcadPoint c, TAcadPoint d) 
     return d_below == 0 ? 0 : -1;
 }
 
-void FarthestPair(TAcadPoint p0, TAcadPoint p1, TAcadPoint p2, TAcadPoint p3, TAcadPoint& out1,
-                  TAcadPoint& out2) {
+void FarthestPair(TAcadPoint p0, TAcadPoint p1, TAcadPoint p2, TAcadPoint p3, TAcadPoint& out1, TAcadPoint& out2) {
     const TAcadPoint p[4] = {p0, p1, p2, p3};
     static constexpr int kPairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
     long double best = 0;

@@ -12,8 +12,7 @@ long double Distance2D(TAcadPoint a, TAcadPoint b);
 // Plan direction in [0, 2pi); coincident points give 3pi/2.
 long double Angle2D(TAcadPoint from, TAcadPoint to);
 // Crossing of p1-p2 with p3-p4; a crossing at p1 or p3 is not within the segments.
-bool IntersectSegments(TAcadPoint p1, TAcadPoint p2, TAcadPoint p3, TAcadPoint p4, bool bounded,
-                       TAcadPoint& out);
+bool IntersectSegments(TAcadPoint p1, TAcadPoint p2, TAcadPoint p3, TAcadPoint p4, bool bounded, TAcadPoint& out);
 
 struct ArcFromBulge {
     TAcadPoint center;
@@ -32,8 +31,7 @@ bool AreCollinear(TAcadPoint a, TAcadPoint b, TAcadPoint c, TAcadPoint d);
 // tolerance is decided here.
 int CollinearByDistance(TAcadPoint a, TAcadPoint b, TAcadPoint c, TAcadPoint d);
 // Writes the farthest pair into out1, out2 (untouched when every distance is 0).
-void FarthestPair(TAcadPoint p0, TAcadPoint p1, TAcadPoint p2, TAcadPoint p3, TAcadPoint& out1,
-                  TAcadPoint& out2);
+void FarthestPair(TAcadPoint p0, TAcadPoint p1, TAcadPoint p2, TAcadPoint p3, TAcadPoint& out1, TAcadPoint& out2);
 TAcadPoint ScalePoint(TAcadPoint p, long double factor);
 TAcadPoint MultiplyPoints(TAcadPoint a, TAcadPoint b);
 TAcadPoint AddPoints(TAcadPoint a, TAcadPoint b);

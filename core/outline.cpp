@@ -141,8 +141,7 @@ void OutlineWorkspace::ComputeChainSpan() {
     ChainSpan = best;
 }
 
-bool OutlineWorkspace::IsPointInsideChain(TAcadPoint point, const std::vector<TLineEnt>& segments,
-                                          long double span) {
+bool OutlineWorkspace::IsPointInsideChain(TAcadPoint point, const std::vector<TLineEnt>& segments, long double span) {
     return outline_detail::PointInsideChainPlain(point, segments, span);
 }
 

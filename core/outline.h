@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "core/point.h"
 #include "core/feedback.h"
+#include "core/point.h"
 #include "core/records.h"
 
 namespace velsorn {
@@ -46,8 +46,7 @@ public:
     void SortPointsByDistance(TAcadPoint base);
     void ComputeChainSpan();
     // Ray casting; true inside or on the boundary. One query scans the list once.
-    static bool IsPointInsideChain(TAcadPoint point, const std::vector<TLineEnt>& segments,
-                                   long double span);
+    static bool IsPointInsideChain(TAcadPoint point, const std::vector<TLineEnt>& segments, long double span);
     // Keeps the SplitLines segments whose both ends touch another segment.
     void RemoveDanglingSegments();
     // RemoveDanglingSegments again and again while SplitLines holds more than `floor` segments,

@@ -112,9 +112,11 @@ void OutlineWorkspace::DropCoveredSegments() {
         for (std::int64_t r = r0; r <= r1; ++r) {
             // The quad's extent in x within the row's band (widened for the rounding of Row):
             // the extremes of its sides cut to the band.
-            const double lo = r == 0 ? -HUGE_VAL : static_cast<double>(grid.y0) + static_cast<double>(r) * band - 1e-6 * band;
-            const double hi =
-                r == grid.ny - 1 ? HUGE_VAL : static_cast<double>(grid.y0) + static_cast<double>(r + 1) * band + 1e-6 * band;
+            const double lo =
+                r == 0 ? -HUGE_VAL : static_cast<double>(grid.y0) + static_cast<double>(r) * band - 1e-6 * band;
+            const double hi = r == grid.ny - 1
+                                  ? HUGE_VAL
+                                  : static_cast<double>(grid.y0) + static_cast<double>(r + 1) * band + 1e-6 * band;
             double xlo = HUGE_VAL, xhi = -HUGE_VAL;
             for (int k = 0; k < 4; ++k) {
                 const double ax = in.px[k], ay = in.py[k], bx = in.px[(k + 1) % 4], by = in.py[(k + 1) % 4];

@@ -193,8 +193,7 @@ inline long double RayAngle(TAcadPoint p, const std::vector<TLineEnt>& segments)
     while (theta < 2 * kPi) {
         bool blocked = false;
         for (const TLineEnt& s : segments) {
-            if (std::fabs(theta - Angle2D(p, s.st)) < kRayVertex ||
-                std::fabs(theta - Angle2D(p, s.ed)) < kRayVertex) {
+            if (std::fabs(theta - Angle2D(p, s.st)) < kRayVertex || std::fabs(theta - Angle2D(p, s.ed)) < kRayVertex) {
                 blocked = true;
                 break;
             }

@@ -11,9 +11,7 @@ bool AllIndexable(const std::vector<TLineEnt>& segments) {
     return true;
 }
 
-std::int64_t EndPointIndex::Cell(long double v) {
-    return static_cast<std::int64_t>(std::floor(v / (10 * kCoincide)));
-}
+std::int64_t EndPointIndex::Cell(long double v) { return static_cast<std::int64_t>(std::floor(v / (10 * kCoincide))); }
 
 bool EndPointIndex::Build(const std::vector<TLineEnt>& segments) {
     entries_.clear();
@@ -28,8 +26,8 @@ bool EndPointIndex::Build(const std::vector<TLineEnt>& segments) {
     return true;
 }
 
-void UniformGrid::Cover(long double xmin, long double ymin, long double xmax, long double ymax,
-                        long double cell, std::int64_t maxCells) {
+void UniformGrid::Cover(long double xmin, long double ymin, long double xmax, long double ymax, long double cell,
+                        std::int64_t maxCells) {
     x0 = xmin;
     y0 = ymin;
     const long double extent = std::max(xmax - xmin, ymax - ymin);

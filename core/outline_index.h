@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/limits.h"
 #include "core/records.h"
 #include "core/tolerances.h"
-#include "core/limits.h"
 
 namespace velsorn::outline_detail {
 
@@ -18,8 +18,7 @@ namespace velsorn::outline_detail {
 inline constexpr long double kIndexLimit = kMaxBuildingCoordinate;
 
 inline bool Indexable(TAcadPoint p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= kIndexLimit &&
-           std::fabs(p.y) <= kIndexLimit;
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= kIndexLimit && std::fabs(p.y) <= kIndexLimit;
 }
 
 bool AllIndexable(const std::vector<TLineEnt>& segments);
@@ -81,9 +80,7 @@ struct UniformGrid {
     std::int64_t Col(long double x) const { return Index(x - x0, nx); }
     std::int64_t Row(long double y) const { return Index(y - y0, ny); }
     std::size_t CellCount() const { return static_cast<std::size_t>(nx * ny); }
-    std::size_t CellOf(std::int64_t col, std::int64_t row) const {
-        return static_cast<std::size_t>(row * nx + col);
-    }
+    std::size_t CellOf(std::int64_t col, std::int64_t row) const { return static_cast<std::size_t>(row * nx + col); }
 
     // Calls fn(cell) for every cell holding a point within `slack` (in x and in y) of the segment
     // a-b, and for some others. slack must exceed the rounding of the coordinates.

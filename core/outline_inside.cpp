@@ -35,8 +35,7 @@ ChainLocator::ChainLocator(const std::vector<TLineEnt>& chain, long double span)
         // A point on the segment by IsPointOnSegment lies in the ellipse around it whose axes
         // exceed the segment by the tolerance; this bounds its distance from the segment.
         const long double len = Distance2D(s.st, s.ed);
-        const long double e =
-            0.5L * std::sqrt(kOnSegmentReach * (2 * len + kOnSegmentReach)) + kOnSegmentReach + 1e-9L;
+        const long double e = 0.5L * std::sqrt(kOnSegmentReach * (2 * len + kOnSegmentReach)) + kOnSegmentReach + 1e-9L;
         ylo_[i] = std::min(s.st.y, s.ed.y) - e;
         yhi_[i] = std::max(s.st.y, s.ed.y) + e;
         xlo_[i] = std::min(s.st.x, s.ed.x) - e;

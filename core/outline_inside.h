@@ -32,9 +32,9 @@ private:
 
     const std::vector<TLineEnt>& chain_;
     long double span_;
-    bool plain_ = false;  // coordinates that cannot be indexed: ask the plain form
+    bool plain_ = false;                              // coordinates that cannot be indexed: ask the plain form
     std::vector<long double> ylo_, yhi_, xlo_, xhi_;  // reach of each segment, widened
-    UniformGrid bands_;  // one column of horizontal bands
+    UniformGrid bands_;                               // one column of horizontal bands
     CellLists lists_;
     std::vector<TAcadPoint> endsByY_;
     long double maxEndX_ = 0, minEndX_ = 0;

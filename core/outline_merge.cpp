@@ -67,8 +67,8 @@ public:
             k = e;
         }
         const long double area = std::max<long double>((xmax - xmin) * (ymax - ymin), 1);
-        grid_.Cover(xmin, ymin, xmax, ymax, std::sqrt(area / static_cast<long double>(std::max<std::size_t>(shortEnds, 1))),
-                    2048);
+        grid_.Cover(xmin, ymin, xmax, ymax,
+                    std::sqrt(area / static_cast<long double>(std::max<std::size_t>(shortEnds, 1))), 2048);
         points_.Build(grid_.CellCount(), s.size(), [&](std::size_t i, auto&& add) {
             if (line_[i].isLong) return;
             const std::size_t c0 = CellOf(s_[i].st), c1 = CellOf(s_[i].ed);

@@ -61,8 +61,7 @@ public:
         centreX_ = (xmin + xmax) / 2;
         centreY_ = (ymin + ymax) / 2;
         long double radius = 0;
-        for (const TLineEnt& s : longer)
-            radius = std::max(radius, std::hypot(s.st.x - centreX_, s.st.y - centreY_));
+        for (const TLineEnt& s : longer) radius = std::max(radius, std::hypot(s.st.x - centreX_, s.st.y - centreY_));
         angleCell_ = 1.02L * s0 + 8 * u;
         offsetCell_ = 1.02L * (s0 * (radius + lmax) + 2.1L * u * diameter) + 20 * u * radius + 1e-300L;
         lines_.reserve(n);

@@ -9,8 +9,6 @@ struct TAcadPoint {
     long double z = 0;
 };
 
-inline bool operator==(const TAcadPoint& a, const TAcadPoint& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
+inline bool operator==(const TAcadPoint& a, const TAcadPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 }  // namespace velsorn

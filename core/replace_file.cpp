@@ -85,8 +85,7 @@ void RemoveStaleTemporaries(const std::filesystem::path& dir, const std::string&
 std::string ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (file.filename().empty() || fs::is_directory(file, ec))
-        return "this is a folder; a file name is needed";
+    if (file.filename().empty() || fs::is_directory(file, ec)) return "this is a folder; a file name is needed";
     fs::path target = fs::is_symlink(file, ec) ? fs::weakly_canonical(file, ec) : file;
     if (ec) target = file;
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();

@@ -37,10 +37,10 @@ struct OutputLayers {
 // One kind of sky map (A small, B large): sizes on paper, multiplied by the drawing scale.
 struct SkyMapStyle {
     double radius = 25;
-    double mark_step = 0;     // degrees between scale marks; 0: none
+    double mark_step = 0;  // degrees between scale marks; 0: none
     double text_height = 3;
-    double hatch_step = 0;    // degrees between hatch lines; 0: none
-    double pitch = 75;        // x distance between maps drawn in one go
+    double hatch_step = 0;  // degrees between hatch lines; 0: none
+    double pitch = 75;      // x distance between maps drawn in one go
     bool area_table = true, position_table = true;
 };
 
@@ -48,14 +48,14 @@ struct SkyMapStyle {
 inline constexpr int kDurationCount = 14;
 
 struct SiteConditions {
-    long double latitude = 36 * kPi / 180;              // radians, north positive
-    double declination = -kSolsticeDeclination;         // radians, from the season
+    long double latitude = 36 * kPi / 180;       // radians, north positive
+    double declination = -kSolsticeDeclination;  // radians, from the season
     // True north as typed: the drawing angle in degrees, counter-clockwise from +x (90 = up).
     double true_north_degrees = 90;
     double start_hour = 8, end_hour = 16, interval = 1;  // solar hours
-    double plane_height = 4000;                         // measurement plane, drawing units
-    double point_plane_height = 0;                      // plane of the shadow times at points
-    double text_height = 300;                           // texts of the shadow diagrams
+    double plane_height = 4000;                          // measurement plane, drawing units
+    double point_plane_height = 0;                       // plane of the shadow times at points
+    double text_height = 300;                            // texts of the shadow diagrams
     OutputLayers layers;
     std::array<bool, kDurationCount> durations = {true, true, true, true, true, true, true,
                                                   true, true, true, true, true, true, true};

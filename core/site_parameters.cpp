@@ -6,9 +6,7 @@
 #include <cmath>
 
 namespace velsorn {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 bool ParseNumber(const std::string& text, double& out) {
     std::string t = Trim(text);
@@ -26,8 +24,7 @@ bool ParseNumber(const std::string& text, double& out) {
 std::string TextBetween(const std::string& open, const std::string& close, const std::string& text) {
     if (open.empty() || text.find(open) == std::string::npos) return "";
     std::string rest = text;
-    for (auto pos = rest.find(open); pos != std::string::npos; pos = rest.find(open))
-        rest.erase(0, pos + open.size());
+    for (auto pos = rest.find(open); pos != std::string::npos; pos = rest.find(open)) rest.erase(0, pos + open.size());
     const auto end = close.empty() ? std::string::npos : rest.find(close);
     if (end == std::string::npos || end == 0) return "";
     return Trim(rest.substr(0, end));

@@ -15,7 +15,6 @@ namespace {
 
 constexpr char kReplacementUtf8[] = "\xEF\xBF\xBD";  // U+FFFD
 
-
 // Length of the valid UTF-8 sequence at s[i] and its code point, or 0 when it is invalid.
 std::size_t DecodeUtf8At(std::string_view s, std::size_t i, std::uint32_t& cp) {
     auto b = static_cast<unsigned char>(s[i]);
@@ -53,8 +52,7 @@ int HexDigit(char c) {
 
 // The code unit of a "\U+XXXX" escape at s[i], or -1 when none starts there.
 long EscapeAt(std::string_view s, std::size_t i) {
-    if (i + 7 > s.size() || s[i] != '\\' || (s[i + 1] != 'U' && s[i + 1] != 'u') || s[i + 2] != '+')
-        return -1;
+    if (i + 7 > s.size() || s[i] != '\\' || (s[i + 1] != 'U' && s[i + 1] != 'u') || s[i + 2] != '+') return -1;
     long v = 0;
     for (std::size_t k = 3; k < 7; ++k) {
         int d = HexDigit(s[i + k]);
@@ -199,10 +197,8 @@ std::string DecodeUnicodeEscapes(std::string_view text) {
                 continue;
             }
         }
-        if (unit >= 0xD800 && unit <= 0xDFFF)
-            out += kReplacementUtf8;  // a lone surrogate is no character
-        else
-            AppendUtf8(out, static_cast<std::uint32_t>(unit));
+        if (unit >= 0xD800 && unit <= 0xDFFF) out += kReplacementUtf8;  // a lone surrogate is no character
+        else AppendUtf8(out, static_cast<std::uint32_t>(unit));
         i += 7;
     }
     return out;

@@ -2,8 +2,8 @@
 // UTF-8 with iconv, and the "\U+XXXX" escapes those files use for characters their code page lacks.
 #pragma once
 
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 

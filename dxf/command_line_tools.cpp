@@ -24,8 +24,8 @@ long long LeadingCount(const std::string& text) {
 
 bool IsSentinel(double x, double y, double z) { return x == 123 && y == 456 && z == 789; }
 
-int ExportAndRead(host::CommandChannel* cad, const std::string& path, bool single, TAcadPoint* picked,
-                  DxfLists& lists, const host::PollPause& pause) {
+int ExportAndRead(host::CommandChannel* cad, const std::string& path, bool single, TAcadPoint* picked, DxfLists& lists,
+                  const host::PollPause& pause) {
     lists.clear();
     if (!host::BringCadToFront(cad)) return 0;
     host::SendCommandText(cad, kCancel + kCancel + host::kLastPointSentinelText);

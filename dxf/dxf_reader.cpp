@@ -153,10 +153,10 @@ private:
     bool inBlocks_ = false, inBlockHeader_ = false, inBlockDef_ = false, inEntities_ = false;
 
     Kind kind_ = Kind::None;
-    bool inBlock_ = false;      // the current entity is in a block list
-    std::size_t index_ = 0;     // of the current entity in its list
-    bool vertexOpen_ = false;   // the current polyline has a vertex that groups 20/30/42 fill
-    std::string rawText_;       // text chunks as read, decoded once the text is complete
+    bool inBlock_ = false;     // the current entity is in a block list
+    std::size_t index_ = 0;    // of the current entity in its list
+    bool vertexOpen_ = false;  // the current polyline has a vertex that groups 20/30/42 fill
+    std::string rawText_;      // text chunks as read, decoded once the text is complete
 
     // Layer look-up by name; first match wins, as in DxfLayerColor.
     std::unordered_map<std::string, std::size_t> layerIndex_;
@@ -173,10 +173,8 @@ std::string Reader::text(std::string_view raw) {
 
 void Reader::setText(std::string& field, std::string_view raw) {
     if (utf8_) {
-        if (IsAscii(raw))
-            field.assign(raw);
-        else
-            field = SanitizeUtf8(raw);
+        if (IsAscii(raw)) field.assign(raw);
+        else field = SanitizeUtf8(raw);
         return;
     }
     if (IsAscii(raw)) {
@@ -195,7 +193,8 @@ SmallInt Reader::layerColor(const std::string& name) {
     if (lastLayer_ < layers.size() && name == lastLayerName_) return layers[lastLayer_].color;
     // A layer entry still being read may yet change its name, so it is indexed only when complete.
     std::size_t complete = layers.size() - (inLayerEntry_ ? 1 : 0);
-    for (; layersIndexed_ < complete; ++layersIndexed_) layerIndex_.emplace(layers[layersIndexed_].Name, layersIndexed_);
+    for (; layersIndexed_ < complete; ++layersIndexed_)
+        layerIndex_.emplace(layers[layersIndexed_].Name, layersIndexed_);
     auto it = layerIndex_.find(name);
     std::size_t index;
     if (it != layerIndex_.end()) {
@@ -243,8 +242,12 @@ Reader::Outcome Reader::pair(int c, std::string_view v) {
         switch (c) {
             case 2: setText(layer.Name, v); break;
             case 6: setLtype(layer.ltype, v); break;
-            case 70: if (!small(layer.code70, v)) return Outcome::BadNumber; break;
-            case 62: if (!small(layer.color, v)) return Outcome::BadNumber; break;
+            case 70:
+                if (!small(layer.code70, v)) return Outcome::BadNumber;
+                break;
+            case 62:
+                if (!small(layer.color, v)) return Outcome::BadNumber;
+                break;
             case 0: inLayerEntry_ = false; break;
             default: break;
         }
@@ -264,11 +267,21 @@ Reader::Outcome Reader::pair(int c, std::string_view v) {
         TViewTbl& view = lists_.DxfViews.back();
         switch (c) {
             case 2: setText(view.name, v); break;
-            case 10: if (!real(view.center.x, v)) return Outcome::BadNumber; break;
-            case 20: if (!real(view.center.y, v)) return Outcome::BadNumber; break;
-            case 40: if (!real(view.height, v)) return Outcome::BadNumber; break;
-            case 41: if (!real(view.width, v)) return Outcome::BadNumber; break;
-            case 70: if (!small(view.code70, v)) return Outcome::BadNumber; break;
+            case 10:
+                if (!real(view.center.x, v)) return Outcome::BadNumber;
+                break;
+            case 20:
+                if (!real(view.center.y, v)) return Outcome::BadNumber;
+                break;
+            case 40:
+                if (!real(view.height, v)) return Outcome::BadNumber;
+                break;
+            case 41:
+                if (!real(view.width, v)) return Outcome::BadNumber;
+                break;
+            case 70:
+                if (!small(view.code70, v)) return Outcome::BadNumber;
+                break;
             case 0: inViewEntry_ = false; break;
             default: break;
         }
@@ -311,7 +324,9 @@ Reader::Outcome Reader::pair(int c, std::string_view v) {
             case 2: setText(block.name, v); break;
             case 6: setLtype(block.ltype, v); break;
             case 8: setText(block.layer, v); break;
-            case 10: case 20: case 30:
+            case 10:
+            case 20:
+            case 30:
                 if (!point(block.base, c / 10 - 1, v)) return Outcome::BadNumber;
                 break;
             default: break;
@@ -350,14 +365,14 @@ bool Reader::vertexPair(int c, std::string_view v) {
             vertexOpen_ = true;
             return true;
         }
-        case 20: case 30:
+        case 20:
+        case 30:
             if (vertexOpen_) return point(list.back().code10, c / 10 - 1, v);
             return true;
         case 42:
             if (vertexOpen_) return real(list.back().code42, v);
             return true;
-        default:
-            return true;
+        default: return true;
     }
 }
 
@@ -369,9 +384,15 @@ bool Reader::entityPair(int c, std::string_view v) {
                 case 8: setText(e.layer, v); return true;
                 case 6: setLtype(e.ltype, v); return true;
                 case 62: return small(e.color, v);
-                case 10: case 20: case 30: return point(e.st, c / 10 - 1, v);
-                case 11: case 21: case 31: return point(e.ed, c / 10 - 1, v);
-                case 210: case 220: case 230: return point(e.code210, c / 10 - 21, v);
+                case 10:
+                case 20:
+                case 30: return point(e.st, c / 10 - 1, v);
+                case 11:
+                case 21:
+                case 31: return point(e.ed, c / 10 - 1, v);
+                case 210:
+                case 220:
+                case 230: return point(e.code210, c / 10 - 21, v);
                 case 39: return real(e.atsumi, v);
                 case 0: resolve(e.color, e.layer); break;
                 default: return true;
@@ -384,10 +405,14 @@ bool Reader::entityPair(int c, std::string_view v) {
                 case 8: setText(e.layer, v); return true;
                 case 6: setLtype(e.ltype, v); return true;
                 case 62: return small(e.color, v);
-                case 10: case 20: case 30: return point(e.center, c / 10 - 1, v);
+                case 10:
+                case 20:
+                case 30: return point(e.center, c / 10 - 1, v);
                 case 40: return real(e.hankei, v);
                 case 67: return small(e.code67, v);
-                case 210: case 220: case 230: return point(e.code210, c / 10 - 21, v);
+                case 210:
+                case 220:
+                case 230: return point(e.code210, c / 10 - 21, v);
                 case 39: return real(e.atsumi, v);
                 case 0: resolve(e.color, e.layer); break;
                 default: return true;
@@ -400,12 +425,16 @@ bool Reader::entityPair(int c, std::string_view v) {
                 case 8: setText(e.layer, v); return true;
                 case 6: setLtype(e.ltype, v); return true;
                 case 62: return small(e.color, v);
-                case 10: case 20: case 30: return point(e.center, c / 10 - 1, v);
+                case 10:
+                case 20:
+                case 30: return point(e.center, c / 10 - 1, v);
                 case 40: return real(e.hankei, v);
                 case 50: return real(e.st, v);
                 case 51: return real(e.ed, v);
                 case 67: return small(e.code67, v);
-                case 210: case 220: case 230: return point(e.code210, c / 10 - 21, v);
+                case 210:
+                case 220:
+                case 230: return point(e.code210, c / 10 - 21, v);
                 case 39: return real(e.atsumi, v);
                 case 0: resolve(e.color, e.layer); break;
                 default: return true;
@@ -425,7 +454,9 @@ bool Reader::entityPair(int c, std::string_view v) {
                 case 72: return small(e.code72, v);
                 case 73: return small(e.code73, v);
                 case 74: return small(e.code74, v);
-                case 210: case 220: case 230: return point(e.code210, c / 10 - 21, v);
+                case 210:
+                case 220:
+                case 230: return point(e.code210, c / 10 - 21, v);
                 case 39: return real(e.atsumi, v);
                 case 38: return real(e.Koudo, v);
                 case 0: break;
@@ -455,16 +486,22 @@ bool Reader::entityPair(int c, std::string_view v) {
             switch (c) {
                 case 8: setText(e.layer, v); return true;
                 case 62: return small(e.color, v);
-                case 10: case 20: case 30: return point(e.pt10, c / 10 - 1, v);
-                case 11: case 21: case 31: return point(e.pt11, c / 10 - 1, v);
+                case 10:
+                case 20:
+                case 30: return point(e.pt10, c / 10 - 1, v);
+                case 11:
+                case 21:
+                case 31: return point(e.pt11, c / 10 - 1, v);
                 case 40: return real(e.code40, v);
                 case 41: return real(e.code41, v);
                 case 50: return real(e.code50, v);
                 case 72: return small(e.code72, v);
-                case 73: case 74: return small(e.code73, v);
+                case 73:
+                case 74: return small(e.code73, v);
                 case 70: return small(e.code70, v);
                 case 71: return small(e.code71, v);
-                case 1: case 3: rawText_.append(v); return true;
+                case 1:
+                case 3: rawText_.append(v); return true;
                 case 67: return small(e.code67, v);
                 case 0: break;
                 default: return true;
@@ -472,10 +509,8 @@ bool Reader::entityPair(int c, std::string_view v) {
             // Chunks are joined before decoding: a split may fall inside a multi-byte character.
             setText(e.str, rawText_);
             if (e.str.empty()) {
-                if (inBlock_)
-                    lists_.DxfBlockTexts.pop_back();
-                else
-                    lists_.DxfTexts.pop_back();
+                if (inBlock_) lists_.DxfBlockTexts.pop_back();
+                else lists_.DxfTexts.pop_back();
             } else {
                 resolve(e.color, e.layer);
             }
@@ -487,8 +522,12 @@ bool Reader::entityPair(int c, std::string_view v) {
                 case 2: setText(e.name, v); return true;
                 case 8: setText(e.layer, v); return true;
                 case 6: setLtype(e.ltype, v); return true;
-                case 10: case 20: case 30: return point(e.base, c / 10 - 1, v);
-                case 41: case 42: case 43: return point(e.scale, c - 41, v);
+                case 10:
+                case 20:
+                case 30: return point(e.base, c / 10 - 1, v);
+                case 41:
+                case 42:
+                case 43: return point(e.scale, c - 41, v);
                 case 62: return small(e.color, v);
                 case 50: return real(e.rotate, v);
                 case 66: return small(e.code66, v);
@@ -521,12 +560,18 @@ bool Reader::entityPair(int c, std::string_view v) {
                 case 8: setText(e.layer, v); return true;
                 case 6: setLtype(e.ltype, v); return true;
                 case 62: return small(e.color, v);
-                case 10: case 20: case 30: return point(e.center, c / 10 - 1, v);
-                case 11: case 21: case 31: return point(e.endpoint, c / 10 - 1, v);
+                case 10:
+                case 20:
+                case 30: return point(e.center, c / 10 - 1, v);
+                case 11:
+                case 21:
+                case 31: return point(e.endpoint, c / 10 - 1, v);
                 case 40: return real(e.henpei, v);
                 case 41: return real(e.kaisi, v);
                 case 42: return real(e.owari, v);
-                case 210: case 220: case 230: return point(e.code210, c / 10 - 21, v);
+                case 210:
+                case 220:
+                case 230: return point(e.code210, c / 10 - 21, v);
                 case 0: resolve(e.color, e.layer); break;
                 default: return true;
             }
@@ -536,7 +581,9 @@ bool Reader::entityPair(int c, std::string_view v) {
             TPointEnt& e = lists_.DxfPoints[index_];
             switch (c) {
                 case 8: setText(e.layer, v); return true;
-                case 10: case 20: case 30: return point(e.pt, c / 10 - 1, v);
+                case 10:
+                case 20:
+                case 30: return point(e.pt, c / 10 - 1, v);
                 case 0: break;
                 default: return true;
             }
@@ -606,7 +653,8 @@ void Reader::reserve(std::uintmax_t fileBytes) {
 void Reader::finish() {
     // Without a layer table the drawing still has its layer "0", ahead of the layers made on demand.
     std::vector<TLayer>& layers = lists_.DxfLayers;
-    if ((!sawLayerTable_ || layers.empty()) && std::none_of(layers.begin(), layers.end(), [](const TLayer& l) { return l.Name == "0"; })) {
+    if ((!sawLayerTable_ || layers.empty()) &&
+        std::none_of(layers.begin(), layers.end(), [](const TLayer& l) { return l.Name == "0"; })) {
         TLayer layer;
         layer.Name = "0";
         layers.insert(layers.begin(), std::move(layer));

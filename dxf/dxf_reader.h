@@ -69,7 +69,7 @@ struct DxfReadHooks {
 // where reading stopped as "<code line no>:<code line>/<value line no>:<value line>"; what was read
 // before that stays in the lists. A missing file gives empty lists with the layer "0".
 // Returns error.empty().
-bool ReadDxfFile(const std::filesystem::path& path, DxfLists& lists, std::string& version,
-                 std::string& error, const DxfReadHooks& hooks = {});
+bool ReadDxfFile(const std::filesystem::path& path, DxfLists& lists, std::string& version, std::string& error,
+                 const DxfReadHooks& hooks = {});
 
 }  // namespace velsorn::dxf

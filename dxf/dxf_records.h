@@ -46,7 +46,7 @@ struct TAcadLineBlk {
     SmallInt code67 = 0;
     TAcadPoint code210{0, 0, 1};
     SmallInt layindex = 0;
-    double atsumi = 0;  // thickness
+    double atsumi = 0;      // thickness
     SmallInt convtype = 0;  // set by the line conversions: 1 raised copy, 2 vertical edge
 };
 
@@ -89,7 +89,7 @@ struct TInsertBlk {
     TAcadPoint base;
     TAcadPoint scale{1, 1, 1};
     SmallInt color = kColorByLayer;
-    double rotate = 0;  // degrees
+    double rotate = 0;    // degrees
     SmallInt code66 = 0;  // attributes follow
     TColor PenColor = 0;
     TPenStyle PenStyle = 0;

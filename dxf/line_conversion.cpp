@@ -94,8 +94,8 @@ private:
 
 }  // namespace
 
-int ArcToLines(DxfLists& lists, TAcadPoint C, TAcadPoint N, int n, double t, long double end,
-               long double start, long double r) {
+int ArcToLines(DxfLists& lists, TAcadPoint C, TAcadPoint N, int n, double t, long double end, long double start,
+               long double r) {
     if (start >= end) end += 2 * kPi;
     const double step = static_cast<double>(2 * kPi / n);
     int count = 0;

@@ -15,8 +15,8 @@ TAcadPoint OcsToWcs(TAcadPoint p, TAcadPoint N);
 
 // Appends the chords of the arc (radians, counter-clockwise from start to end, at most n per
 // turn) to DxfLines with the extrusion and thickness; returns how many.
-int ArcToLines(DxfLists& lists, TAcadPoint C, TAcadPoint N, int n, double t, long double end,
-               long double start, long double r);
+int ArcToLines(DxfLists& lists, TAcadPoint C, TAcadPoint N, int n, double t, long double end, long double start,
+               long double r);
 int CirclesAndArcsToLines(DxfLists& lists, int n);
 void EllipsesToLines(DxfLists& lists, int n);
 int PolylinesToLines(DxfLists& lists, int n);

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "picture/drawing_extents.h"
 #include "gui/drawing_window.h"
+#include "picture/drawing_extents.h"
 
 namespace velsorn::gui {
 namespace {
@@ -63,8 +63,8 @@ void DrawingCanvas::paintEvent(QPaintEvent*) {
     PaintMarks(p);
     PaintRequestOverlay(p);
     const auto ended = std::chrono::steady_clock::now();
-    next_run_repaint_ = ended + std::max<std::chrono::steady_clock::duration>(
-                                    kRunRepaintPause, (ended - started) * kRunTimePerPaintTime);
+    next_run_repaint_ = ended + std::max<std::chrono::steady_clock::duration>(kRunRepaintPause,
+                                                                              (ended - started) * kRunTimePerPaintTime);
 }
 
 void DrawingCanvas::PaintMarks(QPainter& p) {
@@ -125,8 +125,8 @@ void DrawingCanvas::mouseMoveEvent(QMouseEvent* event) {
     cursor_ = pos;
     if (event->buttons() & (Qt::LeftButton | Qt::MiddleButton)) {
         if ((pos - press_).manhattanLength() >= kDragPixels) dragged_ = true;
-        const bool selecting = window_.waiting() == DrawingWindow::Request::Selection &&
-                               (event->buttons() & Qt::LeftButton);
+        const bool selecting =
+            window_.waiting() == DrawingWindow::Request::Selection && (event->buttons() & Qt::LeftButton);
         if (dragged_ && !selecting) {
             const Point2 a = view.Unmap(last_), b = view.Unmap(pos);
             view.world_center.x += a.x - b.x;
@@ -211,8 +211,7 @@ void DrawingCanvas::PaintRequestOverlay(QPainter& p) {
     if (kind == DrawingWindow::Request::Entity || kind == DrawingWindow::Request::Selection) {
         p.setPen(QPen(Qt::white, 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(at.x() - kPickBoxPixels, at.y() - kPickBoxPixels, 2 * kPickBoxPixels,
-                          2 * kPickBoxPixels));
+        p.drawRect(QRectF(at.x() - kPickBoxPixels, at.y() - kPickBoxPixels, 2 * kPickBoxPixels, 2 * kPickBoxPixels));
     }
 }
 

@@ -26,7 +26,8 @@ public:
 
     ViewTransform view;
     // The view is repainted as the mouse moves, so it stops sooner than a picture file does.
-    DrawingPainter painter{PaintOptions{kCanvasBackground, 1, QStringLiteral("Noto Sans CJK JP"), false, 2000000, {}, 0}};
+    DrawingPainter painter{
+        PaintOptions{kCanvasBackground, 1, QStringLiteral("Noto Sans CJK JP"), false, 2000000, {}, 0}};
 
     // The whole drawing in view (a default scale when it is empty).
     void Fit();
@@ -52,7 +53,8 @@ private:
     std::optional<cad::SnapPoint> SnapNear(QPointF device) const;
 
     static constexpr int kMarkColor = 30;  // orange: apart from the drawing's usual colours
-    DrawingPainter marker_{PaintOptions{kCanvasBackground, 3, QStringLiteral("Noto Sans CJK JP"), false, 2000000, {}, 0}};
+    DrawingPainter marker_{
+        PaintOptions{kCanvasBackground, 3, QStringLiteral("Noto Sans CJK JP"), false, 2000000, {}, 0}};
     DrawingWindow& window_;
     cad::Drawing preview_at_cursor_;
     QPointF press_, last_;

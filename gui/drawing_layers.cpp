@@ -8,9 +8,9 @@
 #include "cad/names.h"
 #include "cad/selection.h"
 #include "gui/drawing_canvas.h"
-#include "picture/drawing_extents.h"
 #include "gui/drawing_window.h"
 #include "gui/qt_text.h"
+#include "picture/drawing_extents.h"
 
 namespace velsorn::gui {
 

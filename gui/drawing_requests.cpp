@@ -22,7 +22,6 @@ std::string HandleText(cad::Handle h) {
     return text;
 }
 
-
 double AngleBetween(TAcadPoint from, TAcadPoint to) {
     return std::atan2(static_cast<double>(to.y - from.y), static_cast<double>(to.x - from.x));
 }
@@ -110,8 +109,7 @@ std::string DrawingWindow::GetText(std::string_view prompt, std::string_view typ
 void DrawingWindow::ClickAt(TAcadPoint world) {
     switch (request_.kind) {
         case Request::None:
-        case Request::Text:
-            return;
+        case Request::Text: return;
         case Request::Point:
         case Request::Insertion:
             request_.point = world;

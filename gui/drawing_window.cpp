@@ -15,8 +15,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -26,9 +26,9 @@
 
 #include "cad/dxf_io.h"
 #include "gui/drawing_canvas.h"
-#include "picture/picture_export.h"
 #include "gui/qt_text.h"
 #include "gui/window_interaction.h"
+#include "picture/picture_export.h"
 
 namespace velsorn::gui {
 namespace {
@@ -77,10 +77,11 @@ std::optional<std::pair<std::string, int>> AskPictureSize(QWidget* parent, const
 
 // The release a DXF version string stands for.
 std::string DxfVersionName(const std::string& version) {
-    static const std::pair<const char*, const char*> names[] = {
-        {"AC1009", "DXF R12"},   {"AC1012", "DXF R13"},   {"AC1014", "DXF R14"},   {"AC1015", "DXF R2000"},
-        {"AC1018", "DXF R2004"}, {"AC1021", "DXF R2007"}, {"AC1024", "DXF R2010"}, {"AC1027", "DXF R2013"},
-        {"AC1032", "DXF R2018"}};
+    static const std::pair<const char*, const char*> names[] = {{"AC1009", "DXF R12"},   {"AC1012", "DXF R13"},
+                                                                {"AC1014", "DXF R14"},   {"AC1015", "DXF R2000"},
+                                                                {"AC1018", "DXF R2004"}, {"AC1021", "DXF R2007"},
+                                                                {"AC1024", "DXF R2010"}, {"AC1027", "DXF R2013"},
+                                                                {"AC1032", "DXF R2018"}};
     for (const auto& [code, name] : names)
         if (version == code) return std::string(name) + " (" + code + ")";
     return version;
@@ -134,9 +135,10 @@ DrawingWindow::DrawingWindow(std::shared_ptr<cad::CadApplication> cad, QWidget* 
         if (isMinimized()) showNormal();
         raise();
         const auto doc = cad_->document();
-        QMessageBox box(QMessageBox::Warning, windowTitle(),
-                        QStringLiteral("図面 %1 は変更されています。保存しますか？").arg(doc ? Q(doc->name()) : QString()),
-                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        QMessageBox box(
+            QMessageBox::Warning, windowTitle(),
+            QStringLiteral("図面 %1 は変更されています。保存しますか？").arg(doc ? Q(doc->name()) : QString()),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
         box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
         box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない"));
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
@@ -246,8 +248,7 @@ QWidget* DrawingWindow::canvas() const { return canvas_; }
 void DrawingWindow::DocumentChanged() {
     const auto doc = cad_->document();
     // Inside a run only now and then: the end of the run brings the window up to date.
-    if (busy && busy() && request_.kind == Request::None && doc.get() == shown_ && !canvas_->RunRepaintDue())
-        return;
+    if (busy && busy() && request_.kind == Request::None && doc.get() == shown_ && !canvas_->RunRepaintDue()) return;
     // "[*]" shows the mark of a modified drawing where the platform puts it.
     setWindowTitle(QStringLiteral("VELSORN CAD - ") + (doc ? Q(doc->name()) : QStringLiteral("(図面なし)")) +
                    QStringLiteral("[*]"));
@@ -358,10 +359,8 @@ bool DrawingWindow::MayDiscardDrawing() {
             discarded_doc_ = doc;
             discarded_changes_ = doc->changes();
             return true;
-        case UnsavedAnswer::Cancel:
-            return false;
-        case UnsavedAnswer::Save:
-            break;
+        case UnsavedAnswer::Cancel: return false;
+        case UnsavedAnswer::Save: break;
     }
     return Save();
 }

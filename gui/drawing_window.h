@@ -16,8 +16,8 @@
 
 #include "app/window/picture_sheet.h"
 #include "cad/embedded_cad.h"
-#include "picture/drawing_painter.h"
 #include "host/interaction.h"
+#include "picture/drawing_painter.h"
 
 class QEventLoop;
 class QLabel;
@@ -111,10 +111,10 @@ public:
     std::string GetText(std::string_view prompt, std::string_view typed);
 
     // ---- the user's answers (mouse and keyboard end here)
-    void ClickAt(TAcadPoint world);             // a left click in the drawing
+    void ClickAt(TAcadPoint world);                 // a left click in the drawing
     void WindowAt(TAcadPoint from, TAcadPoint to);  // a drag: left to right Window, else Crossing
-    void Submit(const std::string& typed);      // Enter on the command line (typed may be empty)
-    void Cancel();                              // Escape
+    void Submit(const std::string& typed);          // Enter on the command line (typed may be empty)
+    void Cancel();                                  // Escape
     // True while the main window runs a handler that draws: typed commands, undo and redo wait
     // until it ends, so they neither change the drawing under the run nor stop it waiting for text.
     std::function<bool()> busy;
@@ -135,7 +135,7 @@ private:
     int export_dpi_ = 200;
     struct Pending {
         Request kind = Request::None;
-        std::optional<TAcadPoint> base;   // point and angle: the rubber line starts here
+        std::optional<TAcadPoint> base;  // point and angle: the rubber line starts here
         bool answered = false;
         TAcadPoint point;
         double angle = 0;

@@ -6,10 +6,10 @@
 #include <QEventLoop>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <algorithm>
 #include <iostream>
 
@@ -64,7 +64,10 @@ GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::pat
     form.FormCreate();
     main_window = std::make_unique<MainWindow>(form, ui);
     drawing_window->busy = [this] { return main_window && main_window->Running(); };
-    drawing_window->picture_sheet = [this] { return cad->document() ? SheetOfDrawing(cad->document()->drawing(), form, cad->document()->name()) : SheetOfForm(form, ""); };
+    drawing_window->picture_sheet = [this] {
+        return cad->document() ? SheetOfDrawing(cad->document()->drawing(), form, cad->document()->name())
+                               : SheetOfForm(form, "");
+    };
     // What a handler changed, seen in the drawing: a new building is marked for a moment, and
     // the view fits what a run drew.
     main_window->before_handler = [this] {
@@ -83,7 +86,8 @@ GuiSession::GuiSession(const AppPaths& paths, std::optional<std::filesystem::pat
         if (!form.BuildingEdges.empty() && !SameEdges(form.BuildingEdges, handler_building_))
             drawing_window->Mark(drawing_window->LastSelection(), kBuildingMarkMs);
         // What the user placed was placed in the view the user chose: it stays.
-        if (doc->drawing().model_space.size() > handler_entities_ && drawing_window->Placements() == handler_placements_)
+        if (doc->drawing().model_space.size() > handler_entities_ &&
+            drawing_window->Placements() == handler_placements_)
             drawing_window->FitEntitiesFrom(handler_entities_);
     };
     drawing_window->SetStatusNote(form.BuildingSourceText());
@@ -158,7 +162,8 @@ int RunGui(int argc, char** argv, const std::vector<std::string>& args, const Ap
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << "usage: velsorn gui [DRAWING.dxf]\n"
                      "Opens the main window and the drawing window, with DRAWING.dxf when given.\n"
-                     "Settings are kept in " << SettingsFilePath(paths).string() << "\n";
+                     "Settings are kept in "
+                  << SettingsFilePath(paths).string() << "\n";
         return 0;
     }
     if (args.size() > 1 || (!args.empty() && args[0].rfind("-", 0) == 0)) {

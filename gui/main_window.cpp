@@ -86,9 +86,8 @@ void QtUserInterface::SetClipboardText(const std::string& text) {
 
 MainWindow::MainWindow(TForm1& form, QtUserInterface& ui) : form_(form), ui_(ui) {
     setWindowTitle(Q(form_.Caption));
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                            Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
     if (form_.StayOnTop) flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
     QFont small = font();
@@ -236,7 +235,8 @@ QSize MainWindow::DefaultSize() const {
     for (QWidget* page : pages_) page_height = std::max(page_height, page->layout()->totalHeightForWidth(page_width));
     const int chrome = tabs_->tabBar()->sizeHint().height() + layout()->spacing() * 2 + outer.top() + outer.bottom() +
                        WidgetOf("ProgressBar1")->minimumHeight() + 4;
-    const int height = std::min(std::max(TForm1::kClientHeight, page_height + chrome), std::max(200, screen.height - 60));
+    const int height =
+        std::min(std::max(TForm1::kClientHeight, page_height + chrome), std::max(200, screen.height - 60));
     return {width, height};
 }
 
@@ -348,8 +348,8 @@ bool MainWindow::FilterKey(const std::string& control, QLineEdit* edit, QKeyEven
     if (edit->isReadOnly()) return false;
     form_.FocusedControl = control;
     // Editing keys change no character of their own: the field does them (its text reaches the model).
-    for (QKeySequence::StandardKey key : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
-                                          QKeySequence::Undo, QKeySequence::Redo})
+    for (QKeySequence::StandardKey key :
+         {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo})
         if (event->matches(key)) return false;
     QString typed = event->text();
     bool pasted = false;

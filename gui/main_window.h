@@ -32,10 +32,10 @@ public:
     ScreenArea Screen() const override;
     void SetClipboardText(const std::string& text) override;
 
-    QWidget* parent = nullptr;             // the owner of the message boxes
-    int messages_shown = 0;                // counts every message, so a handler knows it said one
+    QWidget* parent = nullptr;  // the owner of the message boxes
+    int messages_shown = 0;     // counts every message, so a handler knows it said one
     std::string last_message;
-    std::function<void()> after_events;    // refreshes the windows from their models
+    std::function<void()> after_events;  // refreshes the windows from their models
     // Tests answer message boxes themselves: when set, a message is handed here and not shown.
     std::function<void(const std::string& caption, const std::string& text)> message_sink;
     std::function<bool(const std::string& caption, const std::string& text)> question_sink;

@@ -31,8 +31,10 @@ constexpr int kCellPadding = 12;  // a cell's margins and grid line beside its t
 
 // The preview's spinners and check box sit in the picture's panel, beside the picture.
 const std::map<std::string, std::string>& ExtraGroups() {
-    static const std::map<std::string, std::string> groups = {
-        {"UpDown3", "Panel1"}, {"UpDown4", "Panel1"}, {"CheckBox1", "Panel1"}, {"SpeedButton2", "Panel1"}};
+    static const std::map<std::string, std::string> groups = {{"UpDown3", "Panel1"},
+                                                              {"UpDown4", "Panel1"},
+                                                              {"CheckBox1", "Panel1"},
+                                                              {"SpeedButton2", "Panel1"}};
     return groups;
 }
 
@@ -81,7 +83,6 @@ void MainWindow::AddField(Binding binding, int page, const std::string& group) {
     by_name_[binding.name] = bindings_.size();
     bindings_.push_back(std::move(binding));
 }
-
 
 void MainWindow::AddControl(const std::string& name, const ControlRef& ref) {
     if (auto* e = std::get_if<Edit*>(&ref)) AddEdit(name, *e);
@@ -253,8 +254,8 @@ void MainWindow::AddCheckListBox(const std::string& name, CheckListBox* list) {
         entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         entry->setCheckState(Qt::Checked);
     }
-    const int rows = (static_cast<int>(list->items.size()) + std::max(1, list->columns) - 1) /
-                     std::max(1, list->columns);
+    const int rows =
+        (static_cast<int>(list->items.size()) + std::max(1, list->columns) - 1) / std::max(1, list->columns);
     const int row_height = std::max(16, w->sizeHintForRow(0));
     w->setGridSize(QSize(64, row_height));
     w->setFixedSize(64 * std::max(1, list->columns) + 8, rows * row_height + 8);
@@ -307,8 +308,7 @@ void MainWindow::AddUpDown(const std::string& name, UpDown* spin) {
     // A spinner with an edit sits right after it; the preview's turn on their own.
     QWidget* beside = nullptr;
     if (spin->associate) {
-        if (auto it = by_name_.find(spin->associate->name); it != by_name_.end())
-            beside = bindings_[it->second].field;
+        if (auto it = by_name_.find(spin->associate->name); it != by_name_.end()) beside = bindings_[it->second].field;
     }
     if (beside && beside->layout()) {
         beside->layout()->addWidget(w);
@@ -364,13 +364,12 @@ void MainWindow::AddStringGrid(const std::string& name, StringGrid* grid) {
     w->horizontalHeader()->setFixedHeight(20);
     w->setFixedHeight(120);
     w->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(w, &QTableWidget::currentCellChanged, this,
-                     [this, grid, name](int row, int col, int, int) {
-                         if (refreshing_ || row < 0) return;
-                         grid->row = row + grid->fixed_rows;
-                         grid->col = std::max(col, 0);
-                         Run(name + "Click");
-                     });
+    QObject::connect(w, &QTableWidget::currentCellChanged, this, [this, grid, name](int row, int col, int, int) {
+        if (refreshing_ || row < 0) return;
+        grid->row = row + grid->fixed_rows;
+        grid->col = std::max(col, 0);
+        Run(name + "Click");
+    });
     QObject::connect(w, &QTableWidget::itemChanged, this, [this, grid](QTableWidgetItem* item) {
         if (refreshing_) return;
         form_.EditGridCell(*grid, item->column(), item->row() + grid->fixed_rows, item->text().toStdString());

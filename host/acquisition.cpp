@@ -13,8 +13,7 @@ double ToDegrees(double radians) {
     return static_cast<double>(static_cast<long double>(radians) * kDegreesPerRadianLong);
 }
 
-void ReadPolyline(IPolyline& pl, const std::string& handle, int stride, bool three_d,
-                  EntityLists& lists) {
+void ReadPolyline(IPolyline& pl, const std::string& handle, int stride, bool three_d, EntityLists& lists) {
     TLwpEnt head;
     head.hand = handle;
     head.code70 = pl.Closed() ? 1 : 0;

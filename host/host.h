@@ -191,8 +191,8 @@ public:
     virtual Ref<IText> AddText(const std::string& text, TAcadPoint insertion, double height) = 0;
     virtual Ref<IFace3D> Add3DFace(TAcadPoint p1, TAcadPoint p2, TAcadPoint p3, TAcadPoint p4) = 0;
     virtual Ref<IPointEntity> AddPoint(TAcadPoint p) = 0;
-    virtual Ref<IBlockReference> InsertBlock(TAcadPoint at, const std::string& name, double xscale,
-                                             double yscale, double zscale, double rotation) = 0;
+    virtual Ref<IBlockReference> InsertBlock(TAcadPoint at, const std::string& name, double xscale, double yscale,
+                                             double zscale, double rotation) = 0;
     // Deletes a block definition; model space and referenced blocks cannot be deleted.
     virtual void Delete() = 0;
 };
@@ -249,8 +249,7 @@ public:
     virtual Ref<IEntity> Item(int index) const = 0;
     virtual void Clear() = 0;
     // Adds the entities of model space that the mode finds and the filter admits.
-    virtual void Select(SelectMode mode, TAcadPoint p1, TAcadPoint p2,
-                        const SelectionFilter& filter = {}) = 0;
+    virtual void Select(SelectMode mode, TAcadPoint p1, TAcadPoint p2, const SelectionFilter& filter = {}) = 0;
     virtual void SelectOnScreen(const SelectionFilter& filter = {}) = 0;
     virtual void Delete() = 0;  // the set only, not its entities
 };
@@ -272,8 +271,7 @@ class IUtility {
 public:
     virtual ~IUtility() = default;
     virtual void Prompt(const std::string& text) = 0;
-    virtual TAcadPoint GetPoint(const std::optional<TAcadPoint>& base,
-                                const std::string& prompt) = 0;
+    virtual TAcadPoint GetPoint(const std::optional<TAcadPoint>& base, const std::string& prompt) = 0;
     virtual double GetAngle(const std::optional<TAcadPoint>& base, const std::string& prompt) = 0;
     virtual PickedEntity GetEntity(const std::string& prompt) = 0;
 };

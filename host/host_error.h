@@ -15,8 +15,7 @@ public:
         Quiet,      // the operation ends without showing anything
     };
 
-    explicit HostError(const std::string& text, Kind kind = Kind::Failed)
-        : std::runtime_error(text), kind_(kind) {}
+    explicit HostError(const std::string& text, Kind kind = Kind::Failed) : std::runtime_error(text), kind_(kind) {}
 
     Kind kind() const { return kind_; }
     bool cancelled() const { return kind_ == Kind::Cancelled; }

@@ -14,9 +14,9 @@ namespace velsorn::host {
 
 // An entity shown by the user: either named by handle or picked at a point.
 struct EntityPick {
-    std::string handle;         // upper-case hex; empty when picked by point
-    TAcadPoint point;           // the pick point
-    double tolerance = 1.0;     // pick box half-size in drawing units
+    std::string handle;      // upper-case hex; empty when picked by point
+    TAcadPoint point;        // the pick point
+    double tolerance = 1.0;  // pick box half-size in drawing units
 };
 
 // One on-screen selection as the user made it; the CAD resolves it against the drawing.
@@ -47,8 +47,7 @@ public:
     virtual EntityPick GetEntity(std::string_view prompt) = 0;
     // Enter without selecting anything answers an empty list.
     virtual std::vector<ScreenSelection> SelectObjects(std::string_view prompt) = 0;
-    virtual TAcadPoint GetInsertionPoint(std::string_view prompt,
-                                         const InsertionRequest& request) = 0;
+    virtual TAcadPoint GetInsertionPoint(std::string_view prompt, const InsertionRequest& request) = 0;
     // A value typed on the command line; `typed` is what already stands there, Enter keeps it.
     virtual std::string GetText(std::string_view prompt, std::string_view typed) = 0;
 };

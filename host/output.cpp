@@ -41,9 +41,7 @@ auto WithLastEntity(IDocument& doc, F&& use) -> decltype(use(std::declval<ISelec
 
 }  // namespace
 
-bool IsHostRunning(const HostLink& link) {
-    return link.application && link.application->HasActiveDocument();
-}
+bool IsHostRunning(const HostLink& link) { return link.application && link.application->HasActiveDocument(); }
 
 std::shared_ptr<IApplication> ConnectToHost(const HostLink& link) {
     if (!IsHostRunning(link)) throw HostError("CADが起動していません.");
@@ -96,9 +94,7 @@ void EnsureLinetype(IApplication& app, const std::string& name, const std::strin
     types->Load(name, file);
 }
 
-void EnsureLayer(IApplication& app, const std::string& name) {
-    app.ActiveDocument()->Database()->Layers()->Add(name);
-}
+void EnsureLayer(IApplication& app, const std::string& name) { app.ActiveDocument()->Database()->Layers()->Add(name); }
 
 void DeleteBlockDefinition(IDocument& doc, const std::string& name) {
     Ref<IBlocks> blocks = doc.Database()->Blocks();
@@ -156,14 +152,13 @@ Placement PlaceBlockInteractively(IApplication& app, IDocument& doc, IBlock& blo
     if (hooks.minimise) hooks.minimise();
     const std::string name = block.Name();
     try {
-        if (!what.empty()) doc.Utility()->Prompt(std::string(what) + "の挿入位置を指定して下さい．続いて回転角度を指定します．\n");
+        if (!what.empty())
+            doc.Utility()->Prompt(std::string(what) + "の挿入位置を指定して下さい．続いて回転角度を指定します．\n");
         app.SendCommand("-INSERT " + name + std::string(tail));
         // The user may take as long as needed; the command's name tells that it still runs.
         while (VariableText(doc.GetVariable("CMDNAMES")) == "-INSERT") {
-            if (hooks.wait_step)
-                hooks.wait_step();
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (hooks.wait_step) hooks.wait_step();
+            else std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     } catch (...) {
         if (hooks.restore) hooks.restore();

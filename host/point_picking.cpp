@@ -33,7 +33,6 @@ std::string NameTextNear(IDocument& doc, TAcadPoint p) {
     }
 }
 
-
 void PickPointsContinuously(IDocument& doc, const std::string& prompt, std::vector<TTempPoint>& points) {
     Ref<IUtility> utility = doc.Utility();
     try {

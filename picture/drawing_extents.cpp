@@ -8,8 +8,8 @@
 #include <map>
 #include <utility>
 
-#include "picture/drawing_walk.h"
 #include "core/angles.h"
+#include "picture/drawing_walk.h"
 
 namespace velsorn::gui {
 namespace {
@@ -72,10 +72,13 @@ public:
             AddImage(box, BlockBox(block, layer), to_world);
             return true;
         };
-        WalkModelSpace(drawing_, [&](const cad::Entity& e, const Affine3& to_world, const EntityStyle&) {
-            ++exact_;
-            box.Add(FigureBounds(FigureOf(e, to_world, measure_)));
-        }, limits);
+        WalkModelSpace(
+            drawing_,
+            [&](const cad::Entity& e, const Affine3& to_world, const EntityStyle&) {
+                ++exact_;
+                box.Add(FigureBounds(FigureOf(e, to_world, measure_)));
+            },
+            limits);
         return box;
     }
 
@@ -120,14 +123,17 @@ private:
             AddImage(box, BlockBox(inner, inner_layer), to_block);
             return true;
         };
-        WalkBlock(drawing_, block, layer, [&](const cad::Entity& e, const Affine3& to_block, const EntityStyle&) {
-            Bounds2 plan = FigureBounds(FigureOf(e, to_block, measure_));
-            Bounds2 side_plan = FigureBounds(FigureOf(e, Compose(side, to_block), measure_));
-            if (plan.Empty() || side_plan.Empty()) return;
-            box.xy.Add(plan);
-            box.min_z = std::fmin(box.min_z, side_plan.min_y);
-            box.max_z = std::fmax(box.max_z, side_plan.max_y);
-        }, limits);
+        WalkBlock(
+            drawing_, block, layer,
+            [&](const cad::Entity& e, const Affine3& to_block, const EntityStyle&) {
+                Bounds2 plan = FigureBounds(FigureOf(e, to_block, measure_));
+                Bounds2 side_plan = FigureBounds(FigureOf(e, Compose(side, to_block), measure_));
+                if (plan.Empty() || side_plan.Empty()) return;
+                box.xy.Add(plan);
+                box.min_z = std::fmin(box.min_z, side_plan.min_y);
+                box.max_z = std::fmax(box.max_z, side_plan.max_y);
+            },
+            limits);
         --depth_;
         boxes_[key] = box;
         return box;
@@ -167,8 +173,8 @@ Bounds2 FigureBounds(const EntityFigure& fig) {
     }
     const auto add_text = [&box](const PlanText& text) {
         const TextRun& r = text.run;
-        for (Point2 corner : {Point2{0, -r.descent}, Point2{r.advance, -r.descent},
-                              Point2{0, r.ascent}, Point2{r.advance, r.ascent}}) {
+        for (Point2 corner :
+             {Point2{0, -r.descent}, Point2{r.advance, -r.descent}, Point2{0, r.ascent}, Point2{r.advance, r.ascent}}) {
             box.Add(text.run_to_plan.Apply(corner));
         }
     };

@@ -12,10 +12,10 @@
 #include <cmath>
 #include <vector>
 
+#include "core/angles.h"
 #include "picture/aci_colors.h"
 #include "picture/drawing_walk.h"
 #include "picture/plan_figures.h"
-#include "core/angles.h"
 
 namespace velsorn::gui {
 namespace {
@@ -126,13 +126,11 @@ QTransform ViewTransform::ToDevice() const {
 }
 
 QPointF ViewTransform::Map(Point2 w) const {
-    return {device_center.x() + (w.x - world_center.x) * scale,
-            device_center.y() - (w.y - world_center.y) * scale};
+    return {device_center.x() + (w.x - world_center.x) * scale, device_center.y() - (w.y - world_center.y) * scale};
 }
 
 Point2 ViewTransform::Unmap(QPointF d) const {
-    return {world_center.x + (d.x() - device_center.x()) / scale,
-            world_center.y - (d.y() - device_center.y()) / scale};
+    return {world_center.x + (d.x() - device_center.x()) / scale, world_center.y - (d.y() - device_center.y()) / scale};
 }
 
 ViewTransform ViewTransform::Fit(const Bounds2& world, const QRectF& device, double margin) {
@@ -160,9 +158,7 @@ double Luminance(const QColor& c) {
 
 // The colour darkened towards black (t = 0) or mixed towards white (t = 1) by the fraction.
 QColor Toward(const QColor& c, bool white, double t) {
-    const auto mix = [&](int v) {
-        return static_cast<int>(std::lround(white ? v + (255 - v) * t : v * (1 - t)));
-    };
+    const auto mix = [&](int v) { return static_cast<int>(std::lround(white ? v + (255 - v) * t : v * (1 - t))); };
     return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
 }
 
@@ -201,8 +197,8 @@ DrawingPainter::DrawingPainter(PaintOptions options) : options_(std::move(option
 
 TextRun DrawingPainter::MeasureText(const std::string& decoded) const {
     QFontMetricsF metrics(font_);
-    return {metrics.horizontalAdvance(QString::fromStdString(decoded)) / cap_height_,
-            metrics.ascent() / cap_height_, metrics.descent() / cap_height_};
+    return {metrics.horizontalAdvance(QString::fromStdString(decoded)) / cap_height_, metrics.ascent() / cap_height_,
+            metrics.descent() / cap_height_};
 }
 
 TextMeasure DrawingPainter::Measure() const {
@@ -210,8 +206,7 @@ TextMeasure DrawingPainter::Measure() const {
 }
 
 bool DrawingPainter::IsLabelLayer(const std::string& layer) const {
-    return std::find(options_.label_layers.begin(), options_.label_layers.end(), layer) !=
-           options_.label_layers.end();
+    return std::find(options_.label_layers.begin(), options_.label_layers.end(), layer) != options_.label_layers.end();
 }
 
 QTransform DrawingPainter::TextToDevice(const PlanText& text, const QTransform& to_device, bool label) const {
@@ -344,46 +339,51 @@ std::vector<PlacedLabel> DrawingPainter::LayoutLabels(const cad::Drawing& drawin
     std::vector<QPolygonF> obstacles;  // texts that are no labels: tables never move, nor go under one
     std::uint64_t visit = 0;
     const QTransform run_to_font = QTransform::fromScale(cap_height_, -cap_height_);
-    WalkModelSpace(drawing, [&](const cad::Entity& e, const Affine3& to_world, const EntityStyle& style) {
-        const std::uint64_t index = visit++;
-        const bool label_layer = IsLabelLayer(e.layer);
-        if (e.kind != cad::EntityKind::Text) {
-            if (!label_layer || e.kind == cad::EntityKind::Insert) return;
-            EntityFigure fig = FigureOf(e, to_world, measure);
-            for (const PlanPath& path : fig.paths) {
-                LabelLine line{e.layer, style.aci, {}, path.closed};
-                line.points.push_back(to_device.map(QPointF(path.start.x, path.start.y)));
-                for (const PlanPiece& piece : path.pieces) line.points.push_back(to_device.map(QPointF(piece.end.x, piece.end.y)));
-                if (line.points.size() >= 2) lines.push_back(std::move(line));
+    WalkModelSpace(
+        drawing,
+        [&](const cad::Entity& e, const Affine3& to_world, const EntityStyle& style) {
+            const std::uint64_t index = visit++;
+            const bool label_layer = IsLabelLayer(e.layer);
+            if (e.kind != cad::EntityKind::Text) {
+                if (!label_layer || e.kind == cad::EntityKind::Insert) return;
+                EntityFigure fig = FigureOf(e, to_world, measure);
+                for (const PlanPath& path : fig.paths) {
+                    LabelLine line{e.layer, style.aci, {}, path.closed};
+                    line.points.push_back(to_device.map(QPointF(path.start.x, path.start.y)));
+                    for (const PlanPiece& piece : path.pieces)
+                        line.points.push_back(to_device.map(QPointF(piece.end.x, piece.end.y)));
+                    if (line.points.size() >= 2) lines.push_back(std::move(line));
+                }
+                return;
             }
-            return;
-        }
-        EntityFigure fig = FigureOf(e, to_world, measure);
-        if (!fig.text) return;
-        const QTransform run_to_device = run_to_font * TextToDevice(*fig.text, to_device, label_layer);
-        const TextRun& run = fig.text->run;
-        const double top = std::min(run.ascent, 1.2);
-        const QPolygonF box = run_to_device.map(QPolygonF({QPointF(0, -run.descent), QPointF(run.advance, -run.descent),
-                                                           QPointF(run.advance, top), QPointF(0, top)}));
-        if (!label_layer) {
-            obstacles.push_back(box);
-            return;
-        }
-        const QPointF origin = run_to_device.map(QPointF(0, 0));
-        const QPointF up = run_to_device.map(QPointF(0, 1)) - origin;
-        const double height = std::hypot(up.x(), up.y());
-        if (height < kMinTextHeight) return;
-        const QPointF end = run_to_device.map(QPointF(run.advance, 0));
-        const double length = SegmentLength(origin, end);
-        Label l;
-        l.placed = PlacedLabel{index, box, height, {}};
-        l.anchor = run_to_device.map(QPointF(fig.text->anchor.x, fig.text->anchor.y));
-        l.along = length > 0 ? (end - origin) / length : QPointF(1, 0);
-        l.length = length;
-        l.layer = e.layer;
-        l.aci = style.aci;
-        labels.push_back(std::move(l));
-    }, limits);
+            EntityFigure fig = FigureOf(e, to_world, measure);
+            if (!fig.text) return;
+            const QTransform run_to_device = run_to_font * TextToDevice(*fig.text, to_device, label_layer);
+            const TextRun& run = fig.text->run;
+            const double top = std::min(run.ascent, 1.2);
+            const QPolygonF box =
+                run_to_device.map(QPolygonF({QPointF(0, -run.descent), QPointF(run.advance, -run.descent),
+                                             QPointF(run.advance, top), QPointF(0, top)}));
+            if (!label_layer) {
+                obstacles.push_back(box);
+                return;
+            }
+            const QPointF origin = run_to_device.map(QPointF(0, 0));
+            const QPointF up = run_to_device.map(QPointF(0, 1)) - origin;
+            const double height = std::hypot(up.x(), up.y());
+            if (height < kMinTextHeight) return;
+            const QPointF end = run_to_device.map(QPointF(run.advance, 0));
+            const double length = SegmentLength(origin, end);
+            Label l;
+            l.placed = PlacedLabel{index, box, height, {}};
+            l.anchor = run_to_device.map(QPointF(fig.text->anchor.x, fig.text->anchor.y));
+            l.along = length > 0 ? (end - origin) / length : QPointF(1, 0);
+            l.length = length;
+            l.layer = e.layer;
+            l.aci = style.aci;
+            labels.push_back(std::move(l));
+        },
+        limits);
 
     for (Label& l : labels) {
         PlacedLabel& label = l.placed;
@@ -407,7 +407,8 @@ std::vector<PlacedLabel> DrawingPainter::LayoutLabels(const cad::Drawing& drawin
                 bool found = false;
                 for (int side : {1, -1}) {
                     const double ds = side * k * step;
-                    const std::optional<QPointF> to = own ? PointOnLine(*own, at + ds) : std::optional<QPointF>(l.anchor + l.along * ds);
+                    const std::optional<QPointF> to =
+                        own ? PointOnLine(*own, at + ds) : std::optional<QPointF>(l.anchor + l.along * ds);
                     if (!to) continue;
                     const QPointF shift = *to - *from;
                     if (SegmentLength(QPointF(0, 0), shift) > reach) continue;
@@ -427,8 +428,7 @@ std::vector<PlacedLabel> DrawingPainter::LayoutLabels(const cad::Drawing& drawin
     return placed;
 }
 
-WalkResult DrawingPainter::Paint(QPainter& painter, const cad::Drawing& drawing,
-                                 const ViewTransform& view) const {
+WalkResult DrawingPainter::Paint(QPainter& painter, const cad::Drawing& drawing, const ViewTransform& view) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -444,64 +444,66 @@ WalkResult DrawingPainter::Paint(QPainter& painter, const cad::Drawing& drawing,
 
     WalkLimits limits;
     limits.max_entities = options_.max_entities;
-    const WalkResult result = WalkModelSpace(drawing, [&](const cad::Entity& e, const Affine3& to_world, const EntityStyle& style) {
-        const std::uint64_t index = visit++;
-        EntityFigure fig = FigureOf(e, to_world, measure);
-        QColor color = EntityColor(style.aci, options_.background);
-        QPen pen(color, pen_width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        if (options_.show_highlight && e.highlight) {
-            pen.setCapStyle(Qt::FlatCap);
-            pen.setDashPattern({4, 3});
-        } else if (style.linetype) {
-            PenDashes dashes =
-                PenDashesFor(style.linetype->pattern, style.linetype_scale * view.scale, pen_width);
-            if (!dashes.pattern.isEmpty()) {
+    const WalkResult result = WalkModelSpace(
+        drawing,
+        [&](const cad::Entity& e, const Affine3& to_world, const EntityStyle& style) {
+            const std::uint64_t index = visit++;
+            EntityFigure fig = FigureOf(e, to_world, measure);
+            QColor color = EntityColor(style.aci, options_.background);
+            QPen pen(color, pen_width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            if (options_.show_highlight && e.highlight) {
                 pen.setCapStyle(Qt::FlatCap);
-                pen.setDashPattern(dashes.pattern);
-                pen.setDashOffset(dashes.offset);
+                pen.setDashPattern({4, 3});
+            } else if (style.linetype) {
+                PenDashes dashes = PenDashesFor(style.linetype->pattern, style.linetype_scale * view.scale, pen_width);
+                if (!dashes.pattern.isEmpty()) {
+                    pen.setCapStyle(Qt::FlatCap);
+                    pen.setDashPattern(dashes.pattern);
+                    pen.setDashOffset(dashes.offset);
+                }
             }
-        }
-        painter.setPen(pen);
-        if (fig.filled) {
-            QPainterPath area;
-            area.setFillRule(Qt::OddEvenFill);
-            for (const auto& path : fig.paths) area.addPath(to_device.map(ToPainterPath(path, view.scale)));
-            painter.fillPath(area, color);
-        }
-        for (const auto& path : fig.paths) painter.drawPath(to_device.map(ToPainterPath(path, view.scale)));
-        for (const PlanText& line : fig.more_lines) {
-            const QTransform line_to_device = TextToDevice(line, to_device, IsLabelLayer(e.layer));
-            const QPointF up = line_to_device.map(QPointF(0, cap_height_)) - line_to_device.map(QPointF(0, 0));
-            if (std::hypot(up.x(), up.y()) < kMinTextHeight) continue;
-            painter.setWorldTransform(line_to_device * base);
-            painter.setPen(color);
-            painter.drawText(QPointF(0, 0), QString::fromStdString(line.text));
-            painter.setWorldTransform(base);
             painter.setPen(pen);
-        }
-        if (fig.dot) {
-            double r = std::max(pen_width, 1.0);
-            painter.save();
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(color);
-            painter.drawEllipse(to_device.map(ToQt(*fig.dot)), r, r);
-            painter.restore();
-        }
-        if (fig.text) {
-            QTransform font_to_device = TextToDevice(*fig.text, to_device, IsLabelLayer(e.layer));
-            while (next_label < labels.size() && labels[next_label].visit < index) ++next_label;
-            if (next_label < labels.size() && labels[next_label].visit == index) {
-                const QPointF shift = labels[next_label].shift;
-                font_to_device *= QTransform::fromTranslate(shift.x(), shift.y());
+            if (fig.filled) {
+                QPainterPath area;
+                area.setFillRule(Qt::OddEvenFill);
+                for (const auto& path : fig.paths) area.addPath(to_device.map(ToPainterPath(path, view.scale)));
+                painter.fillPath(area, color);
             }
-            QPointF up = font_to_device.map(QPointF(0, cap_height_)) - font_to_device.map(QPointF(0, 0));
-            if (std::hypot(up.x(), up.y()) < kMinTextHeight) return;
-            painter.setWorldTransform(font_to_device * base);
-            painter.setPen(color);
-            painter.drawText(QPointF(0, 0), QString::fromStdString(fig.text->text));
-            painter.setWorldTransform(base);
-        }
-    }, limits);
+            for (const auto& path : fig.paths) painter.drawPath(to_device.map(ToPainterPath(path, view.scale)));
+            for (const PlanText& line : fig.more_lines) {
+                const QTransform line_to_device = TextToDevice(line, to_device, IsLabelLayer(e.layer));
+                const QPointF up = line_to_device.map(QPointF(0, cap_height_)) - line_to_device.map(QPointF(0, 0));
+                if (std::hypot(up.x(), up.y()) < kMinTextHeight) continue;
+                painter.setWorldTransform(line_to_device * base);
+                painter.setPen(color);
+                painter.drawText(QPointF(0, 0), QString::fromStdString(line.text));
+                painter.setWorldTransform(base);
+                painter.setPen(pen);
+            }
+            if (fig.dot) {
+                double r = std::max(pen_width, 1.0);
+                painter.save();
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(color);
+                painter.drawEllipse(to_device.map(ToQt(*fig.dot)), r, r);
+                painter.restore();
+            }
+            if (fig.text) {
+                QTransform font_to_device = TextToDevice(*fig.text, to_device, IsLabelLayer(e.layer));
+                while (next_label < labels.size() && labels[next_label].visit < index) ++next_label;
+                if (next_label < labels.size() && labels[next_label].visit == index) {
+                    const QPointF shift = labels[next_label].shift;
+                    font_to_device *= QTransform::fromTranslate(shift.x(), shift.y());
+                }
+                QPointF up = font_to_device.map(QPointF(0, cap_height_)) - font_to_device.map(QPointF(0, 0));
+                if (std::hypot(up.x(), up.y()) < kMinTextHeight) return;
+                painter.setWorldTransform(font_to_device * base);
+                painter.setPen(color);
+                painter.drawText(QPointF(0, 0), QString::fromStdString(fig.text->text));
+                painter.setWorldTransform(base);
+            }
+        },
+        limits);
     painter.restore();
     return result;
 }

@@ -25,8 +25,8 @@ namespace velsorn::gui {
 
 // Drawing units to device units: one scale for both axes, y up in the drawing and down on the device.
 struct ViewTransform {
-    double scale = 1;        // device units per drawing unit
-    Point2 world_center;     // the drawing point shown at device_center
+    double scale = 1;     // device units per drawing unit
+    Point2 world_center;  // the drawing point shown at device_center
     QPointF device_center;
 
     QTransform ToDevice() const;
@@ -40,7 +40,7 @@ struct PaintOptions {
     QColor background = Qt::white;  // ACI 7 takes whichever of black and white contrasts with it
     double line_width = 1;          // device units
     QString font_family = QStringLiteral("Noto Sans CJK JP");
-    bool show_highlight = false;    // highlighted entities drawn dashed, as a selection
+    bool show_highlight = false;  // highlighted entities drawn dashed, as a selection
     // Nested blocks can expand a small file into billions of entities; painting stops after
     // this many (inserts included) and tells the caller.
     std::uint64_t max_entities = 10000000;

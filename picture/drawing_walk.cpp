@@ -22,9 +22,7 @@ constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
 const cad::Layer kOffLayer{"", -7};
 const cad::Layer kFrozenLayer{"", 7, "CONTINUOUS", true};
 
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
-    return a > kUnbounded - b ? kUnbounded : a + b;
-}
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return a > kUnbounded - b ? kUnbounded : a + b; }
 
 // What an insert hands down to the entities of its block.
 struct Inherited {
@@ -150,14 +148,12 @@ private:
         return true;
     }
 
-    bool VisitInsert(const cad::Entity& e, const Affine3& to_world, const cad::Layer* layer,
-                     const Inherited& in) {
+    bool VisitInsert(const cad::Entity& e, const Affine3& to_world, const cad::Layer* layer, const Inherited& in) {
         const auto* g = std::get_if<cad::InsertGeom>(&e.geom);
         if (!g) return true;
         const cad::Block* block = FindBlock(g->block);
         if (!block) return true;
-        if (open_.size() >= kMaxNesting ||
-            std::find(open_.begin(), open_.end(), block) != open_.end()) {
+        if (open_.size() >= kMaxNesting || std::find(open_.begin(), open_.end(), block) != open_.end()) {
             return true;
         }
         Inherited inner;
@@ -165,8 +161,7 @@ private:
         inner.layer = layer;
         inner.color = Color(e, layer, in);
         inner.linetype = LinetypeName(e, layer, in);
-        inner.linetype_scale =
-            in.linetype_scale * std::sqrt(std::fabs(static_cast<double>(g->scale.x * g->scale.y)));
+        inner.linetype_scale = in.linetype_scale * std::sqrt(std::fabs(static_cast<double>(g->scale.x * g->scale.y)));
         if (!(inner.linetype_scale > 0)) inner.linetype_scale = in.linetype_scale;
         Affine3 inner_to_world = Compose(to_world, InsertTransform(*g, e.normal, block->base));
         if (limits_.shortcut && limits_.shortcut(*block, ExpandedSize(block), inner_to_world, StateOf(layer))) {

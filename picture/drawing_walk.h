@@ -12,16 +12,15 @@
 namespace velsorn::gui {
 
 struct EntityStyle {
-    int aci = 7;                                // 1..255
-    const cad::Linetype* linetype = nullptr;    // null: continuous
-    double linetype_scale = 1;                  // block scale carried into the dash lengths
+    int aci = 7;                              // 1..255
+    const cad::Linetype* linetype = nullptr;  // null: continuous
+    double linetype_scale = 1;                // block scale carried into the dash lengths
 };
 
 // to_world maps the entity's own coordinates to the world. Entities on layers that are off or
 // frozen are skipped; an insert on a frozen layer hides its whole block, one on a layer that is
 // off only the contents that take its layer. A block that contains itself is drawn once.
-using EntityVisitor =
-    std::function<void(const cad::Entity&, const Affine3& to_world, const EntityStyle&)>;
+using EntityVisitor = std::function<void(const cad::Entity&, const Affine3& to_world, const EntityStyle&)>;
 
 // What an insert's layer means to the layer-0 contents of its block.
 enum class InheritedLayer { Shown, Off, Frozen };
@@ -44,8 +43,7 @@ struct WalkResult {
     bool complete = true;       // false when max_entities stopped the walk
 };
 
-WalkResult WalkModelSpace(const cad::Drawing& drawing, const EntityVisitor& visit,
-                          const WalkLimits& limits = {});
+WalkResult WalkModelSpace(const cad::Drawing& drawing, const EntityVisitor& visit, const WalkLimits& limits = {});
 // The block's entities in its own coordinates, as an insert on a layer in that state shows them.
 WalkResult WalkBlock(const cad::Drawing& drawing, const cad::Block& block, InheritedLayer layer,
                      const EntityVisitor& visit, const WalkLimits& limits = {});

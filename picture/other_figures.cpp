@@ -3,8 +3,8 @@
 // filled when the hatch is solid.
 #include <algorithm>
 #include <charconv>
-#include <optional>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/angles.h"
@@ -156,19 +156,21 @@ void AddSpline(const Groups& g, const Affine3& to_world, EntityFigure& fig) {
     const int degree = static_cast<int>(First(g, 71, 3));
     const bool closed = (static_cast<int>(First(g, 70)) & 1) != 0;
     std::vector<Point2> curve;
-    if (degree >= 1 && ctrl.size() > static_cast<std::size_t>(degree) &&
-        knots.size() == ctrl.size() + degree + 1) {
+    if (degree >= 1 && ctrl.size() > static_cast<std::size_t>(degree) && knots.size() == ctrl.size() + degree + 1) {
         const double u0 = knots[degree], u1 = knots[ctrl.size()];
         const int steps = kSplineStepsPerSpan * static_cast<int>(ctrl.size() - degree);
-        for (int s = 0; s <= steps; ++s) curve.push_back(DeBoor(degree, knots, ctrl, weights, u0 + (u1 - u0) * s / steps));
+        for (int s = 0; s <= steps; ++s)
+            curve.push_back(DeBoor(degree, knots, ctrl, weights, u0 + (u1 - u0) * s / steps));
     } else if (fit.size() >= 2) {
         // Only fit points: a Catmull-Rom curve through them.
         for (std::size_t i = 0; i + 1 < fit.size(); ++i) {
-            const Point2 p0 = fit[i ? i - 1 : i], p1 = fit[i], p2 = fit[i + 1], p3 = fit[i + 2 < fit.size() ? i + 2 : i + 1];
+            const Point2 p0 = fit[i ? i - 1 : i], p1 = fit[i], p2 = fit[i + 1],
+                         p3 = fit[i + 2 < fit.size() ? i + 2 : i + 1];
             for (int s = 0; s < kSplineStepsPerSpan; ++s) {
                 const double t = static_cast<double>(s) / kSplineStepsPerSpan, t2 = t * t, t3 = t2 * t;
                 const auto mix = [&](double a, double b, double c, double d) {
-                    return 0.5 * (2 * b + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (-a + 3 * b - 3 * c + d) * t3);
+                    return 0.5 *
+                           (2 * b + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (-a + 3 * b - 3 * c + d) * t3);
                 };
                 curve.push_back({mix(p0.x, p1.x, p2.x, p3.x), mix(p0.y, p1.y, p2.y, p3.y)});
             }

@@ -55,9 +55,9 @@ struct SheetPanel {
     double mm = 1;
 };
 
-void PaintPicture(QPainter& painter, const QRectF& area, const cad::Drawing& drawing,
-                  const DrawingPainter& drawer, const ViewTransform& view, const SheetPanel& panel,
-                  const std::string& path, std::vector<std::string>* notes) {
+void PaintPicture(QPainter& painter, const QRectF& area, const cad::Drawing& drawing, const DrawingPainter& drawer,
+                  const ViewTransform& view, const SheetPanel& panel, const std::string& path,
+                  std::vector<std::string>* notes) {
     painter.fillRect(area, drawer.options().background);
     if (panel.sheet) {
         PaintSheetPanel(painter, panel.rect, *panel.sheet, panel.legend, panel.mm, drawer.options().background,
@@ -68,8 +68,7 @@ void PaintPicture(QPainter& painter, const QRectF& area, const cad::Drawing& dra
     const WalkResult painted = drawer.Paint(painter, drawing, view);
     painter.setClipping(false);
     if (!painted.complete && notes) {
-        notes->push_back("picture \"" + path + "\" shows only the first " +
-                         std::to_string(painted.visited) +
+        notes->push_back("picture \"" + path + "\" shows only the first " + std::to_string(painted.visited) +
                          " entities: the drawing's blocks expand to more than that");
     }
 }
@@ -91,7 +90,8 @@ PictureLayout LayoutPicture(const Bounds2& extents, const PictureOptions& option
     } else {
         width = static_cast<int>(std::lround((L - 2 * m) * w / h + 2 * m + panel));
     }
-    if (sheet) height = std::max(height, static_cast<int>(std::ceil(SheetPanelHeightMm(*sheet, legend_rows) * mm + 2 * m)));
+    if (sheet)
+        height = std::max(height, static_cast<int>(std::ceil(SheetPanelHeightMm(*sheet, legend_rows) * mm + 2 * m)));
     PictureLayout layout;
     layout.size = QSize(std::max(width, 1), std::max(height, 1));
     layout.mm = mm;
@@ -101,8 +101,8 @@ PictureLayout LayoutPicture(const Bounds2& extents, const PictureOptions& option
 }
 
 std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std::string& path,
-                                         const PictureOptions& given,
-                                         std::vector<std::string>* notes, const PictureSheet* sheet) {
+                                         const PictureOptions& given, std::vector<std::string>* notes,
+                                         const PictureSheet* sheet) {
     std::optional<Format> format = FormatOf(path);
     if (!format) {
         return "unknown picture format for \"" + path + "\": use a .png, .svg or .pdf file name";
@@ -135,7 +135,8 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
     buffer.open(QIODevice::WriteOnly);
     const auto finish = [&]() -> std::optional<std::string> {
         const QByteArray& bytes = buffer.data();
-        const std::string error = ReplaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        const std::string error =
+            ReplaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         if (!error.empty()) return CannotWrite(path, QString::fromStdString(error));
         return std::nullopt;
     };
@@ -162,9 +163,9 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
         writer.setCreator(QStringLiteral("Velsorn"));
         writer.setTitle(QString::fromStdString(std::filesystem::path(path).filename().string()));
         writer.setResolution(static_cast<int>(dpi));
-        writer.setPageLayout(QPageLayout(
-            QPageSize(QSizeF(options.page_short_mm, options.page_long_mm), QPageSize::Millimeter),
-            landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(options.page_short_mm, options.page_long_mm), QPageSize::Millimeter),
+                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter painter;
         if (!painter.begin(&writer)) return CannotWrite(path, QStringLiteral("PDF output failed"));
         QRectF area(0, 0, writer.width(), writer.height());
@@ -184,7 +185,8 @@ std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std:
     paint.line_width = options.line_width_px;
     paint.min_text_height = options.min_label_mm * options.long_side_px / options.page_long_mm;
     DrawingPainter drawer(paint);
-    PictureLayout layout = LayoutPicture(DrawingExtents(drawing, drawer.Measure()), options, sheet, panel.legend.size());
+    PictureLayout layout =
+        LayoutPicture(DrawingExtents(drawing, drawer.Measure()), options, sheet, panel.legend.size());
     panel.rect = layout.panel;
     panel.mm = layout.mm;
     QRectF area(QPointF(0, 0), QSizeF(layout.size));

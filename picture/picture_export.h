@@ -43,8 +43,8 @@ struct PictureLayout {
     QRectF panel;   // empty without a sheet
     double mm = 1;  // device units per millimetre of the printed sheet
 };
-PictureLayout LayoutPicture(const Bounds2& extents, const PictureOptions& options,
-                            const PictureSheet* sheet = nullptr, std::size_t legend_rows = 0);
+PictureLayout LayoutPicture(const Bounds2& extents, const PictureOptions& options, const PictureSheet* sheet = nullptr,
+                            std::size_t legend_rows = 0);
 
 // The format follows the file name's extension (.png, .svg, .pdf, any case). Returns the
 // reason when nothing usable was written: an unknown extension or a file that cannot be written.
@@ -52,8 +52,7 @@ PictureLayout LayoutPicture(const Bounds2& extents, const PictureOptions& option
 // With a sheet the picture carries its panel (true north, legend, conditions) and keeps the
 // labels of its layers legible and apart.
 std::optional<std::string> ExportPicture(const cad::Drawing& drawing, const std::string& path,
-                                         const PictureOptions& options = {},
-                                         std::vector<std::string>* notes = nullptr,
+                                         const PictureOptions& options = {}, std::vector<std::string>* notes = nullptr,
                                          const PictureSheet* sheet = nullptr);
 
 }  // namespace velsorn::gui

@@ -22,14 +22,14 @@ namespace {
 constexpr double kNorthBlockMm = 40;
 constexpr double kNorthRadiusMm = 11;
 constexpr double kRowMm = 6;
-constexpr double kTextMm = 3.2;        // the font's em; its capitals stand about 2.3 mm
+constexpr double kTextMm = 3.2;  // the font's em; its capitals stand about 2.3 mm
 constexpr double kHeadingMm = 4;
 constexpr double kLabelColumnMm = 24;
 constexpr double kGapMm = 6;
 constexpr std::size_t kTextsPerRow = 6;
 
 struct LayerLines {
-    std::vector<int> colours;            // in order of first appearance
+    std::vector<int> colours;  // in order of first appearance
     std::map<int, int> count;
     std::map<int, std::vector<std::string>> texts;
 };
@@ -86,20 +86,23 @@ std::vector<LegendRow> LegendRows(const cad::Drawing& drawing, const PictureShee
                                   std::uint64_t max_entities) {
     std::map<std::string, LayerLines> found;
     for (const LegendLayer& l : sheet.legend) found[l.layer];
-    WalkModelSpace(drawing, [&](const cad::Entity& e, const Affine3&, const EntityStyle& style) {
-        const auto it = found.find(e.layer);
-        if (it == found.end() || e.kind == cad::EntityKind::Insert) return;
-        LayerLines& lines = it->second;
-        if (e.kind == cad::EntityKind::Text) {
-            if (const auto* t = std::get_if<cad::TextGeom>(&e.geom)) {
-                auto& texts = lines.texts[style.aci];
-                const std::string text = DecodeTextCodes(t->text);
-                if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+    WalkModelSpace(
+        drawing,
+        [&](const cad::Entity& e, const Affine3&, const EntityStyle& style) {
+            const auto it = found.find(e.layer);
+            if (it == found.end() || e.kind == cad::EntityKind::Insert) return;
+            LayerLines& lines = it->second;
+            if (e.kind == cad::EntityKind::Text) {
+                if (const auto* t = std::get_if<cad::TextGeom>(&e.geom)) {
+                    auto& texts = lines.texts[style.aci];
+                    const std::string text = DecodeTextCodes(t->text);
+                    if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+                }
+                return;
             }
-            return;
-        }
-        if (lines.count[style.aci]++ == 0) lines.colours.push_back(style.aci);
-    }, WalkLimits{max_entities, {}});
+            if (lines.count[style.aci]++ == 0) lines.colours.push_back(style.aci);
+        },
+        WalkLimits{max_entities, {}});
     std::vector<LegendRow> rows;
     for (const LegendLayer& l : sheet.legend) {
         LayerLines& lines = found[l.layer];
@@ -135,8 +138,8 @@ void PaintSheetPanel(QPainter& p, const QRectF& panel, const PictureSheet& sheet
     const QColor ink = background.lightness() > 127 ? QColor(Qt::black) : QColor(Qt::white);
     double y = panel.top();
     if (sheet.north_deg)
-        PaintNorth(p, QPointF(panel.center().x(), y + kNorthBlockMm * mm / 2), kNorthRadiusMm * mm, *sheet.north_deg, mm,
-                   ink, family);
+        PaintNorth(p, QPointF(panel.center().x(), y + kNorthBlockMm * mm / 2), kNorthRadiusMm * mm, *sheet.north_deg,
+                   mm, ink, family);
     // Diagrams of different true norths: a smaller arrow for each, named after its conditions.
     const std::size_t arrows = sheet.norths.size();
     for (std::size_t i = 0; i < arrows; ++i) {

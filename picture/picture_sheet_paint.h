@@ -2,11 +2,11 @@
 // and the title block with the conditions, painted into a panel of the picture.
 #pragma once
 
-#include <cstdint>
 #include <QColor>
 #include <QPainter>
 #include <QRectF>
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -14,9 +14,7 @@ Point2 Plan(const Affine3& to_world, const TAcadPoint& p) {
     return {w.x, w.y};
 }
 
-Point2 ToPoint2(const TAcadPoint& p) {
-    return {static_cast<double>(p.x), static_cast<double>(p.y)};
-}
+Point2 ToPoint2(const TAcadPoint& p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
 
 PlanArc CircleArc(const Affine2& ocs_plan, Point2 center, double radius, double start, double sweep) {
     Affine2 unit = Compose(ocs_plan, Compose(Translate2(center.x, center.y), Scale2(radius, radius)));
@@ -47,8 +45,7 @@ double CounterClockwiseSweep(double start, double end) {
     return sweep;
 }
 
-PlanPath PolylinePath(const cad::PolylineGeom& g, bool planar, const Affine3& to_world,
-                      const TAcadPoint& normal) {
+PlanPath PolylinePath(const cad::PolylineGeom& g, bool planar, const Affine3& to_world, const TAcadPoint& normal) {
     PlanPath path;
     path.closed = g.closed;
     const auto& v = g.vertices;
@@ -67,8 +64,8 @@ PlanPath PolylinePath(const cad::PolylineGeom& g, bool planar, const Affine3& to
         Point2 to = ToPoint2(v[(i + 1) % v.size()].pt);
         Point2 end = ocs_plan.Apply(to);
         if (auto bulge = ArcFromBulge(from, to, v[i].bulge)) {
-            path.pieces.push_back({end, CircleArc(ocs_plan, bulge->center, bulge->radius,
-                                                  bulge->start_rad, bulge->sweep_rad)});
+            path.pieces.push_back(
+                {end, CircleArc(ocs_plan, bulge->center, bulge->radius, bulge->start_rad, bulge->sweep_rad)});
         } else {
             path.pieces.push_back({end, {}});
         }
@@ -116,8 +113,7 @@ EntityFigure FigureOf(const cad::Entity& e, const Affine3& to_world, const TextM
             Vec3 n = ToVec3(e.normal), major = ToVec3(g.major_axis);
             double nl = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
             if (nl == 0) n = {0, 0, 1}, nl = 1;
-            Vec3 minor{(n.y * major.z - n.z * major.y) / nl * g.ratio,
-                       (n.z * major.x - n.x * major.z) / nl * g.ratio,
+            Vec3 minor{(n.y * major.z - n.z * major.y) / nl * g.ratio, (n.z * major.x - n.x * major.z) / nl * g.ratio,
                        (n.x * major.y - n.y * major.x) / nl * g.ratio};
             Vec3 c = to_world.Apply(ToVec3(g.center));
             Vec3 pm = to_world.ApplyLinear(major), pn = to_world.ApplyLinear(minor);
@@ -138,8 +134,7 @@ EntityFigure FigureOf(const cad::Entity& e, const Affine3& to_world, const TextM
                 fig.dot = Plan(to_world, g.vertices[0].pt);
                 break;
             }
-            fig.paths.push_back(
-                PolylinePath(g, e.kind != cad::EntityKind::Polyline3D, to_world, e.normal));
+            fig.paths.push_back(PolylinePath(g, e.kind != cad::EntityKind::Polyline3D, to_world, e.normal));
             break;
         }
         case cad::EntityKind::Text: {
@@ -165,10 +160,10 @@ EntityFigure FigureOf(const cad::Entity& e, const Affine3& to_world, const TextM
             if (const auto* g = std::get_if<cad::PointGeom>(&e.geom)) fig.dot = Plan(to_world, g->pt);
             break;
         case cad::EntityKind::Other:
-            if (const auto* g = std::get_if<cad::OtherGeom>(&e.geom)) AddOtherFigure(*g, e.normal, to_world, measure, fig);
+            if (const auto* g = std::get_if<cad::OtherGeom>(&e.geom))
+                AddOtherFigure(*g, e.normal, to_world, measure, fig);
             break;
-        case cad::EntityKind::Insert:
-            break;
+        case cad::EntityKind::Insert: break;
     }
     return fig;
 }

@@ -11,9 +11,7 @@ namespace {
 // Below this the arbitrary-axis rule takes the world y axis, as the CAD file format defines.
 constexpr double kArbitraryAxisLimit = 1.0 / 64.0;
 
-Vec3 Cross(Vec3 u, Vec3 v) {
-    return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-}
+Vec3 Cross(Vec3 u, Vec3 v) { return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x}; }
 
 Vec3 Normalized(Vec3 v) {
     double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -24,9 +22,8 @@ Vec3 Normalized(Vec3 v) {
 }  // namespace
 
 Affine2 Compose(const Affine2& o, const Affine2& i) {
-    return {o.a * i.a + o.c * i.b,       o.b * i.a + o.d * i.b,
-            o.a * i.c + o.c * i.d,       o.b * i.c + o.d * i.d,
-            o.a * i.e + o.c * i.f + o.e, o.b * i.e + o.d * i.f + o.f};
+    return {o.a * i.a + o.c * i.b, o.b * i.a + o.d * i.b,       o.a * i.c + o.c * i.d,
+            o.b * i.c + o.d * i.d, o.a * i.e + o.c * i.f + o.e, o.b * i.e + o.d * i.f + o.f};
 }
 
 Affine2 Translate2(double x, double y) { return {1, 0, 0, 1, x, y}; }
@@ -44,8 +41,7 @@ Vec3 ToVec3(const TAcadPoint& p) {
 }
 
 Vec3 Affine3::ApplyLinear(Vec3 v) const {
-    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
-            m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
             m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
 }
 
@@ -58,8 +54,7 @@ Affine3 Compose(const Affine3& o, const Affine3& i) {
     Affine3 r;
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
-            r.m[row][col] = o.m[row][0] * i.m[0][col] + o.m[row][1] * i.m[1][col] +
-                            o.m[row][2] * i.m[2][col];
+            r.m[row][col] = o.m[row][0] * i.m[0][col] + o.m[row][1] * i.m[1][col] + o.m[row][2] * i.m[2][col];
         }
         r.t[row] = o.m[row][0] * i.t[0] + o.m[row][1] * i.t[1] + o.m[row][2] * i.t[2] + o.t[row];
     }
@@ -70,9 +65,8 @@ Affine3 OcsToWcs(const TAcadPoint& normal) {
     Vec3 n = Normalized(ToVec3(normal));
     Affine3 r;
     if (n.x == 0 && n.y == 0 && n.z > 0) return r;  // the usual case, kept exact
-    Vec3 ax = std::fabs(n.x) < kArbitraryAxisLimit && std::fabs(n.y) < kArbitraryAxisLimit
-                  ? Cross({0, 1, 0}, n)
-                  : Cross({0, 0, 1}, n);
+    Vec3 ax = std::fabs(n.x) < kArbitraryAxisLimit && std::fabs(n.y) < kArbitraryAxisLimit ? Cross({0, 1, 0}, n)
+                                                                                           : Cross({0, 0, 1}, n);
     ax = Normalized(ax);
     Vec3 ay = Normalized(Cross(n, ax));
     const Vec3 cols[3] = {ax, ay, n};
@@ -85,12 +79,10 @@ Affine3 OcsToWcs(const TAcadPoint& normal) {
 }
 
 Affine2 PlaneToPlan(const Affine3& w, double elevation) {
-    return {w.m[0][0], w.m[1][0], w.m[0][1], w.m[1][1], w.m[0][2] * elevation + w.t[0],
-            w.m[1][2] * elevation + w.t[1]};
+    return {w.m[0][0], w.m[1][0], w.m[0][1], w.m[1][1], w.m[0][2] * elevation + w.t[0], w.m[1][2] * elevation + w.t[1]};
 }
 
-Affine3 InsertTransform(const cad::InsertGeom& insert, const TAcadPoint& normal,
-                        const TAcadPoint& block_base) {
+Affine3 InsertTransform(const cad::InsertGeom& insert, const TAcadPoint& normal, const TAcadPoint& block_base) {
     Vec3 base = ToVec3(block_base);
     Vec3 scale = ToVec3(insert.scale);
     Vec3 at = ToVec3(insert.insertion);
@@ -98,9 +90,15 @@ Affine3 InsertTransform(const cad::InsertGeom& insert, const TAcadPoint& normal,
     double c = std::cos(r), s = std::sin(r);
     // Within the insert's object coordinates: shift the base to the origin, scale, rotate, move.
     Affine3 local;
-    local.m[0][0] = c * scale.x;  local.m[0][1] = -s * scale.y;  local.m[0][2] = 0;
-    local.m[1][0] = s * scale.x;  local.m[1][1] = c * scale.y;   local.m[1][2] = 0;
-    local.m[2][0] = 0;            local.m[2][1] = 0;             local.m[2][2] = scale.z;
+    local.m[0][0] = c * scale.x;
+    local.m[0][1] = -s * scale.y;
+    local.m[0][2] = 0;
+    local.m[1][0] = s * scale.x;
+    local.m[1][1] = c * scale.y;
+    local.m[1][2] = 0;
+    local.m[2][0] = 0;
+    local.m[2][1] = 0;
+    local.m[2][2] = scale.z;
     Vec3 moved_base = local.ApplyLinear(base);
     local.t[0] = at.x - moved_base.x;
     local.t[1] = at.y - moved_base.y;

@@ -41,8 +41,7 @@ Affine3 OcsToWcs(const TAcadPoint& normal);
 // Plan view (x, y of the world) of the plane z = elevation of a frame mapped by to_world.
 Affine2 PlaneToPlan(const Affine3& to_world, double elevation);
 // Block coordinates to the coordinates of the space holding the insert.
-Affine3 InsertTransform(const cad::InsertGeom& insert, const TAcadPoint& normal,
-                        const TAcadPoint& block_base);
+Affine3 InsertTransform(const cad::InsertGeom& insert, const TAcadPoint& normal, const TAcadPoint& block_base);
 
 // The circular arc a polyline bulge puts between two vertices; none when the segment is straight.
 struct BulgeArc {

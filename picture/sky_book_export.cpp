@@ -23,7 +23,7 @@ namespace velsorn::gui {
 namespace {
 
 constexpr double kMarginMm = 10;
-constexpr double kHeadingMm = 14;   // the band above the pieces that names the point
+constexpr double kHeadingMm = 14;  // the band above the pieces that names the point
 constexpr double kGapMm = 8;
 constexpr double kLineMm = 0.18;
 constexpr int kDpi = 600;
@@ -36,7 +36,10 @@ struct Sheet {
     double width, height;
     bool landscape;
 };
-constexpr Sheet kSheets[] = {{"A4", 210, 297, false}, {"A4", 297, 210, true}, {"A3", 297, 420, false}, {"A3", 420, 297, true}};
+constexpr Sheet kSheets[] = {{"A4", 210, 297, false},
+                             {"A4", 297, 210, true},
+                             {"A3", 297, 420, false},
+                             {"A3", 420, 297, true}};
 
 // Rows of pieces, left to right, a new row when the next does not fit across.
 bool Pack(const std::vector<QSizeF>& sizes, double width, double height, std::vector<QPointF>& origins) {
@@ -158,7 +161,8 @@ void SummaryPages(QPdfWriter& writer, QPainter& p, const SkyMapBook& book, doubl
                 const QRectF cell(x, top, w, kRowMm * mm);
                 p.drawRect(cell);
                 const QString text = c < cells.size() ? QString::fromStdString(cells[c]) : QString();
-                p.drawText(cell.adjusted(1 * mm, 0, -1 * mm, 0), Qt::AlignVCenter | (header ? Qt::AlignHCenter : Qt::AlignLeft),
+                p.drawText(cell.adjusted(1 * mm, 0, -1 * mm, 0),
+                           Qt::AlignVCenter | (header ? Qt::AlignHCenter : Qt::AlignLeft),
                            QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, w - 2 * mm));
                 x += w;
             }
@@ -234,11 +238,14 @@ std::vector<Bounds2> SkyPieceBounds(const cad::Drawing& drawing, const std::vect
 }
 
 std::optional<std::string> ExportSkyBook(const cad::Drawing& drawing, const SkyMapBook& book, const std::string& path) {
-    const auto cannot = [&](const std::string& why) { return "cannot write the sky-map book \"" + path + "\": " + why; };
+    const auto cannot = [&](const std::string& why) {
+        return "cannot write the sky-map book \"" + path + "\": " + why;
+    };
     if (!EnsureGuiApplication()) return cannot("pictures need a QGuiApplication, but a non-GUI application is running");
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return cannot("no such folder: " + folder.string());
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        return cannot("no such folder: " + folder.string());
     if (!(book.scale > 0)) return cannot("the drawing scale must be above 0");
 
     std::vector<WorldWindow> windows;
@@ -287,8 +294,8 @@ std::optional<std::string> ExportSkyBook(const cad::Drawing& drawing, const SkyM
             std::snprintf(scale_text, sizeof scale_text, "%s%s  1/%d を %.0f%% に縮小", layout.sheet.c_str(),
                           layout.landscape ? "横" : "縦", denominator, std::floor(layout.factor * 100));
         else
-            std::snprintf(scale_text, sizeof scale_text, "%s%s  1/%d", layout.sheet.c_str(), layout.landscape ? "横" : "縦",
-                          denominator);
+            std::snprintf(scale_text, sizeof scale_text, "%s%s  1/%d", layout.sheet.c_str(),
+                          layout.landscape ? "横" : "縦", denominator);
         Lines(p, mm, kMarginMm * mm, {page.heading + "    " + scale_text}, 4.5, true);
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const Bounds2& b = pieces[i];
@@ -307,7 +314,8 @@ std::optional<std::string> ExportSkyBook(const cad::Drawing& drawing, const SkyM
     }
     if (!p.end()) return cannot("PDF output failed");
     const QByteArray& bytes = buffer.data();
-    const std::string error = ReplaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const std::string error =
+        ReplaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!error.empty()) return cannot(error);
     return std::nullopt;
 }

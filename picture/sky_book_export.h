@@ -17,11 +17,11 @@ namespace velsorn::gui {
 
 // Where the pieces of one point go on its sheet, in millimetres from the sheet's top left.
 struct SkyPageLayout {
-    std::string sheet;            // "A4" or "A3"
+    std::string sheet;  // "A4" or "A3"
     bool landscape = false;
     double width_mm = 0, height_mm = 0;
-    double factor = 1;            // 1 at the drawing scale; below 1 when nothing holds it at scale
-    std::vector<QPointF> origins; // top left corner of each piece
+    double factor = 1;             // 1 at the drawing scale; below 1 when nothing holds it at scale
+    std::vector<QPointF> origins;  // top left corner of each piece
 };
 
 // Pieces (in drawing units) at 1 mm per `scale` units, in rows beneath the heading: the first of

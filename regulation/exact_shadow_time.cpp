@@ -130,8 +130,8 @@ double ShadowClock::Hours(PlanPoint p) const {
 
 double ExactShadowHours(const ShadowDay& day, PlanPoint p) { return ShadowClock(day).Hours(p); }
 
-LineWorst WorstOnLine(const ShadowDay& day, const std::vector<std::vector<OffsetVertex>>& loops,
-                      long double spacing, int threads) {
+LineWorst WorstOnLine(const ShadowDay& day, const std::vector<std::vector<OffsetVertex>>& loops, long double spacing,
+                      int threads) {
     LineWorst best;
     if (loops.empty() || !(spacing > 0)) return best;
     std::vector<LoopPath> paths;
@@ -167,7 +167,6 @@ LineWorst WorstOnLine(const ShadowDay& day, const std::vector<std::vector<Offset
         for (auto& t : threads) t.join();
     };
     pool_threads(work);
-
 
     // The samples within a minute of the best are timed exactly (the sampled times rank them
     // only to a sample); around the best few of those, apart from each other, the line is

@@ -55,12 +55,12 @@ double ExactShadowHours(const ShadowDay& day, PlanPoint p);
 struct LineWorst {
     double hours = 0;  // exact
     PlanPoint at;
-    int samples = 0;   // points sampled densely along the line
+    int samples = 0;  // points sampled densely along the line
 };
 
 // The longest shadow time at a point of the closed lines: every `spacing` (drawing units) a
 // sampled time (30 s step), then the exact time refined around the best local maxima.
-LineWorst WorstOnLine(const ShadowDay& day, const std::vector<std::vector<OffsetVertex>>& loops,
-                      long double spacing, int threads = 0);
+LineWorst WorstOnLine(const ShadowDay& day, const std::vector<std::vector<OffsetVertex>>& loops, long double spacing,
+                      int threads = 0);
 
 }  // namespace velsorn

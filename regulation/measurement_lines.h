@@ -26,8 +26,7 @@ bool PolygonHolds(const std::vector<TAcadPoint>& polygon, long double x, long do
 long double PolygonArea(const std::vector<TAcadPoint>& polygon);  // signed, counter-clockwise positive
 
 // The closed lines at `distance` outside the polygon (round at outward corners).
-std::vector<std::vector<OffsetVertex>> MeasurementLine(const std::vector<TAcadPoint>& polygon,
-                                                       long double distance);
+std::vector<std::vector<OffsetVertex>> MeasurementLine(const std::vector<TAcadPoint>& polygon, long double distance);
 
 // A closed loop of straight spans and arcs (bulges), walked by length.
 class LoopPath {

@@ -41,7 +41,8 @@ struct CountCopy {
     void Take(const ShadowCounts& c, int m) {
         M = m;
         cells.resize(static_cast<std::size_t>(M) * M);
-        for (int r = 0; r < M; ++r) std::copy(c.Row(r), c.Row(r) + M, cells.begin() + static_cast<std::ptrdiff_t>(r) * M);
+        for (int r = 0; r < M; ++r)
+            std::copy(c.Row(r), c.Row(r) + M, cells.begin() + static_cast<std::ptrdiff_t>(r) * M);
     }
     void Give(ShadowCounts& c) const {
         for (int r = 0; r < M; ++r)
@@ -50,7 +51,9 @@ struct CountCopy {
     }
 };
 
-PlanPoint CellCentre(const RasterFrame& f, int r, int c) { return {f.x0 + c * f.s, f.y0 + static_cast<long double>(f.M - r) * f.s}; }
+PlanPoint CellCentre(const RasterFrame& f, int r, int c) {
+    return {f.x0 + c * f.s, f.y0 + static_cast<long double>(f.M - r) * f.s};
+}
 
 // The regions of cells at or above T (eight neighbours joined), as cell lists.
 std::vector<std::vector<int>> Regions(const ShadowCounts& counts, int M, double T, std::vector<int>& label) {
@@ -168,11 +171,14 @@ ShadowCheckResult RunShadowCheck(const ShadowCheckInputs& in, EqualTimeGrid& gri
     if (counted) {
         res.mesh_size = s;
         feedback.PhaseStarted(n);
-        grid.Accumulate(edges, sun, {frame, site.plane_height, site.start_hour, m, n}, [&](int k, double) {
-            feedback.Progress(k + 1);
-            feedback.ProcessMessages();
-            return true;
-        }, in.threads);
+        grid.Accumulate(
+            edges, sun, {frame, site.plane_height, site.start_hour, m, n},
+            [&](int k, double) {
+                feedback.Progress(k + 1);
+                feedback.ProcessMessages();
+                return true;
+            },
+            in.threads);
         feedback.Progress(0);
         copy.Take(grid.Counts(), M);
         grid.Raster().Reset(M);
@@ -186,7 +192,8 @@ ShadowCheckResult RunShadowCheck(const ShadowCheckInputs& in, EqualTimeGrid& gri
             if (!(window > line.limit_h)) T -= 1;
             ShadowCounts& counts = grid.Counts();
             copy.Give(counts);
-            for (const CountOutline& o : TraceAll(counts, grid.Raster(), frame, T, site)) line.equal_time.push_back(o.points);
+            for (const CountOutline& o : TraceAll(counts, grid.Raster(), frame, T, site))
+                line.equal_time.push_back(o.points);
 
             // What lies beyond the line, region by region, each confirmed by the exact time at
             // its most shaded cells: the raster alone may reach a cell past the true edge.
@@ -205,7 +212,8 @@ ShadowCheckResult RunShadowCheck(const ShadowCheckInputs& in, EqualTimeGrid& gri
                 std::vector<int> cells = regions[k];
                 const auto by_count = [&](int a, int b) { return counts.At(a / M, a % M) > counts.At(b / M, b % M); };
                 const std::size_t probe = std::min<std::size_t>(3, cells.size());
-                std::partial_sort(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(probe), cells.end(), by_count);
+                std::partial_sort(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(probe), cells.end(),
+                                  by_count);
                 bool confirmed = false;
                 for (std::size_t j = 0; j < probe && !confirmed; ++j)
                     confirmed = clock.Hours(CellCentre(frame, cells[j] / M, cells[j] % M)) >= line.limit_h;
@@ -273,18 +281,20 @@ std::string ShadowCheckJson(const ShadowCheckInputs& in, const ShadowCheckResult
         if (i) j += ", ";
         j += "{\"distance_m\": " + Format("%g", l.distance_m) + ", \"limit_h\": " + Format("%g", l.limit_h) +
              ", \"worst_h\": " + Format("%.6f", l.worst_h) + ", \"worst_at\": [" +
-             Format("%.1f", static_cast<double>(l.worst_at.x)) + ", " + Format("%.1f", static_cast<double>(l.worst_at.y)) +
-             "], \"margin_h\": " + Format("%.6f", l.limit_h - l.worst_h) + ", \"excess_m2\": " + Format("%.3f", l.excess_m2) +
-             ", \"regions\": " + std::to_string(l.violations.size()) + ", \"complies\": " + (l.Complies() ? "true" : "false") +
-             "}";
+             Format("%.1f", static_cast<double>(l.worst_at.x)) + ", " +
+             Format("%.1f", static_cast<double>(l.worst_at.y)) +
+             "], \"margin_h\": " + Format("%.6f", l.limit_h - l.worst_h) +
+             ", \"excess_m2\": " + Format("%.3f", l.excess_m2) +
+             ", \"regions\": " + std::to_string(l.violations.size()) +
+             ", \"complies\": " + (l.Complies() ? "true" : "false") + "}";
     }
     j += "], \"edges\": [";
     for (int k = 1; k <= in.lot.EdgeCount(); ++k) {
         const SiteEdge& e = in.lot.edges[k - 1];
         static const char* const kinds[] = {"neighbour", "road", "waterway", "railway"};
         if (k > 1) j += ", ";
-        j += "{\"edge\": " + std::to_string(k) + ", \"length_m\": " +
-             Format("%.3f", static_cast<double>(in.lot.EdgeLength(k) / 1000)) + ", \"kind\": \"" +
+        j += "{\"edge\": " + std::to_string(k) +
+             ", \"length_m\": " + Format("%.3f", static_cast<double>(in.lot.EdgeLength(k) / 1000)) + ", \"kind\": \"" +
              kinds[static_cast<int>(e.kind)] + "\", \"width_m\": " + Format("%g", e.width_m) + "}";
     }
     return j + "]}";

@@ -55,9 +55,9 @@ struct ShadowRegion {
 struct LineCheck {
     double distance_m = 5;
     double limit_h = 0;
-    double worst_h = 0;         // exact, over the points of the line
+    double worst_h = 0;  // exact, over the points of the line
     PlanPoint worst_at;
-    double excess_m2 = 0;       // beyond the line, shaded for the limit or longer
+    double excess_m2 = 0;                             // beyond the line, shaded for the limit or longer
     std::vector<std::vector<OffsetVertex>> line;      // the measurement line
     std::vector<std::vector<TAcadPoint>> equal_time;  // the equal-time lines of the limit
     std::vector<ShadowRegion> violations;

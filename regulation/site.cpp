@@ -31,7 +31,8 @@ struct Piece {
 // Joins the lines end to start into one loop from the first one, in its direction.
 std::string ChainLines(std::vector<Piece> pieces, std::vector<TAcadPoint>& out) {
     out.clear();
-    if (pieces.size() < 3) return "敷地の外形が閉じていません (線分が " + std::to_string(pieces.size()) + " 本しかありません).";
+    if (pieces.size() < 3)
+        return "敷地の外形が閉じていません (線分が " + std::to_string(pieces.size()) + " 本しかありません).";
     std::vector<bool> used(pieces.size(), false);
     used[0] = true;
     out.push_back(pieces[0].a);
@@ -45,8 +46,7 @@ std::string ChainLines(std::vector<Piece> pieces, std::vector<TAcadPoint>& out) 
             else if (Near(pieces[i].b, end)) next = i, reversed = true;
         }
         if (next == pieces.size()) {
-            if (Near(end, out.front()))
-                return "敷地の画層に外形が複数あります (閉じた外形のほかに線分が残っています).";
+            if (Near(end, out.front())) return "敷地の画層に外形が複数あります (閉じた外形のほかに線分が残っています).";
             return "敷地の外形が閉じていません (" + Format("%.0f", static_cast<double>(end.x)) + ", " +
                    Format("%.0f", static_cast<double>(end.y)) + " で途切れています).";
         }
@@ -77,10 +77,10 @@ long double Perimeter(const Site& site) {
 
 char KindLetter(SiteEdgeKind kind) {
     switch (kind) {
-    case SiteEdgeKind::Road: return 'R';
-    case SiteEdgeKind::Waterway: return 'W';
-    case SiteEdgeKind::Railway: return 'T';
-    case SiteEdgeKind::Neighbour: break;
+        case SiteEdgeKind::Road: return 'R';
+        case SiteEdgeKind::Waterway: return 'W';
+        case SiteEdgeKind::Railway: return 'T';
+        case SiteEdgeKind::Neighbour: break;
     }
     return 'N';
 }
@@ -115,16 +115,14 @@ bool Site::CounterClockwise() const {
     return area > 0;
 }
 
-long double Site::EdgeOutward(int k) const {
-    return EdgeDirection(k) + (CounterClockwise() ? -kPi / 2 : kPi / 2);
-}
+long double Site::EdgeOutward(int k) const { return EdgeDirection(k) + (CounterClockwise() ? -kPi / 2 : kPi / 2); }
 
 const char* SiteEdgeKindName(SiteEdgeKind kind) {
     switch (kind) {
-    case SiteEdgeKind::Road: return "道路";
-    case SiteEdgeKind::Waterway: return "水路";
-    case SiteEdgeKind::Railway: return "線路";
-    case SiteEdgeKind::Neighbour: break;
+        case SiteEdgeKind::Road: return "道路";
+        case SiteEdgeKind::Waterway: return "水路";
+        case SiteEdgeKind::Railway: return "線路";
+        case SiteEdgeKind::Neighbour: break;
     }
     return "隣地";
 }
@@ -266,11 +264,11 @@ bool ParseSiteRecord(const std::string& text, Site& site) {
             return false;
         SiteEdge e;
         switch (f[1][0]) {
-        case 'R': e.kind = SiteEdgeKind::Road; break;
-        case 'W': e.kind = SiteEdgeKind::Waterway; break;
-        case 'T': e.kind = SiteEdgeKind::Railway; break;
-        case 'N': e.kind = SiteEdgeKind::Neighbour; break;
-        default: return false;
+            case 'R': e.kind = SiteEdgeKind::Road; break;
+            case 'W': e.kind = SiteEdgeKind::Waterway; break;
+            case 'T': e.kind = SiteEdgeKind::Railway; break;
+            case 'N': e.kind = SiteEdgeKind::Neighbour; break;
+            default: return false;
         }
         if (!ParseNumber(f[2], e.width_m) || !ParseNumber(f[3], e.setback_m)) return false;
         edges[static_cast<std::size_t>(k) - 1] = e;

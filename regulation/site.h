@@ -30,8 +30,8 @@ struct Site {
     int EdgeCount() const { return static_cast<int>(vertices.size()); }
     TAcadPoint EdgeStart(int k) const { return vertices[k - 1]; }
     TAcadPoint EdgeEnd(int k) const { return vertices[k % vertices.size()]; }
-    long double EdgeLength(int k) const;      // drawing units
-    long double EdgeDirection(int k) const;   // radians, counter-clockwise from +x
+    long double EdgeLength(int k) const;     // drawing units
+    long double EdgeDirection(int k) const;  // radians, counter-clockwise from +x
     // The drawing angle the edge faces, away from the site.
     long double EdgeOutward(int k) const;
     bool CounterClockwise() const;

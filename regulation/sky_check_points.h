@@ -13,10 +13,10 @@ namespace velsorn {
 
 struct SkyCheckPoint {
     SkyLimit limit = SkyLimit::Road;
-    int edge = 0;         // the site edge the point belongs to, from 1
-    TAcadPoint at;        // drawing coordinates, z 0
-    double plane_m = 0;   // measurement plane height in metres
-    std::string name;     // "道1", "隣3", "北2": the limit's mark and a running number
+    int edge = 0;        // the site edge the point belongs to, from 1
+    TAcadPoint at;       // drawing coordinates, z 0
+    double plane_m = 0;  // measurement plane height in metres
+    std::string name;    // "道1", "隣3", "北2": the limit's mark and a running number
 };
 
 // The points from a to b (drawing units) at most `spacing` apart, evenly, both ends included.

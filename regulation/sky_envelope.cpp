@@ -114,10 +114,10 @@ void Split(const Polygon& p, const Affine& f, std::vector<Polygon>& out) {
 
 // One limit's planes over the site: heights, where they apply, the cap.
 struct Planes {
-    std::vector<Affine> heights;                      // drawing units above the ground
+    std::vector<Affine> heights;                       // drawing units above the ground
     std::vector<std::optional<Affine>> applies_while;  // applies where ≥ 0 (the road's distance)
-    std::vector<Affine> keep_out;                     // the building stays where each is ≥ 0
-    double cap = 0;                                   // 0 for none
+    std::vector<Affine> keep_out;                      // the building stays where each is ≥ 0
+    double cap = 0;                                    // 0 for none
 
     // The roof of a point: the plane (index, or heights.size() for the cap), none outside.
     std::optional<std::size_t> Roof(const Vertex& p) const {
@@ -145,8 +145,8 @@ Planes PlanesOf(const std::vector<LimitLine>& lines, SkyLimit limit, const SkyRu
         const double cosm = l.ux * l.mx + l.uy * l.my;
         // Distance(p) = (Across(a) + offset - ux·x - uy·y) / cosm.
         const Affine distance{(l.Across(l.ax, l.ay) + l.offset) / cosm, -l.ux / cosm, -l.uy / cosm};
-        p.heights.push_back({plane.rise_m * 1000 + plane.slope * distance.c, plane.slope * distance.gx,
-                             plane.slope * distance.gy});
+        p.heights.push_back(
+            {plane.rise_m * 1000 + plane.slope * distance.c, plane.slope * distance.gx, plane.slope * distance.gy});
         const Affine inside{l.Across(l.ax, l.ay), -l.ux, -l.uy};
         if (limit == SkyLimit::Road) p.applies_while.push_back(Affine{plane.distance_m * 1000, 0, 0} - inside);
         else p.applies_while.push_back(std::nullopt);

@@ -101,7 +101,8 @@ std::string CheckLimitInputs(const Site& site, SkyLimit limit, const SkyRules& r
         if (!(e.setback_m >= 0)) return edge + "後退距離は 0 m 以上を指定して下さい" + value(e.setback_m);
     }
     if (LimitLines(site, limit, north_deg).empty()) {
-        if (limit == SkyLimit::Road) return "道路斜線のチェックに道路の辺がありません. 道路に面する辺と幅員を指定して下さい.";
+        if (limit == SkyLimit::Road)
+            return "道路斜線のチェックに道路の辺がありません. 道路に面する辺と幅員を指定して下さい.";
         if (limit == SkyLimit::Neighbour) return "隣地斜線のチェックに隣地に面する辺がありません.";
         return "北側斜線のチェックに真北を向く敷地の辺がありません.";
     }

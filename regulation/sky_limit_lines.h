@@ -14,14 +14,14 @@ namespace velsorn {
 
 // One edge as a limit sees it (plan coordinates in drawing units).
 struct LimitLine {
-    int edge = 0;             // number of the site edge, from 1
+    int edge = 0;  // number of the site edge, from 1
     SiteEdgeKind kind = SiteEdgeKind::Neighbour;
     double ax = 0, ay = 0, bx = 0, by = 0;  // the edge's ends, in the site's drawing order
-    double ux = 0, uy = 0;    // outward unit normal
-    double mx = 0, my = 0;    // direction distances are taken in: the normal, or true north
-    double offset = 0;        // the plane's line lies this far outside the edge, across it
-    double setback = 0;       // the building keeps this far inside the edge
-    double width = 0;         // of what the edge faces
+    double ux = 0, uy = 0;                  // outward unit normal
+    double mx = 0, my = 0;                  // direction distances are taken in: the normal, or true north
+    double offset = 0;                      // the plane's line lies this far outside the edge, across it
+    double setback = 0;                     // the building keeps this far inside the edge
+    double width = 0;                       // of what the edge faces
     // Distance from p to the plane's line along m (positive inside the site).
     double Distance(double x, double y) const { return (Across(ax, ay) + offset - Across(x, y)) / (ux * mx + uy * my); }
     // Distance of p inside the edge's own line, across it.

@@ -163,7 +163,8 @@ std::vector<TAcadPoint> RimPoints(long double from, long double to, long double 
     std::vector<TAcadPoint> out;
     out.push_back(PolarPoint(kCentre, static_cast<double>(from), R));
     const long long n = static_cast<long long>((to - from) / kRimArcStep);
-    for (long long j = 1; j <= n; ++j) out.push_back(PolarPoint(kCentre, static_cast<double>(from + j * kRimArcStep), R));
+    for (long long j = 1; j <= n; ++j)
+        out.push_back(PolarPoint(kCentre, static_cast<double>(from + j * kRimArcStep), R));
     const TAcadPoint end = PolarPoint(kCentre, static_cast<double>(to), R);
     if (!SamePoint2D(out.back(), end, kCoincide)) out.push_back(end);
     return out;
@@ -216,8 +217,12 @@ std::vector<char> MayBeNearest(const std::vector<TLineEnt>& segments, long doubl
     std::vector<Flat> flat(segments.size());
     std::vector<char> spans(segments.size(), 0);
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        Flat f{static_cast<double>(segments[i].st.x), static_cast<double>(segments[i].st.y),
-               static_cast<double>(segments[i].ed.x), static_cast<double>(segments[i].ed.y), 0, 0};
+        Flat f{static_cast<double>(segments[i].st.x),
+               static_cast<double>(segments[i].st.y),
+               static_cast<double>(segments[i].ed.x),
+               static_cast<double>(segments[i].ed.y),
+               0,
+               0};
         double a0 = std::atan2(f.ay, f.ax), a1 = std::atan2(f.by, f.bx);
         if (a0 < 0) a0 += kTwoPi;
         if (a1 < 0) a1 += kTwoPi;

@@ -21,14 +21,14 @@ struct SkyChord {
 // A stretch of directions [from, to] in which the nearest building is one chord (or none).
 struct SkyStretch {
     long double from = 0, to = 0;
-    int chord = -1;          // index in SkyCover::chords; -1: open sky down to the horizon
+    int chord = -1;             // index in SkyCover::chords; -1: open sky down to the horizon
     TAcadPoint at_from, at_to;  // the nearest building point at each end (on the rim for sky)
 };
 
 // One connected part of the covered region.
 struct SkyCoverPart {
-    long double from = 0, to = 0;   // its directions, counter-clockwise; to - from up to 2pi
-    bool surrounds = false;         // building in every direction: sky only in the middle
+    long double from = 0, to = 0;  // its directions, counter-clockwise; to - from up to 2pi
+    bool surrounds = false;        // building in every direction: sky only in the middle
     // Nearest building points from `from` to `to`, each once, radial steps included. The first
     // and the last stand on the feet (the radial lines down to the rim) of the part.
     std::vector<TAcadPoint> edge;

@@ -43,8 +43,8 @@ inline constexpr const char* kNothingAboveMessage = "測定面より上に建物
 struct SkyFactors {
     std::vector<TAcadPoint> corners;  // every corner, part by part in path order (the marks' numbers)
     std::vector<SkyPart> parts;
-    double circle_area = 0;           // (R/scale)² pi, rounded to 3 decimals
-    double projected_naisetu = 0;     // V of each triangle method (水平円射影面積), mm²
+    double circle_area = 0;        // (R/scale)² pi, rounded to 3 decimals
+    double projected_naisetu = 0;  // V of each triangle method (水平円射影面積), mm²
     double projected_gaisetu = 0;
     double naisetu = 0, gaisetu = 0;  // sky factors in percent
     SkyFailure failure = SkyFailure::kNotMeasured;

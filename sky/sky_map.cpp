@@ -99,12 +99,12 @@ SkyMapRequest SkyMapRequestFor(const SiteConditions& site, int typ, TAcadPoint p
     return r;
 }
 
-SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& BuildingEdges,
-                   const SkyMapRequest& request, OutlineWorkspace& ws) {
+SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& BuildingEdges, const SkyMapRequest& request,
+                   OutlineWorkspace& ws) {
     const OutputLayers& layers = request.layers;
     host::EnsureLinetype(app, host::kHiddenLinetype, host::kLinetypeFile);
-    for (const std::string* layer : {&layers.sky_map, &layers.sky_marks, &layers.sky_hatch, &layers.sky_triangles,
-                                     &layers.sky_positions})
+    for (const std::string* layer :
+         {&layers.sky_map, &layers.sky_marks, &layers.sky_hatch, &layers.sky_triangles, &layers.sky_positions})
         host::EnsureLayer(app, *layer);
 
     SkyMap map;
@@ -132,9 +132,7 @@ double SkyMapRotation(double north_degrees, bool rotate_map) {
     return north_degrees - 90 + 0.0;
 }
 
-std::string SkyMapInsertTail(double rotation_degrees) {
-    return " S 1.0 R " + FormatFixed(rotation_degrees, 12);
-}
+std::string SkyMapInsertTail(double rotation_degrees) { return " S 1.0 R " + FormatFixed(rotation_degrees, 12); }
 
 host::Placement PlaceSkyMap(host::IApplication& app, const SkyMap& map, double rotation_degrees,
                             const host::WindowHooks& hooks) {

@@ -19,9 +19,9 @@ inline constexpr const char* kSkyMapBlockPrefix = "TENKU_";
 
 // One map as the drawing takes it: the projection input of the chosen type plus its drawing sizes.
 struct SkyMapRequest {
-    SkyInput in;               // point, plane, north (degrees), scale, radius of the chosen type
-    double text_height = 3;    // mm on paper
-    double mark_step = 0;      // degrees between scale marks; 0 or less: none
+    SkyInput in;             // point, plane, north (degrees), scale, radius of the chosen type
+    double text_height = 3;  // mm on paper
+    double mark_step = 0;    // degrees between scale marks; 0 or less: none
     OutputLayers layers;
 };
 
@@ -33,15 +33,15 @@ SkyInput SkyInputFor(const SiteConditions& site, int typ, TAcadPoint point, long
 SkyMapRequest SkyMapRequestFor(const SiteConditions& site, int typ, TAcadPoint point, long double plane);
 
 struct SkyMap {
-    std::string block;          // the block's name; empty when nothing was drawn
-    SkyProjection projection;   // segments north up, position rows and the covered region
+    std::string block;         // the block's name; empty when nothing was drawn
+    SkyProjection projection;  // segments north up, position rows and the covered region
 };
 
 // Ensures the linetype and the five sky layers, then builds the block of the map with the point at
 // its origin and north up: the projected edges and the rim under each part. No block when
 // BuildingEdges is empty.
-SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& BuildingEdges,
-                   const SkyMapRequest& request, OutlineWorkspace& ws);
+SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& BuildingEdges, const SkyMapRequest& request,
+                   OutlineWorkspace& ws);
 
 // The placement rotation in degrees: the map's north turned to the site's when asked, else 0.
 double SkyMapRotation(double north_degrees, bool rotate_map);
@@ -55,18 +55,18 @@ host::Placement PlaceSkyMap(host::IApplication& app, const SkyMap& map, double r
 
 // The texts of the AREA result, as the user typed the values they echo.
 struct SkyMapTexts {
-    int method = 0;                // 0 AREA, 1 planned building, 2 conforming building
-    std::string mark_step;         // scale-mark interval text
+    int method = 0;         // 0 AREA, 1 planned building, 2 conforming building
+    std::string mark_step;  // scale-mark interval text
     std::string latitude_degrees, latitude_minutes, latitude_seconds;
-    double plane_metres = 0;       // height of the measurement plane
+    double plane_metres = 0;  // height of the measurement plane
     std::string point_name;
 };
 
 // The AREA method's result texts in model space below the map placed at `placement`; menseki is
 // the projected area in square drawing units. Returns the sky factor in percent, rounded as the
 // list rounds it.
-double DrawTenkuText(host::IApplication& app, double menseki, const SkyMapRequest& request,
-                     TAcadPoint placement, const SkyMapTexts& texts);
+double DrawTenkuText(host::IApplication& app, double menseki, const SkyMapRequest& request, TAcadPoint placement,
+                     const SkyMapTexts& texts);
 
 // The result texts below the map placed at `placement`: method, interval, latitude, plane, the
 // circle and projected areas (mm² on paper), the sky factor and the point's name.

@@ -35,9 +35,8 @@ SkyPointResult MeasureSkyPoint(const std::vector<TLineEnt>& building, const SkyI
 
 unsigned SkyThreads() { return UsableCpus(); }
 
-std::vector<SkyPointResult> MeasureSkyPoints(const std::vector<TLineEnt>& building,
-                                             const std::vector<SkyInput>& inputs, unsigned threads,
-                                             const std::function<void(std::size_t)>& progress) {
+std::vector<SkyPointResult> MeasureSkyPoints(const std::vector<TLineEnt>& building, const std::vector<SkyInput>& inputs,
+                                             unsigned threads, const std::function<void(std::size_t)>& progress) {
     std::vector<SkyPointResult> results(inputs.size());
     // The edge list depends on the plane only: built once for each plane the points lie on.
     std::vector<long double> planes;

@@ -12,8 +12,8 @@
 namespace velsorn {
 
 struct SkyPointResult {
-    SkyFactors factors;              // failure says when there was nothing to measure
-    std::vector<SkyRing> outline;    // the covered region's rings, for the AREA method (the host's)
+    SkyFactors factors;            // failure says when there was nothing to measure
+    std::vector<SkyRing> outline;  // the covered region's rings, for the AREA method (the host's)
     bool ok() const { return factors.ok(); }
 };
 
@@ -23,9 +23,8 @@ SkyPointResult MeasureSkyPoint(const std::vector<TLineEnt>& building, const SkyI
 // Every input measured, on up to `threads` threads (the calling one included). After each point
 // the calling thread measured, `progress(points done so far)` runs on it; it may pump the user
 // interface. Progress of the outline operations is not shown from worker threads.
-std::vector<SkyPointResult> MeasureSkyPoints(const std::vector<TLineEnt>& building,
-                                             const std::vector<SkyInput>& inputs, unsigned threads,
-                                             const std::function<void(std::size_t)>& progress = {});
+std::vector<SkyPointResult> MeasureSkyPoints(const std::vector<TLineEnt>& building, const std::vector<SkyInput>& inputs,
+                                             unsigned threads, const std::function<void(std::size_t)>& progress = {});
 
 // The threads worth using here: the CPUs the process may run on (affinity and quota), at least one.
 unsigned SkyThreads();

@@ -8,14 +8,14 @@
 #include <unordered_map>
 
 #include "core/geometry.h"
-#include "core/tolerances.h"
 #include "core/limits.h"
+#include "core/tolerances.h"
 
 namespace velsorn {
 
 namespace {
 
-constexpr long double kSubdivision = 250;               // drawing units between projected points
+constexpr long double kSubdivision = 250;  // drawing units between projected points
 const TAcadPoint kCentre{0, 0, 0};
 
 // Plan and height coordinates of a subdivision point within 1e-5 of 0 are exactly 0. Only the
@@ -331,7 +331,8 @@ struct TopRun {
 // swept. The map and the list both come here, so they measure one region.
 SkyCover CoverOfRuns(const std::vector<TopRun>& runs, const SkyInput& in) {
     const long double R = in.R(), rot = in.Rotation();
-    const double Rd = static_cast<double>(R), c = std::cos(static_cast<double>(rot)), s = std::sin(static_cast<double>(rot));
+    const double Rd = static_cast<double>(R), c = std::cos(static_cast<double>(rot)),
+                 s = std::sin(static_cast<double>(rot));
     std::vector<TLineEnt> approx;
     std::vector<std::pair<std::size_t, std::size_t>> from;  // (run, index of the segment's first point)
     for (std::size_t r = 0; r < runs.size(); ++r) {

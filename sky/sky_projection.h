@@ -14,12 +14,12 @@ namespace velsorn {
 
 // One measurement point as the sky computations take it; no window control is read here.
 struct SkyInput {
-    TAcadPoint point;        // the measurement point, drawing coordinates
-    long double plane = 0;   // height of the measurement plane h0, drawing units
-    double north = 90;       // true north: drawing angle in degrees (90 = up)
-    double scale = 200;      // drawing scale denominator
-    double radius = 100;     // map radius on paper, mm (the chosen type's)
-    TAcadPoint placement;    // where the map lies; only offsets the polyline of the AREA method
+    TAcadPoint point;       // the measurement point, drawing coordinates
+    long double plane = 0;  // height of the measurement plane h0, drawing units
+    double north = 90;      // true north: drawing angle in degrees (90 = up)
+    double scale = 200;     // drawing scale denominator
+    double radius = 100;    // map radius on paper, mm (the chosen type's)
+    TAcadPoint placement;   // where the map lies; only offsets the polyline of the AREA method
 
     // The map radius R in drawing units.
     long double R() const { return static_cast<long double>(radius) * scale; }

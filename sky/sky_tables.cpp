@@ -10,7 +10,7 @@ namespace velsorn {
 namespace {
 
 const TAcadPoint kCentre{0, 0, 0};
-constexpr double kRimTolerance = 5e-6;  // of R: a hatch ray meeting the outline this near the rim misses
+constexpr double kRimTolerance = 5e-6;   // of R: a hatch ray meeting the outline this near the rim misses
 constexpr double kMarkTolerance = 1e-5;  // degrees: a row lies exactly in a corner's direction
 constexpr double kSameRow = 0.001;       // rows this alike describe one vertex
 
@@ -20,7 +20,9 @@ double Radians(double degrees) { return degrees * static_cast<double>(kPi) / 180
 struct MapSizes {
     double R, T, P, scale;
     explicit MapSizes(const SkyMapRequest& r)
-        : R(static_cast<double>(r.in.R())), T(r.text_height * r.in.scale), P(2 * r.text_height * r.in.scale),
+        : R(static_cast<double>(r.in.R())),
+          T(r.text_height * r.in.scale),
+          P(2 * r.text_height * r.in.scale),
           scale(r.in.scale) {}
 };
 
@@ -35,7 +37,9 @@ void DrawHatch(host::IBlock& space, const SkyCover& cover, const MapSizes& m, do
         const TAcadPoint x = cover.Nearest(theta, &chord);
         const double d = static_cast<double>(Distance2D(kCentre, x));
         if (chord < 0 || !(d < m.R - t && d < m.R - 1)) continue;
-        space.AddLine(PlacedMapPoint(x, rotation, placement), PlacedMapPoint(PolarPoint(kCentre, theta, m.R), rotation, placement))
+        space
+            .AddLine(PlacedMapPoint(x, rotation, placement),
+                     PlacedMapPoint(PolarPoint(kCentre, theta, m.R), rotation, placement))
             ->SetLayer(layer);
         ++drawn;
     }
@@ -177,8 +181,9 @@ std::string BuildAreaTable(host::IApplication& app, const SkyMapRequest& request
 }  // namespace
 
 TAcadPoint PlacedMapPoint(TAcadPoint p, double rotation_degrees, TAcadPoint placement) {
-    if (rotation_degrees != 0) p = PolarPoint(kCentre, static_cast<double>(Angle2D(kCentre, p)) + Radians(rotation_degrees),
-                                              Distance2D(kCentre, p));
+    if (rotation_degrees != 0)
+        p = PolarPoint(kCentre, static_cast<double>(Angle2D(kCentre, p)) + Radians(rotation_degrees),
+                       Distance2D(kCentre, p));
     return {p.x + placement.x, p.y + placement.y, 0};
 }
 

@@ -14,10 +14,10 @@ namespace velsorn {
 
 // How one placed map is annotated.
 struct SkyAnnotationOptions {
-    double hatch_step = 0;          // degrees between hatch lines; 0 or less: none
-    int method = 0;                 // 0 AREA, 1 inscribed chords, 2 pushed-out chords
-    double rotation_degrees = 0;    // the turn the map was placed with
-    bool tables = false;            // the map was placed by the user: marks, triangles and tables
+    double hatch_step = 0;                            // degrees between hatch lines; 0 or less: none
+    int method = 0;                                   // 0 AREA, 1 inscribed chords, 2 pushed-out chords
+    double rotation_degrees = 0;                      // the turn the map was placed with
+    bool tables = false;                              // the map was placed by the user: marks, triangles and tables
     bool area_table = false, position_table = false;  // wanted for this map's type
     SkyMapTexts texts;
 };
@@ -27,14 +27,14 @@ struct SkyAnnotationOptions {
 using SkyTablePlacer = std::function<bool(const std::string& block, const std::string& what)>;
 
 struct SkyAnnotation {
-    double menseki = 0;            // AREA method: projected area, square drawing units, unrounded
-    SkyFactors factors;            // the measurement of the outline (triangle methods)
-    std::vector<TSansya> rows;     // the chosen method's triangles, numbered from 1
-    double sector_deg = 0;         // A (the parts' sectors together)
-    double sector_area = 0;        // S
-    double sum = 0;                // Σ
-    double factor = 0;             // the sky factor written on the map, percent
-    bool measured = false;         // the triangle texts were written
+    double menseki = 0;         // AREA method: projected area, square drawing units, unrounded
+    SkyFactors factors;         // the measurement of the outline (triangle methods)
+    std::vector<TSansya> rows;  // the chosen method's triangles, numbered from 1
+    double sector_deg = 0;      // A (the parts' sectors together)
+    double sector_area = 0;     // S
+    double sum = 0;             // Σ
+    double factor = 0;          // the sky factor written on the map, percent
+    bool measured = false;      // the triangle texts were written
     int hatch_lines = 0;
 };
 

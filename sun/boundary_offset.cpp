@@ -71,9 +71,7 @@ Real ParamOf(const Piece& p, Vec q) {
 // when they overlap).
 std::vector<Vec> Meetings(const Piece& p, const Piece& q, Real eps) {
     std::vector<Vec> out;
-    auto overlap = [&] {
-        out = {p.a, p.b, q.a, q.b};
-    };
+    auto overlap = [&] { out = {p.a, p.b, q.a, q.b}; };
     if (!p.arc && !q.arc) {
         const Vec d1 = p.b - p.a, d2 = q.b - q.a;
         const Real den = Cross(d1, d2);

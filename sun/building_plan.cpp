@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <tuple>
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <tuple>
 
 #include "core/tolerances.h"
 
@@ -80,8 +80,8 @@ std::vector<Segment> ClosedChains(const std::vector<Segment>& segs) {
 // Directions of the rays that look for the way out of the plan; off the axes and the diagonals,
 // so that a ray meets a corner of a drawn building only by chance.
 constexpr std::pair<long double, long double> kRays[] = {
-    {0.99187L, 0.12725L},  {0.12725L, 0.99187L},   {-0.99187L, -0.12725L}, {-0.12725L, -0.99187L},
-    {0.61566L, 0.78801L},  {-0.78801L, 0.61566L},  {-0.61566L, -0.78801L}, {0.78801L, -0.61566L},
+    {0.99187L, 0.12725L}, {0.12725L, 0.99187L},  {-0.99187L, -0.12725L}, {-0.12725L, -0.99187L},
+    {0.61566L, 0.78801L}, {-0.78801L, 0.61566L}, {-0.61566L, -0.78801L}, {0.78801L, -0.61566L},
 };
 
 // One copy of each segment of a level: a roof face drawn along a wall must not count that wall

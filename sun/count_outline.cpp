@@ -101,8 +101,7 @@ CountOutline TraceCountOutline(TraceContext& ctx, RasterCell seed, double T) {
     }
 }
 
-void EraseTracedRegion(ShadowCounts& counts, ShadowRaster& raster, const std::vector<RasterCell>& cells,
-                       double T) {
+void EraseTracedRegion(ShadowCounts& counts, ShadowRaster& raster, const std::vector<RasterCell>& cells, double T) {
     const int M = raster.Size();
     if (cells.empty() || M == 0) return;
     const uint16_t low = LoweredCount(T);

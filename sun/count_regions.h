@@ -33,8 +33,8 @@ enum class CountRegionEnd {
 
 struct CountRegionResult {
     CountRegionEnd end = CountRegionEnd::kDone;
-    int outlines = 0;   // handed to the caller
-    int too_thin = 0;   // regions erased without an outline: single cells and collapsed spurs
+    int outlines = 0;  // handed to the caller
+    int too_thin = 0;  // regions erased without an outline: single cells and collapsed spurs
 };
 
 // Scans the counts for the first cell at or above T (row-major, top row first), traces its

@@ -35,8 +35,7 @@ CountOutline TraceCountOutline(TraceContext& ctx, RasterCell seed, double T);
 
 // Removes a traced region from the counts: the band around its outline and its filled polygon,
 // painted on the raster (which it clears first), are lowered below T.
-void EraseTracedRegion(ShadowCounts& counts, ShadowRaster& raster, const std::vector<RasterCell>& cells,
-                       double T);
+void EraseTracedRegion(ShadowCounts& counts, ShadowRaster& raster, const std::vector<RasterCell>& cells, double T);
 
 // Bridges the dents of an outline within L points, then drops collinear vertices; outlines of
 // n <= L + 2 points stay as they are.

@@ -72,9 +72,7 @@ int EqualTimeMeshCount(int step_index) {
     return step_index >= 0 && step_index < 3 ? EvalGridSizes[step_index] : EvalGridSizes[3];
 }
 
-bool DurationOfItem(const std::string& text, double& hours) {
-    return ParseNumber(text.substr(0, 3), hours);
-}
+bool DurationOfItem(const std::string& text, double& hours) { return ParseNumber(text.substr(0, 3), hours); }
 
 std::string FormatElapsed(double seconds) {
     const long long total = static_cast<long long>(std::max(0.0, seconds));
@@ -113,8 +111,8 @@ void HostEqualTimeOutput::AddClosedPolyline(const std::vector<double>& xy, int c
     pl->SetLayer(layer);
 }
 
-void HostEqualTimeOutput::AddText(const std::string& text, TAcadPoint at, double height,
-                                  std::optional<int> color, const std::string& layer) {
+void HostEqualTimeOutput::AddText(const std::string& text, TAcadPoint at, double height, std::optional<int> color,
+                                  const std::string& layer) {
     auto t = model_->AddText(text, at, height);
     t->SetScaleFactor(0.8);
     if (color) t->SetColor(*color);
@@ -139,9 +137,8 @@ ToujiHani CountedExtent(const ShadowCounts& counts, double T0, double xmin, doub
     return t;
 }
 
-ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
-                       const SiteConditions& site, double d0, SunValues& sun, Feedback& feedback,
-                       int threads) {
+ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges, const SiteConditions& site,
+                       double d0, SunValues& sun, Feedback& feedback, int threads) {
     double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
     GetSornHani(BuildingEdges, site, sun, xmin, ymin, xmax, ymax);  // also the sun values
     const double h = site.plane_height;
@@ -154,11 +151,14 @@ ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& Buildin
     feedback.PhaseStarted(n0);
     feedback.Progress(0);
     const SamplePlan plan{{480, s0, xmin, ymin}, h, site.start_hour, 2.0, n0};
-    grid.Accumulate(BuildingEdges, sun, plan, [&](int k, double) {
-        feedback.Progress(k + 1);
-        feedback.ProcessMessages();
-        return true;  // the extent pass cannot be stopped
-    }, threads);
+    grid.Accumulate(
+        BuildingEdges, sun, plan,
+        [&](int k, double) {
+            feedback.Progress(k + 1);
+            feedback.ProcessMessages();
+            return true;  // the extent pass cannot be stopped
+        },
+        threads);
     feedback.Progress(0);
     // As in the counting pass, a window no longer than the duration cannot reach its full count
     // (the ends are not sampled): a place shaded at every sample still belongs to the extent.
@@ -167,15 +167,15 @@ ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& Buildin
     return CountedExtent(grid.Counts(), T0, xmin, ymin, s0);
 }
 
-ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
-                       const SiteConditions& site, SunValues& sun, Feedback& feedback, int threads) {
+ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges, const SiteConditions& site,
+                       SunValues& sun, Feedback& feedback, int threads) {
     const double d0 = FirstTickedDuration([&](int i) { return site.durations[i]; },
                                           [](int i) { return std::string(kDurationTexts[i]); });
     return GetToujiHani(grid, BuildingEdges, site, d0, sun, feedback, threads);
 }
 
-EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const EqualTimeRun& run,
-                               SunValues& sun, std::atomic<bool>& DrawingActive, Feedback& feedback) {
+EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const EqualTimeRun& run, SunValues& sun,
+                               std::atomic<bool>& DrawingActive, Feedback& feedback) {
     static const std::vector<TLineEnt> kNoEdges;
     const std::vector<TLineEnt>& edges = run.BuildingEdges ? *run.BuildingEdges : kNoEdges;
     const SiteConditions& site = run.site;
@@ -192,8 +192,8 @@ EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const 
         out.BringToFront();
         out.EnsureLayer(layer);
         PrepareSun(site, sun);
-        const ToujiHani ext = GetToujiHani(grid, edges, site, FirstTickedDuration(ticked, item_text), sun,
-                                           feedback, run.threads);
+        const ToujiHani ext =
+            GetToujiHani(grid, edges, site, FirstTickedDuration(ticked, item_text), sun, feedback, run.threads);
         const int M = EqualTimeMeshCount(site.equal_time_step);
         const int step = EqualTimeStepSeconds(site.equal_time_step);
         const auto started = std::chrono::steady_clock::now();
@@ -220,14 +220,17 @@ EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const 
         feedback.PhaseStarted(n);
         const RasterFrame frame{M, s, ext.txmin, ext.tymin};
         const SamplePlan plan{frame, h, site.start_hour, m, n};
-        const bool counted = grid.Accumulate(edges, sun, plan, [&](int k, double hour) {
-            feedback.Status(StatusSlot::Activity, "時刻：" + FormatTimeHM(hour));
-            feedback.Progress(k + 1);
-            feedback.ProcessMessages();
-            if (DrawingActive) return true;
-            esc();
-            return false;
-        }, run.threads);
+        const bool counted = grid.Accumulate(
+            edges, sun, plan,
+            [&](int k, double hour) {
+                feedback.Status(StatusSlot::Activity, "時刻：" + FormatTimeHM(hour));
+                feedback.Progress(k + 1);
+                feedback.ProcessMessages();
+                if (DrawingActive) return true;
+                esc();
+                return false;
+            },
+            run.threads);
         res.stopped = !counted;
         feedback.Progress(0);
         feedback.Status(StatusSlot::Activity, "経過時間：" + elapsed());
@@ -309,8 +312,8 @@ int FirstTickedItem(const SiteConditions& site) {
     return -2;
 }
 
-double MeshSizePreview(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
-                       const SiteConditions& site, SunValues& sun, Feedback& feedback) {
+double MeshSizePreview(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges, const SiteConditions& site,
+                       SunValues& sun, Feedback& feedback) {
     feedback.Status(StatusSlot::Result, "");
     feedback.Status(StatusSlot::Activity, "");
     PrepareSun(site, sun);

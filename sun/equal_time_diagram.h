@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/records.h"
 #include "core/feedback.h"
+#include "core/records.h"
 #include "core/site_conditions.h"
 #include "core/site_parameters.h"
 #include "host/host.h"
@@ -19,9 +19,9 @@
 
 namespace velsorn {
 
-inline constexpr std::array<const char*, 14> kDurationTexts = {
-    "1.5Hr", "2.0Hr", "2.5Hr", "3.0Hr", "3.5Hr", "4.0Hr", "4.5Hr",
-    "5.0Hr", "5.5Hr", "6.0Hr", "6.5Hr", "7.0Hr", "7.5Hr", "8.0Hr"};
+inline constexpr std::array<const char*, 14> kDurationTexts = {"1.5Hr", "2.0Hr", "2.5Hr", "3.0Hr", "3.5Hr",
+                                                               "4.0Hr", "4.5Hr", "5.0Hr", "5.5Hr", "6.0Hr",
+                                                               "6.5Hr", "7.0Hr", "7.5Hr", "8.0Hr"};
 
 inline constexpr const char* kNoBuildingMessage = "基準データが作成されていません．";
 inline constexpr const char* kNoHostMessage = "有効な BricsCAD が見つかりません．";
@@ -82,33 +82,32 @@ private:
 struct ToujiHani {
     double txmin = 0, tymin = 0, txmax = 0, tymax = 0;
 };
-ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
-                       const SiteConditions& site, SunValues& sun, Feedback& feedback, int threads = 0);
+ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges, const SiteConditions& site,
+                       SunValues& sun, Feedback& feedback, int threads = 0);
 // The box of the cells of an extent pass (480 cells of size s0 from xmin, ymin) whose count
 // reaches T0, widened by 10 cells; inverted when no cell reaches it.
 ToujiHani CountedExtent(const ShadowCounts& counts, double T0, double xmin, double ymin, double s0);
 // The same with the shortest duration d0 (hours) given.
-ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
-                       const SiteConditions& site, double d0, SunValues& sun, Feedback& feedback,
-                       int threads = 0);
+ToujiHani GetToujiHani(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges, const SiteConditions& site,
+                       double d0, SunValues& sun, Feedback& feedback, int threads = 0);
 
 // Everything one run reads. Ticks and item texts are read when the run reaches the item.
 struct EqualTimeRun {
     const std::vector<TLineEnt>* BuildingEdges = nullptr;
     SiteConditions site;
-    std::function<bool(int item)> ticked;         // default: site.durations
-    std::function<std::string(int item)> text;    // default: kDurationTexts
-    std::function<void()> RunEsc;                 // the caller's side of a stop; DrawingActive is cleared anyway
-    int threads = 0;                              // counting threads, 0: two (one on a single usable CPU)
+    std::function<bool(int item)> ticked;       // default: site.durations
+    std::function<std::string(int item)> text;  // default: kDurationTexts
+    std::function<void()> RunEsc;               // the caller's side of a stop; DrawingActive is cleared anyway
+    int threads = 0;                            // counting threads, 0: two (one on a single usable CPU)
     // Sees the counts each ticked duration's regions are taken from, with its threshold (checks).
     std::function<void(int item, double T, const RasterFrame& frame, const ShadowCounts& counts)> before_regions;
 };
 
 struct EqualTimeResult {
-    int outlines = 0;        // closed lines drawn
-    double mesh_size = 0;    // s
-    int samples = 0;         // n
-    bool stopped = false;    // the stop button ended the run
+    int outlines = 0;              // closed lines drawn
+    double mesh_size = 0;          // s
+    int samples = 0;               // n
+    bool stopped = false;          // the stop button ended the run
     bool nothing_to_draw = false;  // no place is shaded that long; the user was told why
 };
 
@@ -117,14 +116,14 @@ std::string NoPlaceShadedMessage(double hours, const SiteConditions& site);
 
 // DrawToujikan5A: one undo group holding every line, label and the mesh note. A failing output
 // call closes the undo group, clears DrawingActive and passes the HostError on.
-EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const EqualTimeRun& run,
-                               SunValues& sun, std::atomic<bool>& DrawingActive, Feedback& feedback);
+EqualTimeResult DrawToujikan5A(EqualTimeOutput& out, EqualTimeGrid& grid, const EqualTimeRun& run, SunValues& sun,
+                               std::atomic<bool>& DrawingActive, Feedback& feedback);
 
 // The first ticked duration item, or -2 when none is ticked.
 int FirstTickedItem(const SiteConditions& site);
 // The mesh size a run would use, from the extent pass: empties both status lines, then shows the
 // size as the result and returns it.
-double MeshSizePreview(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
-                       const SiteConditions& site, SunValues& sun, Feedback& feedback);
+double MeshSizePreview(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges, const SiteConditions& site,
+                       SunValues& sun, Feedback& feedback);
 
 }  // namespace velsorn

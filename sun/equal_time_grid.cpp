@@ -115,10 +115,8 @@ struct FastRaster {
 
     // Moves a walk from boundary k - 1 to k, onto the next chain edge where its edge ends.
     static void Advance(EdgeWalk& w, const RasterCell* pts, int n, long long offset, long long k) {
-        if (k > w.end)
-            w.Enter(pts, n, offset, k);
-        else
-            w.Step();
+        if (k > w.end) w.Enter(pts, n, offset, k);
+        else w.Step();
     }
 
     void Span(long long r, long long lo, long long hi) {
@@ -152,9 +150,8 @@ struct FastRaster {
     // additions. The first row's span reaches at least from first_lo to first_hi. On return k is
     // that last boundary and lc, rc the bounds on it.
     template <bool Clip>
-    void WalkSegment(EdgeWalk& lw, EdgeWalk& rw, long long& k, long long ke, long long first_lo,
-                     long long first_hi, long long& lc, long long& rc, uint64_t*& row, long long cmin,
-                     long long cmax) {
+    void WalkSegment(EdgeWalk& lw, EdgeWalk& rw, long long& k, long long ke, long long first_lo, long long first_hi,
+                     long long& lc, long long& rc, uint64_t*& row, long long cmin, long long cmax) {
         const long long stop = std::min(std::min(lw.end, rw.end), ke);
         long long lb = lw.bound, rb = rw.bound, kk = k, l = first_lo, r = first_hi;
         uint64_t lf = lw.frac, rf = rw.frac;
@@ -235,10 +232,8 @@ struct FastRaster {
         while (k <= ke) {
             long long wlo = lc, whi = rc;
             widen(k - 1, wlo, whi);
-            if (clip)
-                WalkSegment<true>(lw, rw, k, ke, wlo, whi, lc, rc, row, cmin, cmax);
-            else
-                WalkSegment<false>(lw, rw, k, ke, wlo, whi, lc, rc, row, cmin, cmax);
+            if (clip) WalkSegment<true>(lw, rw, k, ke, wlo, whi, lc, rc, row, cmin, cmax);
+            else WalkSegment<false>(lw, rw, k, ke, wlo, whi, lc, rc, row, cmin, cmax);
             if (++k <= ke) {
                 Advance(lw, h.left, h.nl, 0, k);
                 Advance(rw, h.right, h.nr, -1, k);
@@ -338,7 +333,6 @@ struct EqualTimeGrid::Worker {
 
 void ShadowCounts::Zero() { std::fill(cells_.begin(), cells_.end(), uint16_t{0}); }
 
-
 void CountShadowBox(const ShadowRaster& raster, const ShadowBox& box, ShadowCounts& counts) {
     const int M = raster.Size();
     const int r0 = std::max(box.rowMin, 0), r1 = std::min(box.rowMax, M - 1);
@@ -380,8 +374,7 @@ bool EqualTimeGrid::AccumulateReference(const std::vector<TLineEnt>& BuildingEdg
         if (gate && !gate(k, hour)) return false;
         raster_.Clear();
         ShadowBox box;
-        if (RasterizeShadow(f, raster_, box, plan.h, hour, BuildingEdges, sun))
-            CountShadowBox(raster_, box, counts_);
+        if (RasterizeShadow(f, raster_, box, plan.h, hour, BuildingEdges, sun)) CountShadowBox(raster_, box, counts_);
     }
     return true;
 }
@@ -440,8 +433,8 @@ private:
 
 }  // namespace
 
-bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun,
-                               const SamplePlan& plan, const SampleGate& gate, int threads) {
+bool EqualTimeGrid::Accumulate(const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun, const SamplePlan& plan,
+                               const SampleGate& gate, int threads) {
     return AccumulateQuads(PlaneShadowQuads(BuildingEdges, sun, plan), plan, gate, threads);
 }
 
@@ -557,10 +550,8 @@ bool EqualTimeGrid::AccumulateQuads(const QuadSource& source, const SamplePlan& 
             }
             if (stop) break;
             const int k = take();
-            if (k >= 0)
-                count(*workers_[0], counts_.Row(0), k);
-            else if (released.load() >= plan.n)
-                break;
+            if (k >= 0) count(*workers_[0], counts_.Row(0), k);
+            else if (released.load() >= plan.n) break;
         }
     } catch (...) {
         stop = true;

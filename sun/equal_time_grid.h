@@ -67,18 +67,17 @@ public:
 
     // Zeroes the counts, then per sample clears the raster, paints it and counts its box. False
     // when the gate stopped the pass.
-    bool AccumulateReference(const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun,
-                             const SamplePlan& plan, const SampleGate& gate);
+    bool AccumulateReference(const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun, const SamplePlan& plan,
+                             const SampleGate& gate);
     // The same counts: each sample's quadrilaterals (less those lying inside a neighbour's) are
     // painted into a word raster, transposed when the shadows run down the rows, and its runs
     // drained into difference grids, with `threads` threads (0: two, or one when the process may
     // run on one CPU only; at most 3, which keeps the grids within 64 MB); the gate runs on the
     // calling thread only.
-    bool Accumulate(const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun,
-                    const SamplePlan& plan, const SampleGate& gate, int threads = 0);
+    bool Accumulate(const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun, const SamplePlan& plan,
+                    const SampleGate& gate, int threads = 0);
     // The fast pass over any source of quadrilaterals (the plane's shadow, a wall's shadow).
-    bool AccumulateQuads(const QuadSource& source, const SamplePlan& plan, const SampleGate& gate,
-                         int threads = 0);
+    bool AccumulateQuads(const QuadSource& source, const SamplePlan& plan, const SampleGate& gate, int threads = 0);
 
 private:
     struct Worker;

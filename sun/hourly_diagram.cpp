@@ -35,8 +35,7 @@ std::string BelowHorizonMessage(const std::vector<double>& hours) {
 std::string CheckHourlyConditions(const SiteConditions& site) {
     if (!(site.interval > 0)) return "間隔は 0 より大きい値を指定して下さい．";
     if (site.start_hour > site.end_hour) return "開始時刻が終了時刻より後になっています．";
-    if (site.start_hour < 8 || site.end_hour > 16)
-        return "時刻は 8:00～16:00 の範囲で指定して下さい．";
+    if (site.start_hour < 8 || site.end_hour > 16) return "時刻は 8:00～16:00 の範囲で指定して下さい．";
     // A step so small that the sum never moves on would loop for ever; a minute is the finest
     // step a label shows.
     if ((site.end_hour - site.start_hour) / site.interval > kMaxHourlyMoments)
@@ -75,8 +74,14 @@ class MomentTracer {
 public:
     MomentTracer(const std::vector<TLineEnt>& edges, const SunValues& sun, long double h, long double north,
                  std::vector<double> hours, std::atomic<bool>& DrawingActive, OutlineWorkspace& ws)
-        : edges_(edges), sun_(sun), h_(h), north_(north), hours_(std::move(hours)), active_(DrawingActive),
-          slots_(hours_.size()), ready_(hours_.size(), 0) {
+        : edges_(edges),
+          sun_(sun),
+          h_(h),
+          north_(north),
+          hours_(std::move(hours)),
+          active_(DrawingActive),
+          slots_(hours_.size()),
+          ready_(hours_.size(), 0) {
         const unsigned threads = std::clamp<unsigned>(UsableCpus(), 1, kMaxThreads);
         const std::size_t count = std::min<std::size_t>(threads, hours_.size());
         for (std::size_t t = 0; t < count; ++t)
@@ -196,10 +201,10 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
                 outline->SetLayer(layer);
                 if (t - std::trunc(t) > 0) outline->SetLinetype(host::kHiddenLinetype);
                 const TAcadPoint top = m.tops[i];
-                auto label = space->AddText(HourlyLabel(t, m.azimuth),
-                                            {static_cast<double>(top.x), static_cast<double>(top.y),
-                                             static_cast<double>(h)},
-                                            run.site.text_height);
+                auto label =
+                    space->AddText(HourlyLabel(t, m.azimuth),
+                                   {static_cast<double>(top.x), static_cast<double>(top.y), static_cast<double>(h)},
+                                   run.site.text_height);
                 label->SetScaleFactor(0.8);
                 label->SetLayer(layer);
                 ++drawn;

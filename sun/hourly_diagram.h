@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/feedback.h"
 #include "core/outline.h"
 #include "core/records.h"
-#include "core/feedback.h"
 #include "host/host.h"
 #include "sun/sun.h"
 
@@ -17,7 +17,7 @@ namespace velsorn {
 
 struct HourlyRun {
     const std::vector<TLineEnt>* BuildingEdges = nullptr;
-    SiteConditions site;     // read when the run starts
+    SiteConditions site;  // read when the run starts
     bool AnimeFlag = false;
     // Shows one animation frame for `ms` milliseconds; scripted sessions skip the wait.
     std::function<void(int ms)> wait;

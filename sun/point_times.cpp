@@ -15,9 +15,8 @@ PointSamples PlanPointSamples(double start_hour, double end_hour, double step_mi
 }
 
 double PointStepMinutes(int step_index, bool tenth) {
-    const int seconds = step_index >= 0 && step_index < static_cast<int>(EvalSeconds.size())
-                            ? EvalSeconds[step_index]
-                            : EvalSeconds.back();
+    const int seconds = step_index >= 0 && step_index < static_cast<int>(EvalSeconds.size()) ? EvalSeconds[step_index]
+                                                                                             : EvalSeconds.back();
     const double m = seconds / 60.0;
     return tenth ? m / 10 : m;
 }
@@ -45,9 +44,9 @@ PointTimes ComputePointTimes(const std::vector<TLineEnt>& BuildingEdges, const s
         if (gate && !gate(k)) break;
         const double hour = samples.HourOf(k);
         switch (form) {
-        case PointShadowForm::Direct: test.Shade(sun, hour, shaded); break;
-        case PointShadowForm::EveryQuad: test.ShadeEveryQuad(sun, hour, shaded); break;
-        case PointShadowForm::Outlines: ShadeByOutlines(ws, BuildingEdges, points, sun, hour, h, shaded); break;
+            case PointShadowForm::Direct: test.Shade(sun, hour, shaded); break;
+            case PointShadowForm::EveryQuad: test.ShadeEveryQuad(sun, hour, shaded); break;
+            case PointShadowForm::Outlines: ShadeByOutlines(ws, BuildingEdges, points, sun, hour, h, shaded); break;
         }
         for (std::size_t i = 0; i < points.size(); ++i) RecordSample(out.points[i], k, shaded[i] != 0);
         out.done = k + 1;

@@ -39,7 +39,8 @@ inline HullChains BuildHull(const RasterCell* corners, int count) {
     RasterCell p[4];
     std::copy(corners, corners + count, p);
     for (int i = 1; i < count; ++i)  // insertion sort by row, then column
-        for (int j = i; j > 0 && (p[j].row < p[j - 1].row || (p[j].row == p[j - 1].row && p[j].col < p[j - 1].col)); --j)
+        for (int j = i; j > 0 && (p[j].row < p[j - 1].row || (p[j].row == p[j - 1].row && p[j].col < p[j - 1].col));
+             --j)
             std::swap(p[j], p[j - 1]);
     HullChains h;
     for (int i = 0; i < count; ++i) {

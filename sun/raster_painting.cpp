@@ -29,8 +29,8 @@ void ShadowRaster::PaintSpan(long long r, long long c0, long long c1) {
     if (c0 > c1) return;
     uint8_t* row = bytes_.data() + static_cast<size_t>(r) * row_bytes_;
     const long long b0 = c0 >> 3, b1 = c1 >> 3;
-    const uint8_t head = static_cast<uint8_t>(0xFF >> (c0 & 7));          // pixels c0 ... end of byte
-    const uint8_t tail = static_cast<uint8_t>(0xFF << (7 - (c1 & 7)));    // start of byte ... c1
+    const uint8_t head = static_cast<uint8_t>(0xFF >> (c0 & 7));        // pixels c0 ... end of byte
+    const uint8_t tail = static_cast<uint8_t>(0xFF << (7 - (c1 & 7)));  // start of byte ... c1
     if (b0 == b1) {
         row[b0] &= static_cast<uint8_t>(~(head & tail));
     } else {
@@ -53,7 +53,7 @@ TAcadPoint RasterFrame::PointOf(long long row, long long col) const {
 void PaintConvexHull(ShadowRaster& raster, const RasterCell* corners, int count) {
     if (count <= 0 || count > 4) return;
     HullSpans(corners, count, raster.Size(),
-                     [&](long long r, long long c0, long long c1) { raster.PaintSpan(r, c0, c1); });
+              [&](long long r, long long c0, long long c1) { raster.PaintSpan(r, c0, c1); });
 }
 
 void PaintPolyline(ShadowRaster& raster, const std::vector<RasterCell>& cells) {

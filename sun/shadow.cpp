@@ -15,14 +15,15 @@ std::string PlaneAboveBuildingMessage(const std::vector<TLineEnt>& BuildingEdges
     for (const TLineEnt& e : BuildingEdges) top = std::max({top, e.st.z, e.ed.z});
     if (h < top) return "";
     char buf[200];
-    std::snprintf(buf, sizeof buf, "測定面の高さ %.2f m が建物の最も高い部分 %.2f m 以上のため、日影はできません．測定面の高さを確認して下さい．",
-                  h / 1000, static_cast<double>(top) / 1000);
+    std::snprintf(
+        buf, sizeof buf,
+        "測定面の高さ %.2f m が建物の最も高い部分 %.2f m 以上のため、日影はできません．測定面の高さを確認して下さい．",
+        h / 1000, static_cast<double>(top) / 1000);
     return buf;
 }
 
-ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges,
-                                 const SunValues& sun, double hour, long double h,
-                                 std::atomic<bool>& DrawingActive, Feedback& feedback) {
+ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun,
+                                 double hour, long double h, std::atomic<bool>& DrawingActive, Feedback& feedback) {
     ws.ChainLines.clear();
     ws.ChainLines.reserve(BuildingEdges.size() * 4);
     ws.CoveringQuads.clear();
@@ -61,8 +62,8 @@ ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEn
     return m;
 }
 
-void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive,
-                         Feedback& feedback, const std::function<void()>& action) {
+void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive, Feedback& feedback,
+                         const std::function<void()>& action) {
     if (DrawingActive) {
         ws.DropCoveredSegments();
         ws.MergeOverlappingSegments(false);

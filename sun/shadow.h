@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/feedback.h"
 #include "core/outline.h"
 #include "core/records.h"
-#include "core/feedback.h"
 #include "sun/sun.h"
 
 namespace velsorn {
@@ -20,14 +20,13 @@ struct ShadowMoment {
 
 // Fills ws.ChainLines with the plan of every edge, its shadow on the plane of height h and
 // the connectors back to its foot. A cleared DrawingActive empties ChainLines and stops.
-ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges,
-                                 const SunValues& sun, double hour, long double h,
-                                 std::atomic<bool>& DrawingActive, Feedback& feedback);
+ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges, const SunValues& sun,
+                                 double hour, long double h, std::atomic<bool>& DrawingActive, Feedback& feedback);
 
 // Traces every separate shaded area of ws.ChainLines and runs `action` on each while
 // ws.ChainLines holds it. A trace that fails with segments left is reported for `hour`.
-void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive,
-                         Feedback& feedback, const std::function<void()>& action);
+void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive, Feedback& feedback,
+                         const std::function<void()>& action);
 
 // Why no shadow can fall on a plane of height h (drawing units): it is at or above the building's
 // highest point. Empty when the building stands above it or there is no building.

@@ -8,8 +8,8 @@
 
 namespace velsorn {
 
-void GetSornHani(const std::vector<TLineEnt>& BuildingEdges, const SiteConditions& site, SunValues& sun,
-                 double& xmin, double& ymin, double& xmax, double& ymax) {
+void GetSornHani(const std::vector<TLineEnt>& BuildingEdges, const SiteConditions& site, SunValues& sun, double& xmin,
+                 double& ymin, double& xmax, double& ymax) {
     if (BuildingEdges.empty()) return;
     PrepareSun(site, sun);
     const long double h = site.plane_height;

@@ -9,7 +9,7 @@
 namespace velsorn {
 
 // Runs PrepareSun; leaves the outputs untouched when there is no building.
-void GetSornHani(const std::vector<TLineEnt>& BuildingEdges, const SiteConditions& site, SunValues& sun,
-                 double& xmin, double& ymin, double& xmax, double& ymax);
+void GetSornHani(const std::vector<TLineEnt>& BuildingEdges, const SiteConditions& site, SunValues& sun, double& xmin,
+                 double& ymin, double& xmax, double& ymax);
 
 }  // namespace velsorn

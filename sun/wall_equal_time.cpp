@@ -95,8 +95,8 @@ private:
 };
 
 // The polylines of one traced outline cut to the wall; a whole wall inside it gets the border.
-std::vector<std::vector<TAcadPoint>> WallLinesOf(const std::vector<TAcadPoint>& points, long double Lw,
-                                                 long double Hw, bool& whole_wall) {
+std::vector<std::vector<TAcadPoint>> WallLinesOf(const std::vector<TAcadPoint>& points, long double Lw, long double Hw,
+                                                 bool& whole_wall) {
     std::vector<TLineEnt> segments;
     segments.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
@@ -154,7 +154,7 @@ void CleanThresholdStripes(ShadowCounts& counts, const CellBox& box, double T) {
     // opened away with the narrow teeth between the slits.
     Morph(mask, scratch, rows, cols, false);  // closing: dilate, erode
     Morph(mask, scratch, rows, cols, true);
-    Morph(mask, scratch, rows, cols, true);   // opening: erode, dilate
+    Morph(mask, scratch, rows, cols, true);  // opening: erode, dilate
     Morph(mask, scratch, rows, cols, false);
     const double low = std::floor(T) - 1;
     for (int r = 0; r < rows; ++r)
@@ -261,9 +261,8 @@ bool RasterizeWallShadow(const RasterFrame& frame, ShadowRaster& raster, ShadowB
     return true;
 }
 
-bool AccumulateWallReference(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
-                             const TLineEnt& WallLine, const SunValues& sun, const SamplePlan& plan,
-                             const SampleGate& gate) {
+bool AccumulateWallReference(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& WallLine,
+                             const SunValues& sun, const SamplePlan& plan, const SampleGate& gate) {
     grid.Counts().Zero();
     const RasterFrame& f = plan.frame;
     ShadowRaster& raster = grid.Raster();
@@ -285,8 +284,8 @@ bool AccumulateWall(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEd
 }
 
 void GetKabeHani(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& WallLine,
-                 const SunValues& sun, double start_hour, double end_hour, double& xmin, double& ymin,
-                 double& xmax, double& ymax) {
+                 const SunValues& sun, double start_hour, double end_hour, double& xmin, double& ymin, double& xmax,
+                 double& ymax) {
     if (BuildingEdges.empty()) return;
     for (double t = start_hour; t <= end_hour; t += 1.0) {
         BuildWallShadowSegments(ws, BuildingEdges, WallLine, sun, t, true);
@@ -315,11 +314,14 @@ ToujiHani GetKabeToujiHani(EqualTimeGrid& grid, OutlineWorkspace& ws, const std:
     feedback.PhaseStarted(n0);
     feedback.Progress(0);
     const SamplePlan plan{{480, s0, xmin, ymin}, 0, start_hour, 2.0, n0};
-    AccumulateWall(grid, BuildingEdges, WallLine, sun, plan, [&](int k, double) {
-        feedback.Progress(k + 1);
-        feedback.ProcessMessages();
-        return true;  // the extent pass cannot be stopped
-    }, threads);
+    AccumulateWall(
+        grid, BuildingEdges, WallLine, sun, plan,
+        [&](int k, double) {
+            feedback.Progress(k + 1);
+            feedback.ProcessMessages();
+            return true;  // the extent pass cannot be stopped
+        },
+        threads);
     feedback.Progress(0);
     return CountedExtent(grid.Counts(), 1.0 * 60 / 2.0, xmin, ymin, s0);
 }
@@ -348,8 +350,8 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
         return res;
     }
 
-    const ToujiHani ext = GetKabeToujiHani(grid, ws, edges, w, sun, site.start_hour, site.end_hour, feedback,
-                                           run.threads);
+    const ToujiHani ext =
+        GetKabeToujiHani(grid, ws, edges, w, sun, site.start_hour, site.end_hour, feedback, run.threads);
     const int M = EqualTimeMeshCount(site.wall_step);
     const double m = EqualTimeStepSeconds(site.wall_step) / 60.0;
     const double s = std::max(ext.tymax - ext.tymin, ext.txmax - ext.txmin) / M;
@@ -374,14 +376,17 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
     feedback.PhaseStarted(n);
     const RasterFrame frame{M, s, ext.txmin, ext.tymin};
     const SamplePlan plan{frame, 0, site.start_hour, m, n};
-    const bool counted = AccumulateWall(grid, edges, w, sun, plan, [&](int k, double hour) {
-        feedback.Status(StatusSlot::Activity, "時刻：" + FormatTimeHM(hour));
-        feedback.Progress(k + 1);
-        feedback.ProcessMessages();
-        if (DrawingActive) return true;
-        esc();
-        return false;
-    }, run.threads);
+    const bool counted = AccumulateWall(
+        grid, edges, w, sun, plan,
+        [&](int k, double hour) {
+            feedback.Status(StatusSlot::Activity, "時刻：" + FormatTimeHM(hour));
+            feedback.Progress(k + 1);
+            feedback.ProcessMessages();
+            if (DrawingActive) return true;
+            esc();
+            return false;
+        },
+        run.threads);
     res.stopped = !counted;
     feedback.Progress(0);
 
@@ -428,8 +433,8 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
                 // The first polyline is labelled at its end, pointing back along its last
                 // segment; later ones at their start, along their first segment.
                 TAcadPoint anchor = i == 0 ? pts.back() : pts.front();
-                const double delta = static_cast<double>(
-                    i == 0 ? Angle2D(anchor, pts[pts.size() - 2]) : Angle2D(anchor, pts[1]));
+                const double delta =
+                    static_cast<double>(i == 0 ? Angle2D(anchor, pts[pts.size() - 2]) : Angle2D(anchor, pts[1]));
                 if (whole_wall) anchor.x += borders * 4.0L * H;
                 const TAcadPoint L = PolarPoint(anchor, delta + static_cast<double>(kPi / 4), 0.2L * H);
                 auto label = block.AddText(text, SetPoint(L.x, L.y, 0), H);
@@ -452,7 +457,8 @@ WallEqualTimeResult DrawKabeTouji(host::IApplication& app, host::IBlock& block, 
     if (!drawn && !res.stopped) {
         // Shaded cells exist but every region touched the raster's border or fell outside the wall.
         feedback.Message(kApplicationTitle,
-                         "壁面等時間の線はありません：1 時間以上日影になる部分が壁面の外にあります（時刻ごとの壁面日影図は作成します）．");
+                         "壁面等時間の線はありません：1 "
+                         "時間以上日影になる部分が壁面の外にあります（時刻ごとの壁面日影図は作成します）．");
         res.nothing_to_draw = true;
     }
     return res;

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "core/records.h"
 #include "core/feedback.h"
+#include "core/records.h"
 #include "core/site_conditions.h"
 #include "host/host.h"
-#include "sun/equal_time_grid.h"
 #include "sun/equal_time_diagram.h"
+#include "sun/equal_time_grid.h"
 #include "sun/sun.h"
 #include "sun/wall_shadow.h"
 
@@ -24,7 +24,8 @@ namespace velsorn {
 inline constexpr const char* kWallUnshadedMessage =
     "壁面等時間は作成できません：正時（開始時刻から終了時刻まで 1 時間ごと）のどの時刻にも壁面に日影ができません．";
 inline constexpr const char* kWallShortShadowMessage =
-    "壁面等時間の線はありません：壁面のどの部分も 1 時間以上続けて日影になりません（時刻ごとの壁面日影図は作成します）．";
+    "壁面等時間の線はありません：壁面のどの部分も 1 "
+    "時間以上続けて日影になりません（時刻ごとの壁面日影図は作成します）．";
 // Colour of the line of d hours, 8 h first.
 inline constexpr std::array<int, 8> kWallDurationColors = {5, 3, 6, 4, 2, 5, 3, 6};
 
@@ -67,16 +68,15 @@ bool RasterizeWallShadow(const RasterFrame& frame, ShadowRaster& raster, ShadowB
 
 // The plain counting pass (raster painted and counted sample by sample) and the fast one; both
 // leave the same counts in the grid.
-bool AccumulateWallReference(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges,
-                             const TLineEnt& WallLine, const SunValues& sun, const SamplePlan& plan,
-                             const SampleGate& gate);
+bool AccumulateWallReference(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& WallLine,
+                             const SunValues& sun, const SamplePlan& plan, const SampleGate& gate);
 bool AccumulateWall(EqualTimeGrid& grid, const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& WallLine,
                     const SunValues& sun, const SamplePlan& plan, const SampleGate& gate, int threads = 0);
 
 // Grows the box over the hourly wall shadow segments at whole hours from start to end.
 void GetKabeHani(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& WallLine,
-                 const SunValues& sun, double start_hour, double end_hour, double& xmin, double& ymin,
-                 double& xmax, double& ymax);
+                 const SunValues& sun, double start_hour, double end_hour, double& xmin, double& ymin, double& xmax,
+                 double& ymax);
 
 // The raster's extent in wall coordinates: the region shaded for an hour, counted on 480 cells at
 // 2 minutes, widened by 10 cells; inverted or degenerate when the wall gets no shadow.
@@ -93,7 +93,7 @@ struct WallEqualTimeRun {
 };
 
 struct WallEqualTimeResult {
-    bool drawn = false;    // DrawKabeTouji's result: not stopped and at least one line drawn
+    bool drawn = false;  // DrawKabeTouji's result: not stopped and at least one line drawn
     bool stopped = false;
     // The run ended without a line for a reason it told the user (no part of the wall is shaded
     // long enough): the hourly wall diagram is still worth placing.

@@ -31,8 +31,7 @@ double WallShadowDirection(const SunValues& sun, double azimuth) {
     return theta;
 }
 
-TLineEnt OrientWallLine(TAcadPoint st, TAcadPoint ed, double thickness,
-                        const std::vector<TLineEnt>& BuildingEdges) {
+TLineEnt OrientWallLine(TAcadPoint st, TAcadPoint ed, double thickness, const std::vector<TLineEnt>& BuildingEdges) {
     TLineEnt w;
     w.st = st;
     w.ed = ed;
@@ -70,8 +69,8 @@ void SnapWallNorthOffset(SunValues& sun) {
     if (std::fabs(sun.NorthOffset) < 0.00001) sun.NorthOffset = 0;
 }
 
-bool BuildWallShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges,
-                             const TLineEnt& w, const SunValues& sun, double hour, bool check) {
+bool BuildWallShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& w,
+                             const SunValues& sun, double hour, bool check) {
     ws.ChainLines.clear();
     double azimuth, F;
     SunAtHour(sun, hour, azimuth, F);
@@ -135,8 +134,7 @@ bool MakeKabeLine(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdg
     return ok && !ws.ChainLines.empty();
 }
 
-std::vector<std::vector<TAcadPoint>> ClipToWall(const std::vector<TLineEnt>& outline, long double Lw,
-                                                long double Hw) {
+std::vector<std::vector<TAcadPoint>> ClipToWall(const std::vector<TLineEnt>& outline, long double Lw, long double Hw) {
     const TAcadPoint o{0, 0, 0}, right{1, 0, 0}, up{0, 1, 0};
     const TAcadPoint top1{0, Hw, 0}, top2{1, Hw, 0}, far1{Lw, 0, 0}, far2{Lw, 1, 0};
     std::vector<TLineEnt> kept;
@@ -173,9 +171,8 @@ std::vector<TAcadPoint> WallBorder(long double Lw, long double Hw) {
     return {SetPoint(0, Hw, 0), SetPoint(0, 0, 0), SetPoint(Lw, 0, 0), SetPoint(Lw, Hw, 0), SetPoint(0, Hw, 0)};
 }
 
-WallHourlyResult DrawKabeLine(host::IApplication& app, host::IBlock& block, const WallRun& run,
-                              OutlineWorkspace& ws, SunValues& sun, std::atomic<bool>& DrawingActive,
-                              Feedback& feedback) {
+WallHourlyResult DrawKabeLine(host::IApplication& app, host::IBlock& block, const WallRun& run, OutlineWorkspace& ws,
+                              SunValues& sun, std::atomic<bool>& DrawingActive, Feedback& feedback) {
     WallHourlyResult res;
     DrawingActive = true;
     if (!run.BuildingEdges || run.BuildingEdges->empty()) return res;
@@ -203,7 +200,8 @@ WallHourlyResult DrawKabeLine(host::IApplication& app, host::IBlock& block, cons
         auto line = frame_line(0, k * 1000.0L, Lw, k * 1000.0L);
         if (k % 2 != 0) line->SetLinetype(host::kHiddenLinetype);
     }
-    for (long long k = 0; k <= static_cast<long long>(std::trunc(Lw / 5000)); ++k) frame_line(k * 5000.0L, 0, k * 5000.0L, Hw);
+    for (long long k = 0; k <= static_cast<long long>(std::trunc(Lw / 5000)); ++k)
+        frame_line(k * 5000.0L, 0, k * 5000.0L, Hw);
     frame_line(Lw, 0, Lw, Hw);
     res.drawn = true;
 
@@ -243,7 +241,8 @@ WallHourlyResult DrawKabeLine(host::IApplication& app, host::IBlock& block, cons
             if (ws.SplitLines.size() > 3) ws.RemoveDanglingSegmentsRepeatedly(3);
             else ws.RemoveDanglingSegments();
             const auto lines = ClipToWall(ws.ChainLines, Lw, Hw);
-            for (size_t i = 0; i < lines.size(); ++i) draw_polyline(lines[i], t, i == 0 ? lines[i].back() : lines[i].front());
+            for (size_t i = 0; i < lines.size(); ++i)
+                draw_polyline(lines[i], t, i == 0 ? lines[i].back() : lines[i].front());
             // An outline around the whole wall is cut away entirely; its border is the shadow line.
             if (lines.empty() && EnclosesWall(ws.ChainLines, Lw, Hw)) {
                 TAcadPoint anchor = SetPoint(0, Hw - borders * 1.5L * H, 0);

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <vector>
 
+#include "core/feedback.h"
 #include "core/outline.h"
 #include "core/records.h"
-#include "core/feedback.h"
 #include "core/site_conditions.h"
 #include "host/host.h"
 #include "sun/sun.h"
@@ -21,8 +21,7 @@ inline constexpr double kDefaultWallHeight = 20000;
 // The picked line as the wall: oriented so that, seen from the wall towards the building's first
 // point, st lies on the right (nothing is exchanged for a wall of zero length or no building),
 // and ends at z = 0 raised to kDefaultWallHeight.
-TLineEnt OrientWallLine(TAcadPoint st, TAcadPoint ed, double thickness,
-                        const std::vector<TLineEnt>& BuildingEdges);
+TLineEnt OrientWallLine(TAcadPoint st, TAcadPoint ed, double thickness, const std::vector<TLineEnt>& BuildingEdges);
 
 long double WallLength(const TLineEnt& WallLine);
 long double WallHeight(const TLineEnt& WallLine);
@@ -38,8 +37,8 @@ double WallShadowDirection(const SunValues& sun, double azimuth);
 // Fills ws.ChainLines with the shadow of every edge on the wall plane at `hour`, in wall
 // coordinates. With `check`, an hour at which no ground shadow of a building point crosses the
 // wall line lengthened by a hundred wall lengths on each side gives nothing. True when filled.
-bool BuildWallShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges,
-                             const TLineEnt& WallLine, const SunValues& sun, double hour, bool check);
+bool BuildWallShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& WallLine,
+                             const SunValues& sun, double hour, bool check);
 
 // Traces the first shadow outline on the wall into ws.ChainLines; true when there is one.
 bool MakeKabeLine(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdges, const TLineEnt& WallLine,
@@ -48,8 +47,7 @@ bool MakeKabeLine(OutlineWorkspace& ws, const std::vector<TLineEnt>& BuildingEdg
 // An outline (segments in wall coordinates) cut to the wall rectangle 0 <= x <= Lw, 0 <= y <= Hw
 // and walked into open polylines: a new polyline starts where a kept segment does not continue
 // the one before it.
-std::vector<std::vector<TAcadPoint>> ClipToWall(const std::vector<TLineEnt>& outline, long double Lw,
-                                                long double Hw);
+std::vector<std::vector<TAcadPoint>> ClipToWall(const std::vector<TLineEnt>& outline, long double Lw, long double Hw);
 // True when the outline (closed, in order) encloses the whole wall rectangle, so that clipping
 // keeps none of it: the wall's border then stands for the outline.
 bool EnclosesWall(const std::vector<TLineEnt>& outline, long double Lw, long double Hw);
@@ -71,8 +69,7 @@ struct WallHourlyResult {
 
 // DrawKabeLine: the frame and the outline of every hour into the block. Stops at the next hour
 // when DrawingActive is cleared. A non-positive interval draws nothing (refused by the caller).
-WallHourlyResult DrawKabeLine(host::IApplication& app, host::IBlock& block, const WallRun& run,
-                              OutlineWorkspace& ws, SunValues& sun, std::atomic<bool>& DrawingActive,
-                              Feedback& feedback);
+WallHourlyResult DrawKabeLine(host::IApplication& app, host::IBlock& block, const WallRun& run, OutlineWorkspace& ws,
+                              SunValues& sun, std::atomic<bool>& DrawingActive, Feedback& feedback);
 
 }  // namespace velsorn

@@ -38,11 +38,11 @@ inline std::string EzdxfComplaints(const std::vector<std::filesystem::path>& fil
     return rc == 0 ? "" : (out.empty() ? "exit code " + std::to_string(rc) : out);
 }
 
-#define EXPECT_EZDXF_CLEAN(...)                                                                 \
-    do {                                                                                         \
-        std::string complaints = EzdxfComplaints({__VA_ARGS__});                                \
-        if (complaints == "SKIP") GTEST_SKIP() << "/usr/bin/python3 has no ezdxf";              \
-        EXPECT_EQ(complaints, "");                                                              \
+#define EXPECT_EZDXF_CLEAN(...)                                                    \
+    do {                                                                           \
+        std::string complaints = EzdxfComplaints({__VA_ARGS__});                   \
+        if (complaints == "SKIP") GTEST_SKIP() << "/usr/bin/python3 has no ezdxf"; \
+        EXPECT_EQ(complaints, "");                                                 \
     } while (0)
 
 }  // namespace velsorn

@@ -44,8 +44,9 @@ int CheckCommand(const std::vector<std::string>& args, const CommandContext& c) 
     std::vector<std::pair<SiteEdgeKind, std::string>> edge_options;
     std::vector<std::string> rest;
     bool hokkaido = false;
-    const std::map<std::string, SiteEdgeKind> kinds = {
-        {"--road", SiteEdgeKind::Road}, {"--waterway", SiteEdgeKind::Waterway}, {"--railway", SiteEdgeKind::Railway}};
+    const std::map<std::string, SiteEdgeKind> kinds = {{"--road", SiteEdgeKind::Road},
+                                                       {"--waterway", SiteEdgeKind::Waterway},
+                                                       {"--railway", SiteEdgeKind::Railway}};
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const std::size_t eq = a.find('=');
@@ -81,7 +82,8 @@ int CheckCommand(const std::vector<std::string>& args, const CommandContext& c) 
     if (!get("--class") && !get("--times")) return Fail(c, "check needs --class 1|2|3 or --times T1,T2", 2);
     int shadow_class = 0;
     if (const auto* v = get("--class")) {
-        if (*v != "1" && *v != "2" && *v != "3") return Fail(c, "規制の種別 --class は 1, 2, 3 のいずれかで指定して下さい (" + *v + ").", 2);
+        if (*v != "1" && *v != "2" && *v != "3")
+            return Fail(c, "規制の種別 --class は 1, 2, 3 のいずれかで指定して下さい (" + *v + ").", 2);
         shadow_class = std::stoi(*v);
     }
     if (const auto* v = get("--times")) {
@@ -115,7 +117,8 @@ int CheckCommand(const std::vector<std::string>& args, const CommandContext& c) 
     f.KiseiHokkaido.checked = hokkaido;
     if (const auto* v = get("--ground-difference")) {
         double d = 0;
-        if (!ParseNumber(*v, d)) return Fail(c, "高低差 --ground-difference は m 単位の数値で指定して下さい (" + *v + ").", 2);
+        if (!ParseNumber(*v, d))
+            return Fail(c, "高低差 --ground-difference は m 単位の数値で指定して下さい (" + *v + ").", 2);
         f.KiseiGround.text = *v;
     }
     if (const auto* v = get("--zone")) f.KiseiZone.text = *v;

@@ -75,10 +75,21 @@ int DemoCommand(const std::vector<std::string>& args, const CommandContext& c) {
     // Three points on the site's boundary get their sky maps (type A, with both tables) in a
     // drawing of their own, so the diagrams' picture keeps its scale, and the book of them.
     const std::filesystem::path sky = dir / "velsorn-demo-sky.dxf", book = dir / "velsorn-demo-sky.pdf";
-    const std::vector<std::string> sky_args = {"sky-maps", input.string(), "-o", sky.string(),
-                                               "--points", "15000,32000;45000,12000;-20000,10000",
-                                               "--at", "-10000,-60000", "--type", "A", "--tables",
-                                               "--select", "layer=BUILDING", "--picture", book.string()};
+    const std::vector<std::string> sky_args = {"sky-maps",
+                                               input.string(),
+                                               "-o",
+                                               sky.string(),
+                                               "--points",
+                                               "15000,32000;45000,12000;-20000,10000",
+                                               "--at",
+                                               "-10000,-60000",
+                                               "--type",
+                                               "A",
+                                               "--tables",
+                                               "--select",
+                                               "layer=BUILDING",
+                                               "--picture",
+                                               book.string()};
     return SkyMapsCommand(sky_args, c);
 }
 

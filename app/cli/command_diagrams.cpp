@@ -16,8 +16,7 @@ std::size_t EntityCount(Session& s) { return s.drawing().model_space.size(); }
 
 // The part every one-shot diagram shares: open, set, acquire; then the job; then write out.
 int RunDiagramCommand(const std::string& command, const Options& o, const CommandContext& c,
-                      const std::vector<std::string>& allowed,
-                      const std::function<std::string(Session&)>& configure,
+                      const std::vector<std::string>& allowed, const std::function<std::string(Session&)>& configure,
                       const std::function<void(Session&)>& draw) {
     if (o.positional.size() != 1) return Fail(c, command + " needs one drawing (velsorn " + command + " --help)", 2);
     const auto out_it = o.values.find("-o");
@@ -25,7 +24,8 @@ int RunDiagramCommand(const std::string& command, const Options& o, const Comman
     const auto settings_it = o.values.find("--settings");
     if (std::string e = SettingsFileProblem(o); !e.empty()) return Fail(c, e);
 
-    Session s(*c.out, c.paths, settings_it == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings_it->second));
+    Session s(*c.out, c.paths,
+              settings_it == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings_it->second));
     s.save_settings = false;
     s.export_picture = c.export_picture;
     s.note = NotesTo(c);
@@ -104,8 +104,7 @@ std::string ApplyEqualTimeOptions(const Options& o, TForm1& f) {
             bool found = false;
             for (std::size_t i = 0; i < f.CheckListBox1.items.size(); ++i) {
                 double item = 0;
-                if (ParseNumber(f.CheckListBox1.items[i].substr(0, 3), item) && item == hours)
-                    ticks[i] = found = true;
+                if (ParseNumber(f.CheckListBox1.items[i].substr(0, 3), item) && item == hours) ticks[i] = found = true;
             }
             if (!found) return "--hours: no duration " + h + " (1.5 to 8.0 in half hours)";
         }
@@ -163,12 +162,12 @@ int EqualTimeCommand(const std::vector<std::string>& args, const CommandContext&
     }
     auto allowed = kSiteOptionNames;
     for (const char* name : {"--step", "--hours", "--smoothing"}) allowed.push_back(name);
-    return RunDiagramCommand("equal-time", o, c, allowed,
-                             [&](Session& s) { return ApplyEqualTimeOptions(o, s.form); },
-                             [&](Session& s) {
-                                 ReportRunOnStderr(s, *c.err);
-                                 s.form.Button6Click();
-                             });
+    return RunDiagramCommand(
+        "equal-time", o, c, allowed, [&](Session& s) { return ApplyEqualTimeOptions(o, s.form); },
+        [&](Session& s) {
+            ReportRunOnStderr(s, *c.err);
+            s.form.Button6Click();
+        });
 }
 
 }  // namespace velsorn

@@ -9,8 +9,8 @@
 #include "app/cli/command_context.h"
 #include "app/cli/command_jobs.h"
 #include "app/cli/command_site.h"
-#include "core/text.h"
 #include "core/file_check.h"
+#include "core/text.h"
 
 namespace velsorn {
 namespace {
@@ -126,8 +126,9 @@ void PrintJson(const TForm1& f, std::ostream& out) {
         << ", \"point_plane_m\": " << JsonText(f.Edit6.text) << ", \"points\": [";
     for (std::size_t i = 0; i < f.TokuteiRows.size(); ++i) {
         const int r = f.TokuteiRows[i];
-        out << (i ? "," : "") << "\n  {\"no\": " << g.Cell(0, r) << ", \"x\": " << g.Cell(1, r) << ", \"y\": "
-            << g.Cell(2, r) << ", \"name\": " << JsonText(g.Cell(3, r)) << ", \"total\": " << JsonText(g.Cell(4, r))
+        out << (i ? "," : "") << "\n  {\"no\": " << g.Cell(0, r) << ", \"x\": " << g.Cell(1, r)
+            << ", \"y\": " << g.Cell(2, r) << ", \"name\": " << JsonText(g.Cell(3, r))
+            << ", \"total\": " << JsonText(g.Cell(4, r))
             << ", \"shadow_seconds\": " << std::round(t.points[i].count * t.samples.step_minutes * 60 * 1000) / 1000
             << ", \"intervals\": [";
         const auto intervals = PointIntervalTexts(t, i);
@@ -153,12 +154,14 @@ int PointsCommand(const std::vector<std::string>& args, const CommandContext& c)
 
     // The session's own chatter (command line, prompts) stays out of the printed table.
     std::ostringstream chatter;
-    Session s(chatter, c.paths, settings == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings->second));
+    Session s(chatter, c.paths,
+              settings == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings->second));
     s.save_settings = false;
     s.export_picture = c.export_picture;
     s.note = NotesTo(c);
     auto allowed = kSiteOptionNames;
-    for (const char* name : {"--points", "--points-file", "--names", "--step", "--fine", "--point-plane", "--json", "--place"})
+    for (const char* name :
+         {"--points", "--points-file", "--names", "--step", "--fine", "--point-plane", "--json", "--place"})
         allowed.push_back(name);
     if (std::string e = ApplySiteOptions(o, s.form, allowed); !e.empty()) return Fail(c, e, 2);
     if (std::string e = ApplyPointOptions(o, s.form); !e.empty()) return Fail(c, e, 2);

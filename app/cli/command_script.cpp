@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "app/cli/command_jobs.h"
-#include "core/file_check.h"
 #include "app/script/script_runner.h"
+#include "core/file_check.h"
 
 namespace velsorn {
 namespace {
@@ -53,7 +53,8 @@ int ScriptCommand(const std::vector<std::string>& args, const CommandContext& c)
     // A script's settings file may be new (the session writes it), but not a folder or a pipe.
     if (std::error_code ec; settings != o.values.end() && std::filesystem::exists(settings->second, ec))
         if (std::string e = SettingsFileProblem(o); !e.empty()) return Fail(c, e);
-    Session s(*c.out, c.paths, settings == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings->second));
+    Session s(*c.out, c.paths,
+              settings == o.values.end() ? std::filesystem::path{} : std::filesystem::path(settings->second));
     s.export_picture = c.export_picture;
     s.note = NotesTo(c);
     int status = RunScript(file == "-" ? std::cin : in, file, s, *c.err);

@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "app/cli/command_context.h"
-#include "core/file_check.h"
-#include "app/cli/command_sky.h"
-#include "app/window/sky_list_columns.h"
 #include "app/cli/command_jobs.h"
 #include "app/cli/command_site.h"
+#include "app/cli/command_sky.h"
+#include "app/window/sky_list_columns.h"
+#include "core/file_check.h"
 #include "core/site_parameters.h"
 #include "core/text.h"
 
@@ -83,7 +83,8 @@ std::string ReadPoint(const std::vector<std::string>& f, const std::string& wher
 std::string ReadSkyPoints(const std::string& command, const Options& o, std::vector<SkyListedPoint>& points) {
     const auto list = o.values.find("--points");
     const auto file = o.values.find("--points-file");
-    if ((list == o.values.end()) == (file == o.values.end())) return command + " needs --points or --points-file (one of them)";
+    if ((list == o.values.end()) == (file == o.values.end()))
+        return command + " needs --points or --points-file (one of them)";
     if (list != o.values.end()) {
         int k = 0;
         for (const std::string& item : SplitList(list->second, ';')) {
@@ -162,7 +163,7 @@ int SkyCommand(const std::vector<std::string>& args, const CommandContext& c) {
         *c.out << kSkyUsage;
         return 0;
     }
-    const std::vector<std::string> allowed = {"--points", "--points-file", "--point-plane", "--type",
+    const std::vector<std::string> allowed = {"--points", "--points-file", "--point-plane",       "--type",
                                               "--scale",  "--select",      "--conforming-select", "--json",
                                               "--lat",    "--north",       "--settings"};
     if (std::string e = CheckAllowed(o, allowed); !e.empty()) return Fail(c, e, 2);

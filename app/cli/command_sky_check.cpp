@@ -10,8 +10,8 @@
 #include "app/cli/command_context.h"
 #include "app/cli/command_jobs.h"
 #include "app/cli/command_site.h"
-#include "app/window/sky_list_columns.h"
 #include "app/script/session.h"
+#include "app/window/sky_list_columns.h"
 #include "core/site_parameters.h"
 #include "regulation/site.h"
 #include "regulation/sky_envelope.h"
@@ -76,7 +76,8 @@ std::string ApplyPerLimit(const std::string& option, const std::string& value, T
         if (field == fields.end())
             return option + " needs a number or " + (slope ? "road:S," : "") + "neighbour:" + (slope ? "S" : "M") +
                    ",north:" + (slope ? "S" : "M") + ", not \"" + item + "\"";
-        if (!ParseNumber(item.substr(colon + 1), v) || !(v > 0)) return option + ": \"" + item + "\" needs a number above 0";
+        if (!ParseNumber(item.substr(colon + 1), v) || !(v > 0))
+            return option + ": \"" + item + "\" needs a number above 0";
         field->second->text = item.substr(colon + 1);
     }
     return "";
@@ -97,8 +98,8 @@ std::string ApplyRules(const Options& o, TForm1& f) {
     } else if (!typed) {
         return "sky-check needs --zone NAME or the numbers (--slope, --rise, --distance)";
     } else {
-        for (Edit* e : {&f.SkyRoadSlope, &f.SkyRoadDistance, &f.SkyNeighbourRise, &f.SkyNeighbourSlope,
-                        &f.SkyNorthRise, &f.SkyNorthSlope, &f.SkyAbsoluteHeight})
+        for (Edit* e : {&f.SkyRoadSlope, &f.SkyRoadDistance, &f.SkyNeighbourRise, &f.SkyNeighbourSlope, &f.SkyNorthRise,
+                        &f.SkyNorthSlope, &f.SkyAbsoluteHeight})
             e->text.clear();
         f.SkyZone.index = -1;
     }
@@ -120,8 +121,9 @@ std::string ApplyRules(const Options& o, TForm1& f) {
         for (const std::string& name : SplitList(*limits, ',')) {
             const auto limit = SkyLimitFromName(name);
             if (!limit) return "--limits takes road, neighbour and north, not \"" + name + "\"";
-            (*limit == SkyLimit::Road ? f.SkyLimitRoad : *limit == SkyLimit::Neighbour ? f.SkyLimitNeighbour
-                                                                                       : f.SkyLimitNorth)
+            (*limit == SkyLimit::Road        ? f.SkyLimitRoad
+             : *limit == SkyLimit::Neighbour ? f.SkyLimitNeighbour
+                                             : f.SkyLimitNorth)
                 .checked = true;
         }
     } else if (!get("--zone")) {
@@ -139,8 +141,9 @@ std::string StoreSiteOptions(const Options& o, Session& s, const std::string& la
         auto doc = s.cad->ActiveDocument();
         if (std::string e = ReadSiteFromLayer(*doc, layer, site); !e.empty()) return "--site: " + e;
         RecallSiteEdges(*doc, site);
-        const std::pair<const char*, SiteEdgeKind> kinds[] = {
-            {"--road", SiteEdgeKind::Road}, {"--waterway", SiteEdgeKind::Waterway}, {"--railway", SiteEdgeKind::Railway}};
+        const std::pair<const char*, SiteEdgeKind> kinds[] = {{"--road", SiteEdgeKind::Road},
+                                                              {"--waterway", SiteEdgeKind::Waterway},
+                                                              {"--railway", SiteEdgeKind::Railway}};
         for (const auto& [name, kind] : kinds)
             if (const auto it = o.values.find(name); it != o.values.end())
                 for (const std::string& item : SplitList(it->second, ','))
@@ -218,10 +221,10 @@ int SkyCheckCommand(const std::vector<std::string>& args, const CommandContext& 
         *c.out << kSkyCheckUsage;
         return 0;
     }
-    const std::vector<std::string> allowed = {"-o",      "--picture", "--select", "--settings", "--lat",
-                                              "--north", "--site",    "--road",   "--waterway", "--railway",
-                                              "--limits", "--zone",   "--slope",  "--rise",     "--distance",
-                                              "--height", "--scale",  "--type",   "--json"};
+    const std::vector<std::string> allowed = {"-o",       "--picture", "--select", "--settings", "--lat",
+                                              "--north",  "--site",    "--road",   "--waterway", "--railway",
+                                              "--limits", "--zone",    "--slope",  "--rise",     "--distance",
+                                              "--height", "--scale",   "--type",   "--json"};
     if (std::string e = CheckAllowed(o, allowed); !e.empty()) return Fail(c, e, 2);
     if (o.positional.size() != 1) return Fail(c, "sky-check needs one drawing (velsorn sky-check --help)", 2);
     const auto out_it = o.values.find("-o");
@@ -303,11 +306,20 @@ int SkyCheckCommand(const std::vector<std::string>& args, const CommandContext& 
         const double R = std::max(sp.radius_a, sp.radius_b) * sp.scale;
         long double left = site.vertices[0].x, bottom = site.vertices[0].y;
         for (const TAcadPoint& v : site.vertices) left = std::min(left, v.x), bottom = std::min(bottom, v.y);
-        std::vector<std::string> maps = {"sky-maps", out_it->second, "-o", out_it->second, "--points-file",
-                                         points.string(), "--at",
+        std::vector<std::string> maps = {"sky-maps",
+                                         out_it->second,
+                                         "-o",
+                                         out_it->second,
+                                         "--points-file",
+                                         points.string(),
+                                         "--at",
                                          FormatFixed(static_cast<double>(left) + 1.5 * R, 0) + "," +
                                              FormatFixed(static_cast<double>(bottom) - 3 * R, 0),
-                                         "--tables", "--picture", picture->second, "--select", planned.values["--select"]};
+                                         "--tables",
+                                         "--picture",
+                                         picture->second,
+                                         "--select",
+                                         planned.values["--select"]};
         for (const char* name : {"--settings", "--lat", "--north", "--scale", "--type"})
             if (const auto it = o.values.find(name); it != o.values.end()) {
                 maps.push_back(name);

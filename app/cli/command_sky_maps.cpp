@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "app/cli/command_context.h"
-#include "app/cli/command_sky.h"
-#include "app/window/sky_list_columns.h"
 #include "app/cli/command_jobs.h"
 #include "app/cli/command_site.h"
+#include "app/cli/command_sky.h"
 #include "app/script/session.h"
+#include "app/window/sky_list_columns.h"
 #include "core/site_parameters.h"
 #include "host/output.h"
 
@@ -65,7 +65,8 @@ BlockBox BoxOf(host::IBlock& block) {
     for (int i = 0; i < block.Count(); ++i) {
         auto e = block.Item(i);
         if (auto* l = dynamic_cast<host::ILine*>(e.get())) {
-            for (TAcadPoint p : {l->StartPoint(), l->EndPoint()}) b.Add(static_cast<double>(p.x), static_cast<double>(p.y));
+            for (TAcadPoint p : {l->StartPoint(), l->EndPoint()})
+                b.Add(static_cast<double>(p.x), static_cast<double>(p.y));
         } else if (auto* t = dynamic_cast<host::IText*>(e.get())) {
             const TAcadPoint p = t->TextAlignmentPoint();
             b.Add(static_cast<double>(p.x), static_cast<double>(p.y) - t->Height());
@@ -97,7 +98,8 @@ public:
         const TAcadPoint at{map.x - R_ - box.left, top_ - box.top, 0};
         host::PlaceBlockAt(*doc, name, at, 0);
         const double x = static_cast<double>(at.x), y = static_cast<double>(at.y);
-        placed_->back().second.push_back({x + box.left - T_, y + box.bottom - T_, x + box.right + T_, y + box.top + T_ / 2});
+        placed_->back().second.push_back(
+            {x + box.left - T_, y + box.bottom - T_, x + box.right + T_, y + box.top + T_ / 2});
         top_ -= box.top - box.bottom + 2 * T_;
         return true;
     }
@@ -136,7 +138,8 @@ SkyMapBook BookOf(TForm1& f, const std::string& drawing_name, int typ, double ax
         if (!g.Cell(sky_list::kPlanned, r).empty()) page.heading += "  天空率 " + g.Cell(sky_list::kPlanned, r) + " %";
         // Compared with a conforming building: its factor and the verdict.
         if (g.col_count > sky_list::kVerdict + 1 && !g.Cell(sky_list::kVerdict, r).empty())
-            page.heading += "  適合建物 " + g.Cell(sky_list::kConformingBuilding, r) + " %  " + g.Cell(sky_list::kVerdict, r);
+            page.heading +=
+                "  適合建物 " + g.Cell(sky_list::kConformingBuilding, r) + " %  " + g.Cell(sky_list::kVerdict, r);
         else page.heading += "  " + g.Cell(g.col_count - 1, r);
         const double half = std::max(step / 2, 1.3 * R);
         page.pieces.push_back({cx - half, ay - 1.25 * R - 10 * T, cx + half, ay + 1.6 * R});
@@ -157,10 +160,10 @@ int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c
         *c.out << kSkyMapsUsage;
         return 0;
     }
-    const std::vector<std::string> allowed = {"-o",     "--picture", "--select", "--settings",    "--lat",
-                                              "--north", "--points", "--points-file", "--at",       "--type",
-                                              "--method", "--tables", "--scale",  "--point-plane",
-                                              "--conforming-select"};
+    const std::vector<std::string> allowed = {"-o",      "--picture",     "--select",           "--settings",
+                                              "--lat",   "--north",       "--points",           "--points-file",
+                                              "--at",    "--type",        "--method",           "--tables",
+                                              "--scale", "--point-plane", "--conforming-select"};
     if (std::string e = CheckAllowed(o, allowed); !e.empty()) return Fail(c, e, 2);
     if (o.positional.size() != 1) return Fail(c, "sky-maps needs one drawing (velsorn sky-maps --help)", 2);
     if (!o.values.count("-o")) return Fail(c, "sky-maps needs -o OUT.dxf", 2);

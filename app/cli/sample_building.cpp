@@ -39,10 +39,9 @@ cad::Drawing SampleBuilding() {
                                       {{0, 24000, 0}, 0}},
                                      15000));
     // A low wing to the west, 6 m high.
-    d.model_space.push_back(Polyline("BUILDING",
-                                     {{{-12000, 4000, 0}, 0}, {{0, 4000, 0}, 0}, {{0, 16000, 0}, 0},
-                                      {{-12000, 16000, 0}, 0}},
-                                     6000));
+    d.model_space.push_back(
+        Polyline("BUILDING", {{{-12000, 4000, 0}, 0}, {{0, 4000, 0}, 0}, {{0, 16000, 0}, 0}, {{-12000, 16000, 0}, 0}},
+                 6000));
     // The wing's roof rises to a ridge at 9 m.
     cad::Entity roof;
     roof.kind = cad::EntityKind::Face3D;
@@ -51,10 +50,8 @@ cad::Drawing SampleBuilding() {
     d.model_space.push_back(roof);
 
     // Site boundary and a title, on their own layers.
-    d.model_space.push_back(Polyline("SITE",
-                                     {{{-20000, -8000, 0}, 0}, {{45000, -8000, 0}, 0}, {{45000, 32000, 0}, 0},
-                                      {{-20000, 32000, 0}, 0}},
-                                     0));
+    d.model_space.push_back(Polyline(
+        "SITE", {{{-20000, -8000, 0}, 0}, {{45000, -8000, 0}, 0}, {{45000, 32000, 0}, 0}, {{-20000, 32000, 0}, 0}}, 0));
     cad::Entity title;
     title.kind = cad::EntityKind::Text;
     title.layer = "NOTES";

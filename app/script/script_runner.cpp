@@ -40,9 +40,21 @@ std::string Keys(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size()) {
             const char c = text[i + 1];
-            if (c == 'r' || c == 'n') { out += '\n'; ++i; continue; }
-            if (c == 'b') { out += '\b'; ++i; continue; }
-            if (c == '\\') { out += '\\'; ++i; continue; }
+            if (c == 'r' || c == 'n') {
+                out += '\n';
+                ++i;
+                continue;
+            }
+            if (c == 'b') {
+                out += '\b';
+                ++i;
+                continue;
+            }
+            if (c == '\\') {
+                out += '\\';
+                ++i;
+                continue;
+            }
         }
         out += text[i];
     }
@@ -108,10 +120,13 @@ std::optional<std::string> FormField(TForm1& f, const std::string& name) {
 std::string PixelCounts(const Image& image) {
     std::map<std::uint32_t, int> counts;
     for (std::uint32_t p : image.pixels) ++counts[p];
-    const std::pair<std::uint32_t, const char*> names[] = {
-        {kPreviewBlack, "black"}, {kPreviewRed, "red"}, {kPreviewSilver, "silver"}, {kPreviewGrey, "grey"}};
+    const std::pair<std::uint32_t, const char*> names[] = {{kPreviewBlack, "black"},
+                                                           {kPreviewRed, "red"},
+                                                           {kPreviewSilver, "silver"},
+                                                           {kPreviewGrey, "grey"}};
     std::string out;
-    for (const auto& [colour, name] : names) out += std::string(out.empty() ? "" : " ") + name + " " + std::to_string(counts[colour]);
+    for (const auto& [colour, name] : names)
+        out += std::string(out.empty() ? "" : " ") + name + " " + std::to_string(counts[colour]);
     return out;
 }
 
@@ -397,8 +412,7 @@ std::string ShownError(const std::string& error) {
     if (error.size() <= kMost) return PrintableText(error);
     std::size_t cut = kMost;
     while (cut > 0 && (static_cast<unsigned char>(error[cut]) & 0xC0) == 0x80) --cut;  // whole characters
-    return PrintableText(std::string_view(error).substr(0, cut)) + "… (" + std::to_string(error.size()) +
-           " bytes)";
+    return PrintableText(std::string_view(error).substr(0, cut)) + "… (" + std::to_string(error.size()) + " bytes)";
 }
 
 }  // namespace

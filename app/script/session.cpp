@@ -39,8 +39,8 @@ Session::Session(std::ostream& o, const AppPaths& paths, const std::filesystem::
     form.Host.command_line = std::make_shared<cad::CommandLineChannel>(cad);
     form.FormCreate();
     // Sessions without a window may run side by side: each exchanges through a file of its own.
-    form.ExeDxfPath = (std::filesystem::temp_directory_path() /
-                       ("velsorn-exchange-" + std::to_string(::getpid()) + ".dxf")).string();
+    form.ExeDxfPath =
+        (std::filesystem::temp_directory_path() / ("velsorn-exchange-" + std::to_string(::getpid()) + ".dxf")).string();
 }
 
 Session::~Session() { Close(); }

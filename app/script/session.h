@@ -20,11 +20,12 @@ namespace velsorn {
 
 // Writes a picture of a drawing to a file chosen by its extension, with the sheet beside it;
 // returns the reason on failure and adds a line to notes for each thing it could not show.
-using PictureExporter = std::function<std::optional<std::string>(
-    const cad::Drawing&, const PictureSheet& sheet, const std::string& path, std::vector<std::string>& notes)>;
+using PictureExporter =
+    std::function<std::optional<std::string>(const cad::Drawing&, const PictureSheet& sheet, const std::string& path,
+                                             std::vector<std::string>& notes)>;
 // Writes the sky-map book of a drawing as a PDF; returns the reason on failure.
-using SkyBookExporter = std::function<std::optional<std::string>(const cad::Drawing&, const SkyMapBook& book,
-                                                                 const std::string& path)>;
+using SkyBookExporter =
+    std::function<std::optional<std::string>(const cad::Drawing&, const SkyMapBook& book, const std::string& path)>;
 // Told each line about work done only in part: what loading or saving could not keep, a
 // picture cut short.
 using NoteSink = std::function<void(const std::string& line)>;

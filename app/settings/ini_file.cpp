@@ -31,8 +31,8 @@ std::string EncodeValue(const std::string& value) {
     std::string v = value;
     for (char& c : v)
         if (c == '\r' || c == '\n') c = ' ';
-    const bool quote = !v.empty() && (Trim(v).size() != v.size() ||
-                                      (v.size() >= 2 && v.front() == '"' && v.back() == '"'));
+    const bool quote =
+        !v.empty() && (Trim(v).size() != v.size() || (v.size() >= 2 && v.front() == '"' && v.back() == '"'));
     return quote ? '"' + v + '"' : v;
 }
 
@@ -87,8 +87,7 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
     return std::nullopt;
 }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key,
-                                const std::string& def) const {
+std::string IniFile::ReadString(std::string_view section, std::string_view key, const std::string& def) const {
     auto v = Get(section, key);
     return v ? *v : def;
 }
@@ -127,8 +126,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, const 
     // New keys go after the section's last key, ahead of the blank lines that end it.
     std::size_t at = s->lines.size();
     while (at > 0 && s->lines[at - 1].key.empty() && Trim(s->lines[at - 1].raw).empty()) --at;
-    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at),
-                    Line{"", std::string(key), EncodeValue(value)});
+    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), Line{"", std::string(key), EncodeValue(value)});
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
@@ -143,8 +141,7 @@ std::string IniFile::Text() const {
     std::string out;
     for (std::size_t i = 0; i < sections_.size(); ++i) {
         if (i > 0) out += '[' + sections_[i].name + "]\n";
-        for (const Line& l : sections_[i].lines)
-            out += l.key.empty() ? l.raw + '\n' : l.key + '=' + l.value + '\n';
+        for (const Line& l : sections_[i].lines) out += l.key.empty() ? l.raw + '\n' : l.key + '=' + l.value + '\n';
     }
     return out;
 }

@@ -32,12 +32,12 @@ public:
 
 private:
     struct Line {
-        std::string raw;      // the text of a line that is not a key
-        std::string key;      // empty for a raw line
-        std::string value;    // as written in the file
+        std::string raw;    // the text of a line that is not a key
+        std::string key;    // empty for a raw line
+        std::string value;  // as written in the file
     };
     struct Section {
-        std::string name;     // empty for the lines before the first section
+        std::string name;  // empty for the lines before the first section
         std::vector<Line> lines;
     };
     Section* FindSection(std::string_view name);

@@ -5,12 +5,9 @@ namespace velsorn {
 
 // Labels are what the user sees beside each field; keys are those of the settings file.
 constinit const std::array<SiteField, 22> kSiteFields = {{
-    {"Edit3", "緯度（度）", "36", "Common", "ido1", "--lat", &SiteInputs::Edit3, &SiteParameters::lat_deg, 1,
-     nullptr},
-    {"Edit5", "緯度（分）", "0", "Common", "ido2", nullptr, &SiteInputs::Edit5, &SiteParameters::lat_min, 1,
-     nullptr},
-    {"Edit23", "緯度（秒）", "0", "Common", "ido3", nullptr, &SiteInputs::Edit23, &SiteParameters::lat_sec, 1,
-     nullptr},
+    {"Edit3", "緯度（度）", "36", "Common", "ido1", "--lat", &SiteInputs::Edit3, &SiteParameters::lat_deg, 1, nullptr},
+    {"Edit5", "緯度（分）", "0", "Common", "ido2", nullptr, &SiteInputs::Edit5, &SiteParameters::lat_min, 1, nullptr},
+    {"Edit23", "緯度（秒）", "0", "Common", "ido3", nullptr, &SiteInputs::Edit23, &SiteParameters::lat_sec, 1, nullptr},
     {"Edit12", "真北", "90.0", "Common", "makita", "--north", &SiteInputs::Edit12, &SiteParameters::north, 1,
      [](SiteConditions& c, double v) { c.true_north_degrees = v; }},
     {"Edit2", "開始時刻", "8.0", "Jikoku", "kaishi", "--start", &SiteInputs::Edit2, &SiteParameters::start_hour, 1,
@@ -21,12 +18,12 @@ constinit const std::array<SiteField, 22> kSiteFields = {{
      [](SiteConditions& c, double v) { c.interval = v; }},
     {"Edit4", "測定面の高さ", "4.0", "Common", "takasa", "--plane", &SiteInputs::Edit4, &SiteParameters::plane_m, 1000,
      [](SiteConditions& c, double v) { c.plane_height = v; }},
-    {"Edit6", "特定点の測定面の高さ", "0.0", "Tokutei", "takasa", nullptr, &SiteInputs::Edit6, &SiteParameters::point_plane_m, 1000,
-     [](SiteConditions& c, double v) { c.point_plane_height = v; }},
-    {"Edit38", "文字高さ", "300.0", "Common", "takasa2", "--text-height", &SiteInputs::Edit38, &SiteParameters::text_height, 1,
-     [](SiteConditions& c, double v) { c.text_height = v; }},
-    {"Edit17", "天空率の測定面高さ", "0", "Tenku", "Takasa", nullptr, &SiteInputs::Edit17, &SiteParameters::sky_plane_m, 1000,
-     [](SiteConditions& c, double v) { c.sky_plane_height = v; }},
+    {"Edit6", "特定点の測定面の高さ", "0.0", "Tokutei", "takasa", nullptr, &SiteInputs::Edit6,
+     &SiteParameters::point_plane_m, 1000, [](SiteConditions& c, double v) { c.point_plane_height = v; }},
+    {"Edit38", "文字高さ", "300.0", "Common", "takasa2", "--text-height", &SiteInputs::Edit38,
+     &SiteParameters::text_height, 1, [](SiteConditions& c, double v) { c.text_height = v; }},
+    {"Edit17", "天空率の測定面高さ", "0", "Tenku", "Takasa", nullptr, &SiteInputs::Edit17, &SiteParameters::sky_plane_m,
+     1000, [](SiteConditions& c, double v) { c.sky_plane_height = v; }},
     {"Edit19", "図面の尺度", "200", "Tenku", "Syakudo", nullptr, &SiteInputs::Edit19, &SiteParameters::scale, 1,
      [](SiteConditions& c, double v) { c.scale = v; }},
     {"Edit15", "半径（A）", "25", "Tenku", "Hankei", nullptr, &SiteInputs::Edit15, &SiteParameters::radius_a, 1,
@@ -37,8 +34,8 @@ constinit const std::array<SiteField, 22> kSiteFields = {{
      [](SiteConditions& c, double v) { c.map_a.text_height = v; }},
     {"Edit18", "ﾊｯﾁ（A）", "0", "Tenku", "Hatch", nullptr, &SiteInputs::Edit18, &SiteParameters::hatch_a, 1,
      [](SiteConditions& c, double v) { c.map_a.hatch_step = v; }},
-    {"Edit8", "一括作図のXピッチ（A）", "75", "Tenku", "IkkatsuA", nullptr, &SiteInputs::Edit8, &SiteParameters::pitch_a, 1,
-     [](SiteConditions& c, double v) { c.map_a.pitch = v; }},
+    {"Edit8", "一括作図のXピッチ（A）", "75", "Tenku", "IkkatsuA", nullptr, &SiteInputs::Edit8,
+     &SiteParameters::pitch_a, 1, [](SiteConditions& c, double v) { c.map_a.pitch = v; }},
     {"Edit21", "半径（B）", "100", "Tenku", "HankeiB", nullptr, &SiteInputs::Edit21, &SiteParameters::radius_b, 1,
      [](SiteConditions& c, double v) { c.map_b.radius = v; }},
     {"Edit24", "目盛（B）", "10", "Tenku", "MemoriB", nullptr, &SiteInputs::Edit24, &SiteParameters::mark_step_b, 1,
@@ -47,8 +44,8 @@ constinit const std::array<SiteField, 22> kSiteFields = {{
      [](SiteConditions& c, double v) { c.map_b.text_height = v; }},
     {"Edit25", "ﾊｯﾁ（B）", "2", "Tenku", "HatchB", nullptr, &SiteInputs::Edit25, &SiteParameters::hatch_b, 1,
      [](SiteConditions& c, double v) { c.map_b.hatch_step = v; }},
-    {"Edit40", "一括作図のXピッチ（B）", "300", "Tenku", "IkkatsuB", nullptr, &SiteInputs::Edit40, &SiteParameters::pitch_b, 1,
-     [](SiteConditions& c, double v) { c.map_b.pitch = v; }},
+    {"Edit40", "一括作図のXピッチ（B）", "300", "Tenku", "IkkatsuB", nullptr, &SiteInputs::Edit40,
+     &SiteParameters::pitch_b, 1, [](SiteConditions& c, double v) { c.map_b.pitch = v; }},
 }};
 
 const SiteField* FindSiteField(const std::string& control) {
@@ -108,8 +105,9 @@ SiteConditions MakeSiteConditions(const SiteParameters& site, double declination
     for (const SiteField& f : kSiteFields)
         if (f.place) f.place(c, site.*f.value * f.unit);
     OutputLayers& l = c.layers;
-    std::string* const roles[] = {&l.hourly, &l.equal_time, &l.wall, &l.wall_frame, &l.wall_equal_time, &l.point,
-                                  &l.sky_map, &l.sky_marks, &l.sky_hatch, &l.sky_triangles, &l.sky_positions};
+    std::string* const roles[] = {&l.hourly,          &l.equal_time,    &l.wall,         &l.wall_frame,
+                                  &l.wall_equal_time, &l.point,         &l.sky_map,      &l.sky_marks,
+                                  &l.sky_hatch,       &l.sky_triangles, &l.sky_positions};
     for (std::size_t i = 0; i < site.layers.size(); ++i) *roles[i] = site.layers[i];
     c.durations = site.durations;
     c.equal_time_step = site.step_equal;

@@ -16,21 +16,20 @@ namespace velsorn {
 // controls' states and by the read settings.
 struct SiteChoices {
     int season = 0;  // RadioGroup1
-    std::array<std::string, 11> layers = {"SORN_JIKOKU", "SORN_TOUJI",  "SORN_HEKIMEN",
-                                          "SORN_HWAKU",  "SORN_HTOJI",  "SORN_NINI",
-                                          "SORN_TENKU",  "SORN_TMEMORI", "SORN_THATCH",
-                                          "SORN_TSANSYA", "SORN_TTATEITI"};  // Edit27..Edit37
+    std::array<std::string, 11> layers = {"SORN_JIKOKU", "SORN_TOUJI",   "SORN_HEKIMEN", "SORN_HWAKU",
+                                          "SORN_HTOJI",  "SORN_NINI",    "SORN_TENKU",   "SORN_TMEMORI",
+                                          "SORN_THATCH", "SORN_TSANSYA", "SORN_TTATEITI"};  // Edit27..Edit37
     std::array<bool, 14> durations = {true, true, true, true, true, true, true,
                                       true, true, true, true, true, true, true};  // 1.5h..8.0h
-    int step_specific = 1, step_equal = 1, step_wall = 1;  // RadioGroup3, 5, 6
-    bool smoothing = true;                                 // CheckBox8
-    int smoothing_factor = 4;                              // UpDown5
-    bool on_wall = true;                                   // CheckBox4
-    int sky_target = 0;                                    // RadioGroup2
-    bool table_area_a = true, table_position_a = true;     // CheckBox3, CheckBox5
-    bool table_area_b = true, table_position_b = true;     // CheckBox6, CheckBox7
-    bool next_row = false;                                 // CheckBox9
-    bool rotate_map = true;                                // CheckBox10
+    int step_specific = 1, step_equal = 1, step_wall = 1;                         // RadioGroup3, 5, 6
+    bool smoothing = true;                                                        // CheckBox8
+    int smoothing_factor = 4;                                                     // UpDown5
+    bool on_wall = true;                                                          // CheckBox4
+    int sky_target = 0;                                                           // RadioGroup2
+    bool table_area_a = true, table_position_a = true;                            // CheckBox3, CheckBox5
+    bool table_area_b = true, table_position_b = true;                            // CheckBox6, CheckBox7
+    bool next_row = false;                                                        // CheckBox9
+    bool rotate_map = true;                                                       // CheckBox10
 };
 
 // Raw states of the controls that hold calculation settings; defaults are those of a first start
@@ -118,10 +117,9 @@ SiteConditions MakeSiteConditions(const SiteParameters& site, double declination
 inline const std::vector<std::string> kSunFields = {"Edit3", "Edit5", "Edit23", "Edit12",
                                                     "Edit2", "Edit7", "Edit4",  "Edit38"};
 // The shadow times at points read the point plane instead of the measurement plane.
-inline const std::vector<std::string> kPointFields = {"Edit3", "Edit5", "Edit23", "Edit12",
-                                                      "Edit2", "Edit7", "Edit6"};
-inline const std::vector<std::string> kHourlyFields = {"Edit3", "Edit5", "Edit23", "Edit12", "Edit2",
-                                                       "Edit7", "Edit11", "Edit4", "Edit38"};
+inline const std::vector<std::string> kPointFields = {"Edit3", "Edit5", "Edit23", "Edit12", "Edit2", "Edit7", "Edit6"};
+inline const std::vector<std::string> kHourlyFields = {"Edit3", "Edit5",  "Edit23", "Edit12", "Edit2",
+                                                       "Edit7", "Edit11", "Edit4",  "Edit38"};
 
 // The message naming the first of `fields` that is not a number, or "" when all are.
 std::string InvalidFieldsMessage(const SiteParameters& site, const SiteInputs& in,

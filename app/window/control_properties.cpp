@@ -66,10 +66,20 @@ Control* BaseOf(const ControlRef& c) {
 }  // namespace
 
 std::string ControlKind(const ControlRef& c) {
-    static const char* const kinds[] = {"",          "TEdit",     "TLabel",        "TButton",
-                                        "TCheckBox", "TRadioGroup", "TComboBox",  "TCheckListBox",
-                                        "TUpDown",   "TStringGrid", "TProgressBar", "TImage",
-                                        "TPageControl", "TPopupMenu"};
+    static const char* const kinds[] = {"",
+                                        "TEdit",
+                                        "TLabel",
+                                        "TButton",
+                                        "TCheckBox",
+                                        "TRadioGroup",
+                                        "TComboBox",
+                                        "TCheckListBox",
+                                        "TUpDown",
+                                        "TStringGrid",
+                                        "TProgressBar",
+                                        "TImage",
+                                        "TPageControl",
+                                        "TPopupMenu"};
     return kinds[c.index()];
 }
 
@@ -126,10 +136,8 @@ std::optional<std::string> GetProperty(const ControlRef& c, const std::string& p
         if (p == "ColCount") return std::to_string(s.col_count);
         if (p == "Row") return std::to_string(s.row);
         if (p == "Col") return std::to_string(s.col);
-        if (Indexed(p, "Cells", a, &b) && a >= 0 && a < s.col_count && b >= 0 && b < s.row_count)
-            return s.Cell(a, b);
-        if (Indexed(p, "ColWidths", a, nullptr) && a >= 0 && a < s.col_count)
-            return std::to_string(s.col_widths[a]);
+        if (Indexed(p, "Cells", a, &b) && a >= 0 && a < s.col_count && b >= 0 && b < s.row_count) return s.Cell(a, b);
+        if (Indexed(p, "ColWidths", a, nullptr) && a >= 0 && a < s.col_count) return std::to_string(s.col_widths[a]);
     } else if (auto* pb = std::get_if<ProgressBar*>(&c)) {
         if (p == "Position") return std::to_string((*pb)->position);
         if (p == "Min") return std::to_string((*pb)->min);

@@ -15,10 +15,10 @@ struct Control {
     bool enabled = true;
     bool visible = true;
     std::string hint;
-    int page = -1;       // tab page index, -1 outside the tabs
-    std::string group;   // caption of the group box that holds it, "" for none
-    std::string label;   // static text before the control
-    std::string unit;    // static text after the control
+    int page = -1;      // tab page index, -1 outside the tabs
+    std::string group;  // caption of the group box that holds it, "" for none
+    std::string label;  // static text before the control
+    std::string unit;   // static text after the control
 };
 
 struct Edit : Control {

@@ -2,8 +2,8 @@
 // extended data (a 1000 string per row, "label=value"), read back from any entity.
 #include "app/window/diagram_record.h"
 
-#include "app/window/form.h"
 #include <cstdio>
+#include "app/window/form.h"
 
 #include "core/site_parameters.h"
 
@@ -32,10 +32,12 @@ DiagramRecord RecordOfForm(const TForm1& f, DiagramKind kind) {
         {"真北", f.Edit12.text + "°"},
         {"季節", Item(f.RadioGroup1)},
     };
-    if (kind == DiagramKind::Hourly || kind == DiagramKind::EqualTime) r.rows.push_back({"測定面の高さ", f.Edit4.text + " m"});
+    if (kind == DiagramKind::Hourly || kind == DiagramKind::EqualTime)
+        r.rows.push_back({"測定面の高さ", f.Edit4.text + " m"});
     if (kind == DiagramKind::Points) r.rows.push_back({"測定面の高さ", f.Edit6.text + " m"});
     r.rows.push_back({"時刻", f.Edit2.text + " ～ " + f.Edit7.text + " 時"});
-    if (kind == DiagramKind::Hourly || kind == DiagramKind::Wall) r.rows.push_back({"時刻図の間隔", f.Edit11.text + " 時間"});
+    if (kind == DiagramKind::Hourly || kind == DiagramKind::Wall)
+        r.rows.push_back({"時刻図の間隔", f.Edit11.text + " 時間"});
     if (kind == DiagramKind::EqualTime) r.rows.push_back({"等時間の評価", Item(f.RadioGroup5) + "ごと"});
     if (kind == DiagramKind::Wall) r.rows.push_back({"壁面等時間", Item(f.RadioGroup6) + "ごと"});
     if (kind == DiagramKind::Points) r.rows.push_back({"特定点の評価", Item(f.RadioGroup3) + "ごと"});

@@ -23,10 +23,10 @@ enum class DiagramKind { Hourly, EqualTime, Wall, Points };
 // What one diagram records: its name, the condition rows as the sheet prints them, true north
 // and the layers whose lines it drew with how the legend lists them.
 struct DiagramRecord {
-    std::string diagram;                                       // 時刻日影図 …
-    std::vector<std::pair<std::string, std::string>> rows;     // label, value
-    std::optional<double> north_deg;                           // drawing angle, 90 = up
-    std::string frame_layer;                                   // wall diagrams: the frame's layer
+    std::string diagram;                                    // 時刻日影図 …
+    std::vector<std::pair<std::string, std::string>> rows;  // label, value
+    std::optional<double> north_deg;                        // drawing angle, 90 = up
+    std::string frame_layer;                                // wall diagrams: the frame's layer
     friend bool operator==(const DiagramRecord&, const DiagramRecord&) = default;
 };
 

@@ -11,7 +11,6 @@
 namespace velsorn {
 namespace {
 
-
 const std::vector<std::string> kEvalSteps = {"10秒", "30秒", "60秒"};
 
 }  // namespace
@@ -51,8 +50,8 @@ void TForm1::BuildControls() {
         b.caption = caption;
         b.hint = hint;
     };
-    const auto check = [this](CheckBox& c, const std::string& name, int page, const std::string& caption,
-                              bool checked, const std::string& hint = "") {
+    const auto check = [this](CheckBox& c, const std::string& name, int page, const std::string& caption, bool checked,
+                              const std::string& hint = "") {
         Add(c, name, page);
         c.caption = caption;
         c.checked = checked;
@@ -78,9 +77,9 @@ void TForm1::BuildControls() {
     const SiteInputs defaults;
 
     Add(PageControl1, "PageControl1", -1);
-    PageControl1.pages = {{"TabSheet1", " 時刻"},   {"TabSheet2", "等時間"},  {"TabSheet3", "特定点"},
-                          {"TabSheet4", "天空１"},  {"TabSheet5", "天空２"},  {"TabSheet6", " 設定１"},
-                          {"TabSheet7", "設定２"},  {"TabSheet8", "日影規制"}};
+    PageControl1.pages = {{"TabSheet1", " 時刻"},  {"TabSheet2", "等時間"},  {"TabSheet3", "特定点"},
+                          {"TabSheet4", "天空１"}, {"TabSheet5", "天空２"},  {"TabSheet6", " 設定１"},
+                          {"TabSheet7", "設定２"}, {"TabSheet8", "日影規制"}};
     PageControl1.active_page = 0;
 
     // Tab " 時刻"
@@ -174,8 +173,8 @@ void TForm1::BuildControls() {
     edit(Edit20, "Edit20", 3, defaults.Edit20, "文字");
     edit(Edit18, "Edit18", 3, defaults.Edit18, "ﾊｯﾁ");
     edit(Edit8, "Edit8", 3, defaults.Edit8, "一括作図のXピッチ");
-    for (Control* c : std::initializer_list<Control*>{&CheckBox3, &CheckBox5, &Edit16, &UpDown2, &Edit15,
-                                                      &Edit13, &Edit20, &Edit18, &Edit8})
+    for (Control* c : std::initializer_list<Control*>{&CheckBox3, &CheckBox5, &Edit16, &UpDown2, &Edit15, &Edit13,
+                                                      &Edit20, &Edit18, &Edit8})
         c->group = "type A ";
     check(CheckBox6, "CheckBox6", 3, "求積表", true);
     check(CheckBox7, "CheckBox7", 3, "位置表", true);
@@ -186,8 +185,8 @@ void TForm1::BuildControls() {
     edit(Edit22, "Edit22", 3, defaults.Edit22, "文字");
     edit(Edit25, "Edit25", 3, defaults.Edit25, "ﾊｯﾁ");
     edit(Edit40, "Edit40", 3, defaults.Edit40, "一括作図のXピッチ");
-    for (Control* c : std::initializer_list<Control*>{&CheckBox6, &CheckBox7, &Edit14, &UpDown6, &Edit21,
-                                                      &Edit24, &Edit22, &Edit25, &Edit40})
+    for (Control* c : std::initializer_list<Control*>{&CheckBox6, &CheckBox7, &Edit14, &UpDown6, &Edit21, &Edit24,
+                                                      &Edit22, &Edit25, &Edit40})
         c->group = "type B ";
     button(Button8, "Button8", 3, "測定点指示", "測定位置を指示");
     button(Button11, "Button11", 3, "測定点指示", "測定位置を指示");
@@ -220,10 +219,10 @@ void TForm1::BuildControls() {
         c->group = "適合建物との比較";
 
     // Tab " 設定１"
-    const std::pair<Edit*, const char*> layers[] = {
-        {&Edit27, "時刻"}, {&Edit28, "等時間"}, {&Edit29, "壁面"},    {&Edit30, "(枠)"},
-        {&Edit31, "(等時)"}, {&Edit32, "特定点"}, {&Edit33, "天空図"}, {&Edit34, "(目盛)"},
-        {&Edit35, "(ﾊｯﾁ)"}, {&Edit36, "(三斜)"}, {&Edit37, "(位置)"}};
+    const std::pair<Edit*, const char*> layers[] = {{&Edit27, "時刻"},   {&Edit28, "等時間"}, {&Edit29, "壁面"},
+                                                    {&Edit30, "(枠)"},   {&Edit31, "(等時)"}, {&Edit32, "特定点"},
+                                                    {&Edit33, "天空図"}, {&Edit34, "(目盛)"}, {&Edit35, "(ﾊｯﾁ)"},
+                                                    {&Edit36, "(三斜)"}, {&Edit37, "(位置)"}};
     for (std::size_t i = 0; i < std::size(layers); ++i)
         edit(*layers[i].first, "Edit" + std::to_string(27 + i), 5, defaults.layers[i], layers[i].second);
     edit(Edit38, "Edit38", 5, defaults.Edit38, "文字高さ", "(実寸)");
@@ -256,8 +255,8 @@ void TForm1::BuildControls() {
     edit(KiseiEdgeWidth, "KiseiEdgeWidth", 7, "6", "幅員", "m");
     button(KiseiSetEdge, "KiseiSetEdge", 7, "辺に設定");
     button(KiseiPickEdge, "KiseiPickEdge", 7, "辺を指示", "図面で敷地の辺を指示");
-    for (Control* c : std::initializer_list<Control*>{&KiseiEdgeNumber, &KiseiEdgeKind, &KiseiEdgeWidth,
-                                                      &KiseiSetEdge, &KiseiPickEdge})
+    for (Control* c : std::initializer_list<Control*>{&KiseiEdgeNumber, &KiseiEdgeKind, &KiseiEdgeWidth, &KiseiSetEdge,
+                                                      &KiseiPickEdge})
         c->group = "道路・水路・線路";
     edit(KiseiZone, "KiseiZone", 7, "", "用途地域");
     radio(KiseiClass, "KiseiClass", 7, "規制", {"(1) 3h/2h", "(2) 4h/2.5h", "(3) 5h/3h", "時間指定"}, 1, 2);
@@ -268,8 +267,7 @@ void TForm1::BuildControls() {
     button(KiseiRun, "KiseiRun", 7, "規制チェック", "5m・10mラインでの日影時間を調べる");
     label(KiseiResult, "KiseiResult", 7);
 
-    InfoLines = {"Velsorn.exe for BricsCAD V10/11", "Build 2010.11.28 Beta",
-                 "Linux edition: the Velsorn developers"};
+    InfoLines = {"Velsorn.exe for BricsCAD V10/11", "Build 2010.11.28 Beta", "Linux edition: the Velsorn developers"};
 
     Add(ProgressBar1, "ProgressBar1", -1);
 
@@ -355,7 +353,7 @@ void TForm1::SetGridHeaders() {
     StringGrid2.default_col_width = 64;
     StringGrid2.col_widths.assign(11, 64);
     StringGrid2.col_widths[0] = 30;
-    const char* const heads2[] = {"番号",     " X座標",   " Y座標",   " 測定点",  " 日影時間", " 入時刻 1",
+    const char* const heads2[] = {"番号",      " X座標",    " Y座標",    " 測定点",   " 日影時間", " 入時刻 1",
                                   " 出時刻 1", " 入時刻 2", " 出時刻 2", " 入時刻 3", " 出時刻 3"};
     for (int c = 0; c < 11; ++c) StringGrid2.SetCell(c, 0, heads2[c]);
 }
@@ -413,9 +411,7 @@ void TForm1::ComboBox1Change() {
     // Typed text that selects no entry leaves the latitude alone.
     if (ComboBox1.index < 0 || ComboBox1.index >= static_cast<int>(ComboBox1.items.size())) return;
     const std::string& entry = ComboBox1.items[ComboBox1.index];
-    const auto trimmed_empty = [](const std::string& s) {
-        return s.find_first_not_of(" \t") == std::string::npos;
-    };
+    const auto trimmed_empty = [](const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; };
     Edit3.text = TextBetween(",", "°", entry);
     if (trimmed_empty(Edit3.text)) Edit3.text = "36";
     Edit5.text = TextBetween("°", "′", entry);
@@ -424,9 +420,7 @@ void TForm1::ComboBox1Change() {
     if (trimmed_empty(Edit23.text)) Edit23.text = "00";
 }
 
-void TForm1::RadioGroup1Click() {
-    Sun.Declination = SeasonDeclination(RadioGroup1.index, Sun.Declination);
-}
+void TForm1::RadioGroup1Click() { Sun.Declination = SeasonDeclination(RadioGroup1.index, Sun.Declination); }
 
 void TForm1::RadioGroup2Click() {
     RadioGroup4.index = RadioGroup2.index;
@@ -463,9 +457,7 @@ void TForm1::SetPosition(UpDown& updown, int position) {
 
 Edit& TForm1::FieldEdit(const SiteField& field) { return *std::get<Edit*>(by_name_.at(field.control)); }
 
-const Edit& TForm1::FieldEdit(const SiteField& field) const {
-    return *std::get<Edit*>(by_name_.at(field.control));
-}
+const Edit& TForm1::FieldEdit(const SiteField& field) const { return *std::get<Edit*>(by_name_.at(field.control)); }
 
 SiteInputs TForm1::ReadSiteInputs() const {
     SiteInputs in;

@@ -10,19 +10,19 @@
 #include <variant>
 #include <vector>
 
+#include "app/settings/settings.h"
+#include "app/settings/site_inputs.h"
 #include "app/window/controls.h"
 #include "app/window/diagram_record.h"
-#include "app/settings/settings.h"
 #include "app/window/ui.h"
+#include "core/feedback.h"
+#include "core/outline.h"
 #include "core/point.h"
 #include "core/records.h"
-#include "core/outline.h"
-#include "app/settings/site_inputs.h"
-#include "core/feedback.h"
 #include "host/output.h"
-#include "regulation/sky_check.h"
 #include "regulation/shadow_check.h"
 #include "regulation/site.h"
+#include "regulation/sky_check.h"
 #include "sky/sky_map.h"
 #include "sun/equal_time_grid.h"
 #include "sun/point_times.h"
@@ -31,9 +31,8 @@
 namespace velsorn {
 
 // A control found by name; monostate when there is none of that name.
-using ControlRef = std::variant<std::monostate, Edit*, Label*, Button*, CheckBox*, RadioGroup*,
-                                ComboBox*, CheckListBox*, UpDown*, StringGrid*, ProgressBar*, Image*,
-                                PageControl*, PopupMenu*>;
+using ControlRef = std::variant<std::monostate, Edit*, Label*, Button*, CheckBox*, RadioGroup*, ComboBox*,
+                                CheckListBox*, UpDown*, StringGrid*, ProgressBar*, Image*, PageControl*, PopupMenu*>;
 
 enum class WindowState { Normal, Minimized };
 

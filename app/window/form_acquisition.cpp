@@ -25,8 +25,7 @@ void ResetAcquisitionState(TForm1& f) {
 }
 
 void EnableDiagramButtons(TForm1& f) {
-    for (Button* b : {&f.Button3, &f.Button17, &f.Button8, &f.Button9, &f.Button11, &f.Button4, &f.Button5,
-                      &f.Button6})
+    for (Button* b : {&f.Button3, &f.Button17, &f.Button8, &f.Button9, &f.Button11, &f.Button4, &f.Button5, &f.Button6})
         b->enabled = true;
 }
 
@@ -82,8 +81,7 @@ std::optional<SelectedBuilding> SelectBuildingOnScreen(TForm1& f, const std::str
                 f.ui().MessageBox("Form1", kApplicationTitle, many);
             else if (const std::string far = FarCoordinateMessage(b.edges); !far.empty())
                 f.ui().MessageBox("Form1", kApplicationTitle, far);
-            else
-                picked = std::move(b);
+            else picked = std::move(b);
         }
     } catch (const host::HostError& e) {
         if (!e.quiet() && !e.cancelled()) f.ui().MessageBox("Form1", kApplicationTitle, e.what());

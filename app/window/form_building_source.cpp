@@ -14,10 +14,12 @@ namespace velsorn {
 namespace {
 
 // Handlers that draw with the held building, or pick in the drawing for its computations.
-constexpr std::array<std::string_view, 16> kBuildingHandlers = {
-    "Button3Click",  "Button17Click", "Button6Click",  "Button5Click",  "Button21Click", "Button22Click",
-    "Button12Click", "Button16Click", "Button23Click", "Button15Click", "Button8Click",  "Button11Click",
-    "Button13Click", "Button14Click", "Button18Click", "Button24Click"};
+constexpr std::array<std::string_view, 16> kBuildingHandlers = {"Button3Click",  "Button17Click", "Button6Click",
+                                                                "Button5Click",  "Button21Click", "Button22Click",
+                                                                "Button12Click", "Button16Click", "Button23Click",
+                                                                "Button15Click", "Button8Click",  "Button11Click",
+                                                                "Button13Click", "Button14Click", "Button18Click",
+                                                                "Button24Click"};
 
 // The name of the active drawing; "" when the CAD program has none.
 std::string ActiveDrawingName(host::HostLink& link) {
@@ -41,8 +43,7 @@ std::string TForm1::BuildingSourceText() const {
 
 bool TForm1::MayUseBuildingHere(const std::string& handler) {
     if (BuildingEdges.empty() || BuildingDrawing.empty()) return true;
-    if (std::find(kBuildingHandlers.begin(), kBuildingHandlers.end(), handler) == kBuildingHandlers.end())
-        return true;
+    if (std::find(kBuildingHandlers.begin(), kBuildingHandlers.end(), handler) == kBuildingHandlers.end()) return true;
     // A button the model keeps disabled does nothing anyway: no question for it.
     const ControlRef ref = Find(handler.substr(0, handler.size() - 5));
     if (const auto* b = std::get_if<Button*>(&ref); b && !(*b)->enabled) return true;

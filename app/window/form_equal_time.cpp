@@ -8,8 +8,8 @@ namespace velsorn {
 namespace {
 
 // Buttons that Button6Click disables for a run and RunEsc enables again (Button7 does the reverse).
-constexpr std::array<const char*, 8> kEqualTimeLockedButtons = {
-    "Button2", "Button3", "Button17", "Button5", "Button6", "Button8", "Button9", "Button11"};
+constexpr std::array<const char*, 8> kEqualTimeLockedButtons = {"Button2", "Button3", "Button17", "Button5",
+                                                                "Button6", "Button8", "Button9",  "Button11"};
 
 void SetButtons(TForm1& f, bool idle) {
     for (const char* name : kEqualTimeLockedButtons) {

@@ -1,8 +1,8 @@
 // Handlers of the hourly shadow diagram and its animation.
 #include "app/window/form.h"
-#include "sun/shadow.h"
 #include "core/app_title.h"
 #include "sun/hourly_diagram.h"
+#include "sun/shadow.h"
 
 namespace velsorn {
 

@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "app/window/form.h"
-#include "sun/shadow.h"
 #include "app/window/main_window_steps.h"
 #include "core/app_title.h"
 #include "core/geometry.h"
 #include "host/acquisition.h"
 #include "host/point_picking.h"
+#include "sun/shadow.h"
 
 namespace velsorn {
 namespace {
@@ -36,8 +36,8 @@ bool AnyPoint(const StringGrid& g) {
 }
 
 // The buttons a shadow-time run locks while it lasts.
-constexpr const char* kPointRunLocked[] = {"Button5", "Button15", "Button6", "Button2",  "Button3",
-                                           "Button17", "Button8", "Button11", "Button9"};
+constexpr const char* kPointRunLocked[] = {"Button5",  "Button15", "Button6",  "Button2", "Button3",
+                                           "Button17", "Button8",  "Button11", "Button9"};
 
 void SetRunning(TForm1& f, bool running) {
     for (const char* name : kPointRunLocked) {
@@ -178,7 +178,8 @@ void TForm1::GetTokuteiJikan() {
         if (!HasPoint(g, r)) continue;
         double x = 0, y = 0;
         if (!ParseNumber(g.Cell(1, r), x) || !ParseNumber(g.Cell(2, r), y)) {
-            ui().MessageBox("Form1", kApplicationTitle, "測定点 " + std::to_string(r) + " の座標が数値ではありません．");
+            ui().MessageBox("Form1", kApplicationTitle,
+                            "測定点 " + std::to_string(r) + " の座標が数値ではありません．");
             return;
         }
         rows.push_back(r);
@@ -275,8 +276,9 @@ void TForm1::DrawNiniText() {
                 if (!g.Cell(9, r).empty()) line += " [" + g.Cell(9, r) + "-" + g.Cell(10, r) + "] ";
                 add(line, -2 * H * r);
             }
-            const std::string step =
-                !TokuteiStepText.empty() ? TokuteiStepText : StepText(PointStepMinutes(RadioGroup3.index, CheckBox2.checked));
+            const std::string step = !TokuteiStepText.empty()
+                                         ? TokuteiStepText
+                                         : StepText(PointStepMinutes(RadioGroup3.index, CheckBox2.checked));
             add("測定面の高さ= " + Edit6.text + " メートル /評価時間= " + step, 0);
             host::PlaceBlockInteractively(*app, *doc, *block, "特定点の表", host::kInsertTail, MainWindowHooks(*this));
         } catch (...) {

@@ -20,10 +20,8 @@ int KindColourIndex(int kind) {
 
 // One view-angle step of 5 degrees, wrapping through 360 and 0.
 void Turn(int& degrees, bool next) {
-    if (next)
-        degrees = degrees >= 360 ? 0 : degrees + 5;
-    else
-        degrees = degrees <= 0 ? 360 : degrees - 5;
+    if (next) degrees = degrees >= 360 ? 0 : degrees + 5;
+    else degrees = degrees <= 0 ? 360 : degrees - 5;
 }
 
 // The projected picture as a result block, placed by the user in one undo step.

@@ -8,9 +8,10 @@
 namespace velsorn {
 
 void TForm1::BeginRun(const std::string& name, std::vector<std::string> phases) {
-    if (!Clock) Clock = [] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    };
+    if (!Clock)
+        Clock = [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        };
     run_ = RunClock{name, std::move(phases), Clock(), Clock(), 0};
     ProgressBar1.text = name;
 }
@@ -27,8 +28,7 @@ void TForm1::ShowRunProgress() {
         // The steps of a phase take about as long as each other, so the time left follows the
         // pace so far; the first steps are too few to tell it.
         const double spent = Clock() - run_.phase_started;
-        if (done < span && spent >= 1.0)
-            text += "  残り 約 " + FormatElapsed(spent * (span - done) / done + 0.5);
+        if (done < span && spent >= 1.0) text += "  残り 約 " + FormatElapsed(spent * (span - done) / done + 0.5);
     }
     ProgressBar1.text = text;
 }
@@ -42,8 +42,7 @@ void TForm1::EndRun(int drawn, bool stopped, const std::string& unit, bool kept)
     } else if (drawn < 0) {
         line = "中止しました: " + run_.name;
     } else if (drawn > 0 && kept) {
-        line = "中止しました: " + run_.name + " のうち描いた " + count +
-               "は図面に残っています (元に戻す で消せます)";
+        line = "中止しました: " + run_.name + " のうち描いた " + count + "は図面に残っています (元に戻す で消せます)";
     } else {
         line = "中止しました: " + run_.name + " は図面に何も残していません";
     }

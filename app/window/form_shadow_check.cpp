@@ -41,10 +41,10 @@ static bool TakeSite(TForm1& f, host::IDocument& doc) {
         std::equal(site.vertices.begin(), site.vertices.end(), f.KiseiSite.vertices.begin(),
                    [](const TAcadPoint& a, const TAcadPoint& b) { return a.x == b.x && a.y == b.y; }))
         site.edges = f.KiseiSite.edges;
-    else
-        RecallSiteEdges(doc, site);
+    else RecallSiteEdges(doc, site);
     f.KiseiSite = site;
-    f.KiseiEdges.caption = SiteEdgeListing(site, f.Conditions(ReadSiteParameters(f.ReadSiteInputs())).TrueNorthRadians());
+    f.KiseiEdges.caption =
+        SiteEdgeListing(site, f.Conditions(ReadSiteParameters(f.ReadSiteInputs())).TrueNorthRadians());
     return true;
 }
 
@@ -68,12 +68,12 @@ void TForm1::KiseiSetEdgeClick() {
         if (kind <= 0) {
             if (!ParseNumber(KiseiEdgeNumber.text, edge) || edge != std::floor(edge) || edge < 1 ||
                 edge > KiseiSite.EdgeCount())
-                error = "辺 " + KiseiEdgeNumber.text + " はありません (1～" + std::to_string(KiseiSite.EdgeCount()) + ").";
-            else
-                KiseiSite.edges[static_cast<std::size_t>(edge) - 1] = SiteEdge{};
+                error =
+                    "辺 " + KiseiEdgeNumber.text + " はありません (1～" + std::to_string(KiseiSite.EdgeCount()) + ").";
+            else KiseiSite.edges[static_cast<std::size_t>(edge) - 1] = SiteEdge{};
         } else {
-            error = ApplySiteEdgeOption(static_cast<SiteEdgeKind>(kind), KiseiEdgeNumber.text + ":" + KiseiEdgeWidth.text,
-                                        KiseiSite);
+            error = ApplySiteEdgeOption(static_cast<SiteEdgeKind>(kind),
+                                        KiseiEdgeNumber.text + ":" + KiseiEdgeWidth.text, KiseiSite);
         }
         if (!error.empty()) {
             ui().MessageBox("Form1", kApplicationTitle, error);
@@ -87,7 +87,8 @@ void TForm1::KiseiSetEdgeClick() {
             throw;
         }
         doc->EndUndoMark();
-        KiseiEdges.caption = SiteEdgeListing(KiseiSite, Conditions(ReadSiteParameters(ReadSiteInputs())).TrueNorthRadians());
+        KiseiEdges.caption =
+            SiteEdgeListing(KiseiSite, Conditions(ReadSiteParameters(ReadSiteInputs())).TrueNorthRadians());
     } catch (const host::HostError& e) {
         if (!e.quiet()) ui().MessageBox("Form1", kApplicationTitle, e.what());
     }
@@ -132,7 +133,8 @@ void TForm1::KiseiRunClick() {
         host::Ref<host::IDocument> doc = app->ActiveDocument();
         const SiteInputs inputs = ReadSiteInputs();
         const SiteParameters site = ReadSiteParameters(inputs);
-        if (const std::string bad = InvalidFieldsMessage(site, inputs, {"Edit3", "Edit5", "Edit23", "Edit12", "Edit38"});
+        if (const std::string bad =
+                InvalidFieldsMessage(site, inputs, {"Edit3", "Edit5", "Edit23", "Edit12", "Edit38"});
             !bad.empty())
             return refuse(bad);
         ShadowCheckInputs in;

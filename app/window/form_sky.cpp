@@ -91,7 +91,8 @@ void TForm1::Button9Click() {
         g.SetCell(kConformingBuilding, 0, " 適合建物");
         g.SetCell(kDifference, 0, " 差");
         g.SetCell(kVerdict, 0, " 判定");
-        g.col_widths[kConformingBuilding] = g.col_widths[kDifference] = g.col_widths[kVerdict] = g.col_widths[kConforming];
+        g.col_widths[kConformingBuilding] = g.col_widths[kDifference] = g.col_widths[kVerdict] =
+            g.col_widths[kConforming];
     }
     g.SetCell(status_col, 0, " 状態");
     g.col_widths[status_col] = 160;
@@ -189,11 +190,10 @@ void TForm1::Button9Click() {
             for (int c : {kConformingBuilding, kDifference, kVerdict}) g.SetCell(c, r, "");
             // A conforming building drawn flat (no thickness) is a selection mistake, not open sky.
             const bool flat = building && !RisesAbove(*building, p.in.plane);
-            if (theirs && theirs->ok() && !flat) g.SetCell(kConformingBuilding, r, FormatFixed(theirs->factors.gaisetu, 3));
-            if (flat)
-                AddStatus(status, "適合建物: 測定面より高い部分がありません（厚さのある図形を選択して下さい）");
-            else if (theirs && !FailureText(*theirs).empty())
-                AddStatus(status, "適合建物: " + FailureText(*theirs));
+            if (theirs && theirs->ok() && !flat)
+                g.SetCell(kConformingBuilding, r, FormatFixed(theirs->factors.gaisetu, 3));
+            if (flat) AddStatus(status, "適合建物: 測定面より高い部分がありません（厚さのある図形を選択して下さい）");
+            else if (theirs && !FailureText(*theirs).empty()) AddStatus(status, "適合建物: " + FailureText(*theirs));
             const std::optional<SkyComparison> c =
                 mine && theirs && !flat ? CompareSkyFactors(*mine, *theirs) : std::optional<SkyComparison>{};
             if (c) {

@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "app/window/form.h"
-#include "app/window/sky_list_columns.h"
 #include "app/window/main_window_steps.h"
+#include "app/window/sky_list_columns.h"
 #include "core/app_title.h"
 #include "core/site_parameters.h"
 #include "host/output.h"
@@ -49,17 +49,19 @@ SkyMapTexts TenkuTexts(TForm1& f, int typ) {
 std::string SettingsProblem(TForm1& f, int typ) {
     const SiteInputs inputs = f.ReadSiteInputs();
     const SiteParameters site = ReadSiteParameters(inputs);
-    std::string bad = InvalidFieldsMessage(
-        site, inputs,
-        {"Edit3", "Edit5", "Edit23", "Edit12", "Edit19", typ ? "Edit21" : "Edit15", typ ? "Edit22" : "Edit20",
-         typ ? "Edit24" : "Edit13", typ ? "Edit25" : "Edit18"});
+    std::string bad =
+        InvalidFieldsMessage(site, inputs,
+                             {"Edit3", "Edit5", "Edit23", "Edit12", "Edit19", typ ? "Edit21" : "Edit15",
+                              typ ? "Edit22" : "Edit20", typ ? "Edit24" : "Edit13", typ ? "Edit25" : "Edit18"});
     if (!bad.empty()) return bad;
     if (!(site.scale > 0) || !((typ ? site.radius_b : site.radius_a) > 0))
         return "図面の尺度と天空図の半径は 0 より大きい値を指定して下さい．";
     return "";
 }
 
-bool RowFilled(const StringGrid& g, int r) { return !g.Cell(sky_list::kX, r).empty() && !g.Cell(sky_list::kY, r).empty(); }
+bool RowFilled(const StringGrid& g, int r) {
+    return !g.Cell(sky_list::kX, r).empty() && !g.Cell(sky_list::kY, r).empty();
+}
 
 // Takes a listed row as the point to draw: coordinates, name and, when given, the plane height.
 void TakeRow(TForm1& f, int r, int typ) {
@@ -146,11 +148,13 @@ void TForm1::TenkuRinkaku(int Sw, bool InsertFlag) {
     o.area_table = Sw ? CheckBox6.checked : CheckBox3.checked;
     o.position_table = Sw ? CheckBox7.checked : CheckBox5.checked;
     o.texts = TenkuTexts(*this, Sw);
-    const SkyTablePlacer place = SkyTablePlace ? SkyTablePlace : [this, app](const std::string& block, const std::string& what) {
-        auto doc = app->ActiveDocument();
-        auto b = doc->Database()->Blocks()->Item(block);
-        return host::PlaceBlockInteractively(*app, *doc, *b, what, host::kInsertTail, MainWindowHooks(*this)).placed;
-    };
+    const SkyTablePlacer place =
+        SkyTablePlace ? SkyTablePlace : [this, app](const std::string& block, const std::string& what) {
+            auto doc = app->ActiveDocument();
+            auto b = doc->Database()->Blocks()->Item(block);
+            return host::PlaceBlockInteractively(*app, *doc, *b, what, host::kInsertTail, MainWindowHooks(*this))
+                .placed;
+        };
     const SkyAnnotation a =
         InsertLineEnt(*app, request, o, TenkuMap.projection.cover, TenkuMap.projection.positions, IDPOINT2, place);
     if (o.method == 0 && a.menseki > 0) DrawTenkuText(*app, a.menseki, request, IDPOINT2, o.texts);

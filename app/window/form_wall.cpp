@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "app/settings/site_inputs.h"
 #include "app/window/form.h"
 #include "app/window/main_window_steps.h"
-#include "app/settings/site_inputs.h"
 #include "core/app_title.h"
 #include "core/geometry.h"
 #include "core/limits.h"
@@ -104,7 +104,8 @@ void TForm1::Button5Click() {
         RestoreMainWindow(*this);
         picked->Highlight(true);
         if (picked->EntityName() != "AcDbLine") {
-            ui().MessageBox("Form1", kApplicationTitle, "選択された図形は線分ではありません．壁面には線分を選択して下さい．");
+            ui().MessageBox("Form1", kApplicationTitle,
+                            "選択された図形は線分ではありません．壁面には線分を選択して下さい．");
         } else {
             doc->Utility()->Prompt("線分が選択されました.\r\n");
             const host::ILine& line = host::As<host::ILine>(*picked);
@@ -114,7 +115,8 @@ void TForm1::Button5Click() {
             if (const std::string bad = WallBoundMessage(WallLine); !bad.empty()) {
                 ui().MessageBox("Form1", kApplicationTitle, bad);
             } else if (!(WallLength(WallLine) > 0)) {
-                ui().MessageBox("Form1", kApplicationTitle, "壁面の線分の長さが 0 のため、壁面日影図は作成できません．");
+                ui().MessageBox("Form1", kApplicationTitle,
+                                "壁面の線分の長さが 0 のため、壁面日影図は作成できません．");
             } else if (!BuildingEdges.empty()) {
                 SetWallButtons(*this, false);
                 locked = true;
@@ -139,7 +141,8 @@ void TForm1::Button5Click() {
                         host::PlaceBlockAt(*doc, block->Name(), SetPoint(WallLine.st.x, WallLine.st.y, 0),
                                            static_cast<double>(Angle2D(WallLine.st, WallLine.ed)));
                     } else {
-                        host::PlaceBlockInteractively(*app, *doc, *block, "壁面等時間図", host::kInsertTail, MainWindowHooks(*this));
+                        host::PlaceBlockInteractively(*app, *doc, *block, "壁面等時間図", host::kInsertTail,
+                                                      MainWindowHooks(*this));
                     }
                 }
             }

@@ -25,15 +25,12 @@ using KeyFilter = void (TForm1::*)(char16_t&);
 
 const std::map<std::string, KeyFilter>& Filters() {
     static const std::map<std::string, KeyFilter> filters = {
-        {"Edit2", &TForm1::Edit2KeyPress},   {"Edit7", &TForm1::Edit7KeyPress},
-        {"Edit11", &TForm1::Edit11KeyPress}, {"Edit4", &TForm1::Edit4KeyPress},
-        {"Edit3", &TForm1::Edit3KeyPress},   {"Edit5", &TForm1::Edit5KeyPress},
-        {"Edit12", &TForm1::Edit12KeyPress}, {"Edit6", &TForm1::Edit6KeyPress},
-        {"Edit15", &TForm1::Edit15KeyPress}, {"Edit13", &TForm1::Edit13KeyPress},
-        {"Edit21", &TForm1::Edit21KeyPress}, {"Edit24", &TForm1::Edit24KeyPress},
-        {"Edit25", &TForm1::Edit25KeyPress}, {"Edit19", &TForm1::Edit19KeyPress},
-        {"Edit18", &TForm1::Edit19KeyPress}, {"Edit20", &TForm1::Edit20KeyPress},
-        {"Edit22", &TForm1::Edit22KeyPress}, {"Edit17", &TForm1::Edit17KeyPress},
+        {"Edit2", &TForm1::Edit2KeyPress},   {"Edit7", &TForm1::Edit7KeyPress},   {"Edit11", &TForm1::Edit11KeyPress},
+        {"Edit4", &TForm1::Edit4KeyPress},   {"Edit3", &TForm1::Edit3KeyPress},   {"Edit5", &TForm1::Edit5KeyPress},
+        {"Edit12", &TForm1::Edit12KeyPress}, {"Edit6", &TForm1::Edit6KeyPress},   {"Edit15", &TForm1::Edit15KeyPress},
+        {"Edit13", &TForm1::Edit13KeyPress}, {"Edit21", &TForm1::Edit21KeyPress}, {"Edit24", &TForm1::Edit24KeyPress},
+        {"Edit25", &TForm1::Edit25KeyPress}, {"Edit19", &TForm1::Edit19KeyPress}, {"Edit18", &TForm1::Edit19KeyPress},
+        {"Edit20", &TForm1::Edit20KeyPress}, {"Edit22", &TForm1::Edit22KeyPress}, {"Edit17", &TForm1::Edit17KeyPress},
         {"Edit26", &TForm1::Edit26KeyPress},
     };
     return filters;
@@ -103,8 +100,7 @@ void TForm1::Edit26KeyPress(char16_t& key) {
 }
 
 void TForm1::FormKeyPress(char16_t& key) {
-    const bool accepted = (key >= u'0' && key <= u'9') || key == u'.' || key == kKeyEnter ||
-                          key == kKeyBackspace;
+    const bool accepted = (key >= u'0' && key <= u'9') || key == u'.' || key == kKeyEnter || key == kKeyBackspace;
     if (!accepted) key = 0;
 }
 

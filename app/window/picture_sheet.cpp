@@ -69,15 +69,16 @@ PictureSheet SheetOfForm(const TForm1& f, const std::string& drawing_name) {
     const SiteInputs in = f.ReadSiteInputs();
     PictureSheet sheet = SheetHead(f, in, drawing_name);
     sheet.conditions.insert(sheet.conditions.end(), {
-        {"季節", Item(f.RadioGroup1)},
-        {"測定面の高さ", f.Edit4.text + " m"},
-        {"時刻", f.Edit2.text + " ～ " + f.Edit7.text + " 時"},
-        {"時刻図の間隔", f.Edit11.text + " 時間"},
-        {"等時間の評価", Item(f.RadioGroup5) + "ごと"},
-    });
+                                                        {"季節", Item(f.RadioGroup1)},
+                                                        {"測定面の高さ", f.Edit4.text + " m"},
+                                                        {"時刻", f.Edit2.text + " ～ " + f.Edit7.text + " 時"},
+                                                        {"時刻図の間隔", f.Edit11.text + " 時間"},
+                                                        {"等時間の評価", Item(f.RadioGroup5) + "ごと"},
+                                                    });
     const auto& l = in.layers;  // hourly, equal time, wall, wall frame, wall equal time, points
-    sheet.legend = {{l[0], "時刻日影図", false},     {l[1], "等時間日影図", true}, {l[2], "壁面日影図", true},
-                    {l[3], "壁面日影図の枠", false}, {l[4], "壁面等時間日影図", true}, {l[5], "特定点の日影時間", false}};
+    sheet.legend = {{l[0], "時刻日影図", false},      {l[1], "等時間日影図", true},
+                    {l[2], "壁面日影図", true},       {l[3], "壁面日影図の枠", false},
+                    {l[4], "壁面等時間日影図", true}, {l[5], "特定点の日影時間", false}};
     // The point table (the last layer) is a table: its texts never move.
     sheet.label_layers.assign(l.begin(), l.begin() + 5);
     if (f.KiseiChecked && f.KiseiDrawing == drawing_name) AddShadowCheck(f, sheet);
@@ -85,7 +86,7 @@ PictureSheet SheetOfForm(const TForm1& f, const std::string& drawing_name) {
 }
 
 PictureSheet SheetOfDrawing(const cad::Drawing& drawing, const TForm1& f, const std::string& drawing_name) {
-    std::vector<DiagramRecord> sets;       // distinct conditions, in drawing order
+    std::vector<DiagramRecord> sets;                 // distinct conditions, in drawing order
     std::vector<std::vector<std::string>> diagrams;  // the diagrams of each set
     struct Layer {
         std::string layer, label;
@@ -109,7 +110,8 @@ PictureSheet SheetOfDrawing(const cad::Drawing& drawing, const TForm1& f, const 
         if (std::find(names.begin(), names.end(), r->diagram) == names.end()) names.push_back(r->diagram);
         const bool frame = !r->frame_layer.empty() && e.layer == r->frame_layer;
         const std::string label = frame ? r->diagram + "の枠" : r->diagram;
-        if (std::none_of(layers.begin(), layers.end(), [&](const Layer& l) { return l.layer == e.layer && l.label == label; }))
+        if (std::none_of(layers.begin(), layers.end(),
+                         [&](const Layer& l) { return l.layer == e.layer && l.label == label; }))
             layers.push_back({e.layer, label,
                               !frame && r->diagram != "時刻日影図" && r->diagram != "特定点の日影時間" &&
                                   r->diagram != kShadowCheckDiagram});
@@ -117,7 +119,8 @@ PictureSheet SheetOfDrawing(const cad::Drawing& drawing, const TForm1& f, const 
     for (const cad::Entity& e : drawing.model_space) note(e);
     if (sets.empty()) {
         PictureSheet sheet = SheetOfForm(f, drawing_name);
-        sheet.conditions.insert(sheet.conditions.begin() + 1, {"計算条件", "図面に記録がないため、現在の設定を示します"});
+        sheet.conditions.insert(sheet.conditions.begin() + 1,
+                                {"計算条件", "図面に記録がないため、現在の設定を示します"});
         return sheet;
     }
 
@@ -162,9 +165,10 @@ PictureSheet SheetOfDrawing(const cad::Drawing& drawing, const TForm1& f, const 
             sheet.label_layers.push_back(l.layer);
     }
     // A check the drawing recorded is among the sets already; the window's is added only when not.
-    const bool recorded_check = std::any_of(diagrams.begin(), diagrams.end(), [](const std::vector<std::string>& names) {
-        return std::find(names.begin(), names.end(), kShadowCheckDiagram) != names.end();
-    });
+    const bool recorded_check =
+        std::any_of(diagrams.begin(), diagrams.end(), [](const std::vector<std::string>& names) {
+            return std::find(names.begin(), names.end(), kShadowCheckDiagram) != names.end();
+        });
     if (f.KiseiChecked && f.KiseiDrawing == drawing_name && !recorded_check) AddShadowCheck(f, sheet);
     return sheet;
 }
@@ -173,10 +177,11 @@ PictureSheet SheetOfSkyMaps(const TForm1& f, const std::string& drawing_name, in
     const SiteInputs in = f.ReadSiteInputs();
     PictureSheet sheet = SheetHead(f, in, drawing_name);
     sheet.conditions.insert(sheet.conditions.end(), {
-        {"尺度", "1/" + f.Edit19.text},
-        {"天空図", std::string(typ ? "B" : "A") + " 半径 " + (typ ? f.Edit21.text : f.Edit15.text) + " mm"},
-        {"求積", Item(f.RadioGroup2)},
-    });
+                                                        {"尺度", "1/" + f.Edit19.text},
+                                                        {"天空図", std::string(typ ? "B" : "A") + " 半径 " +
+                                                                       (typ ? f.Edit21.text : f.Edit15.text) + " mm"},
+                                                        {"求積", Item(f.RadioGroup2)},
+                                                    });
     return sheet;
 }
 

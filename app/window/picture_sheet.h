@@ -23,9 +23,9 @@ struct LegendLayer {
 };
 
 struct PictureSheet {
-    std::string title;                                               // the drawing's name
-    std::vector<std::pair<std::string, std::string>> conditions;     // label, value
-    std::optional<double> north_deg;                                 // drawing angle, 90 = up
+    std::string title;                                            // the drawing's name
+    std::vector<std::pair<std::string, std::string>> conditions;  // label, value
+    std::optional<double> north_deg;                              // drawing angle, 90 = up
     // Diagrams computed with different true norths: one arrow each, named as in the conditions
     // (north_deg is then empty).
     std::vector<std::pair<std::string, double>> norths;
@@ -71,7 +71,7 @@ struct SkyMapPage {
 // The sky-map book: a first page listing every point, then one page per point.
 struct SkyMapBook {
     PictureSheet sheet;
-    double scale = 200;                                // drawing units per paper millimetre
+    double scale = 200;  // drawing units per paper millimetre
     std::vector<std::string> summary_header;
     std::vector<std::vector<std::string>> summary_rows;
     // Verdicts printed above the list (the sky-factor check's), none for a plain book.

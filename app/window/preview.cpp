@@ -30,8 +30,7 @@ TAcadPoint Grounded(TAcadPoint p) { return {p.x, p.y, 0}; }
 
 // Cuts the segment to the rectangle [lo_x, hi_x] x [lo_y, hi_y] (Liang-Barsky); false when
 // nothing of it lies inside.
-bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double lo_x, double lo_y, double hi_x,
-                 double hi_y) {
+bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double lo_x, double lo_y, double hi_x, double hi_y) {
     const double dx = x2 - x1, dy = y2 - y1;
     double t0 = 0, t1 = 1;
     const double p[4] = {-dx, dx, -dy, dy};
@@ -124,8 +123,7 @@ PixelPoint PreviewPixel(double X, double Y, double scale, double xcen, double yc
 }
 
 void PaintPreview(Image& image, const PreviewProjection& projection, double scale, double xcen, double ycen) {
-    image.pixels.assign(static_cast<std::size_t>(std::max(image.width, 0)) * std::max(image.height, 0),
-                        kPreviewBlack);
+    image.pixels.assign(static_cast<std::size_t>(std::max(image.width, 0)) * std::max(image.height, 0), kPreviewBlack);
     for (const ProjectedLine& line : projection.lines) {
         const PixelPoint a = PreviewPixel(line.x1, line.y1, scale, xcen, ycen, image.width, image.height);
         const PixelPoint b = PreviewPixel(line.x2, line.y2, scale, xcen, ycen, image.width, image.height);

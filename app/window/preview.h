@@ -48,8 +48,7 @@ PixelPoint PreviewPixel(double X, double Y, double scale, double xcen, double yc
 
 // Fills the picture with black and draws every line in its kind's colour, later lines over
 // earlier ones.
-void PaintPreview(Image& image, const PreviewProjection& projection, double scale, double xcen,
-                  double ycen);
+void PaintPreview(Image& image, const PreviewProjection& projection, double scale, double xcen, double ycen);
 
 // A one-pixel line between two pixel centres, both ends included; the parts outside the
 // picture are cut off, ends that are not finite draw nothing.

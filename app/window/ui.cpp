@@ -27,8 +27,7 @@ std::string OneLine(const std::string& text) {
 
 }  // namespace
 
-void HeadlessUI::MessageBox(const std::string& owner, const std::string& caption,
-                            const std::string& text) {
+void HeadlessUI::MessageBox(const std::string& owner, const std::string& caption, const std::string& text) {
     messages.push_back({owner, caption, text});
     if (out_) *out_ << "message: " << caption << ": " << OneLine(text) << '\n';
 }

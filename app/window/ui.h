@@ -20,8 +20,7 @@ public:
     virtual ~UserInterface() = default;
     // A modal message with one OK button. owner names the control that owns it ("Form1" for the
     // main window, "StringGrid1" for the list's messages).
-    virtual void MessageBox(const std::string& owner, const std::string& caption,
-                            const std::string& text) = 0;
+    virtual void MessageBox(const std::string& owner, const std::string& caption, const std::string& text) = 0;
     // A modal question with the answers yes and no; true for yes.
     virtual bool Question(const std::string& caption, const std::string& text) {
         (void)caption, (void)text;
@@ -43,8 +42,7 @@ public:
     };
 
     explicit HeadlessUI(std::ostream* out = nullptr, ScreenArea screen = {});
-    void MessageBox(const std::string& owner, const std::string& caption,
-                    const std::string& text) override;
+    void MessageBox(const std::string& owner, const std::string& caption, const std::string& text) override;
     // Kept with the messages (owner "Question") and printed as "question: CAPTION: TEXT"; answers
     // question_answer.
     bool Question(const std::string& caption, const std::string& text) override;

@@ -136,8 +136,8 @@ void ReadSettings(TForm1& form, const IniFile& ini) {
     const int dl = ini.ReadInteger("Form", "DrawingLeft", 0), dt = ini.ReadInteger("Form", "DrawingTop", 0);
     const int dw = ini.ReadInteger("Form", "DrawingWidth", 0), dh = ini.ReadInteger("Form", "DrawingHeight", 0);
     // A drawing window of a sensible size that can still be reached; otherwise it is placed anew.
-    const bool drawing_kept = dw >= 200 && dh >= 150 && dw <= screen.width && dh <= screen.height &&
-                              ReachableOn(screen, dl, dt, dw);
+    const bool drawing_kept =
+        dw >= 200 && dh >= 150 && dw <= screen.width && dh <= screen.height && ReachableOn(screen, dl, dt, dw);
     form.DrawingLeft = drawing_kept ? dl : 0;
     form.DrawingTop = drawing_kept ? dt : 0;
     form.DrawingWidth = drawing_kept ? dw : 0;

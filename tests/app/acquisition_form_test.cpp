@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/geometry.h"
 #include "cad_form_fixture.h"
+#include "core/geometry.h"
 
 namespace velsorn::testing {
 namespace {

@@ -47,8 +47,7 @@ TEST(CityList, OneEntryPerLineBlankLinesSkipped) {
 }
 
 TEST_F(CityListTest, FileBesideTheProgramReplacesTheListAndGivesSeconds) {
-    WriteFile(root / "bin" / "sorn_ido.txt",
-              Utf8ToCodePage("基準,36°00′\r\n札幌,35°10′20″\r\n\r\n", "ANSI_932"));
+    WriteFile(root / "bin" / "sorn_ido.txt", Utf8ToCodePage("基準,36°00′\r\n札幌,35°10′20″\r\n\r\n", "ANSI_932"));
     TForm1& f = Start();
     ASSERT_EQ(f.ComboBox1.items, (std::vector<std::string>{"基準,36°00′", "札幌,35°10′20″"}));
     f.ComboBox1.index = 1;

@@ -10,10 +10,10 @@ constexpr char16_t kCtrlV = 22;
 
 // The characters each filtered field accepts besides digits and Backspace.
 const std::vector<std::pair<std::string, std::u16string>> kFiltered = {
-    {"Edit2", u"."},   {"Edit7", u"."},   {"Edit11", u"."},  {"Edit4", u"."},   {"Edit3", u""},
-    {"Edit5", u""},    {"Edit12", u".-"}, {"Edit6", u"."},   {"Edit15", u""},   {"Edit13", u""},
-    {"Edit21", u""},   {"Edit24", u""},   {"Edit25", u""},   {"Edit19", u"."},  {"Edit18", u"."},
-    {"Edit20", u"."},  {"Edit22", u"."},  {"Edit17", u".-"}, {"Edit26", u".-"},
+    {"Edit2", u"."},  {"Edit7", u"."},   {"Edit11", u"."},  {"Edit4", u"."},   {"Edit3", u""},
+    {"Edit5", u""},   {"Edit12", u".-"}, {"Edit6", u"."},   {"Edit15", u""},   {"Edit13", u""},
+    {"Edit21", u""},  {"Edit24", u""},   {"Edit25", u""},   {"Edit19", u"."},  {"Edit18", u"."},
+    {"Edit20", u"."}, {"Edit22", u"."},  {"Edit17", u".-"}, {"Edit26", u".-"},
 };
 
 TEST_F(KeyFilterTest, FilteredFieldsKeepDigitsBackspaceAndTheirExtrasOnly) {
@@ -34,10 +34,10 @@ TEST_F(KeyFilterTest, FilteredFieldsKeepDigitsBackspaceAndTheirExtrasOnly) {
 
 TEST_F(KeyFilterTest, EnterIsConsumedAndMovesTheFocusWhereTheFieldSays) {
     TForm1& f = Start();
-    const std::pair<std::string, std::string> moves[] = {
-        {"Edit2", "Edit7"},  {"Edit7", "Edit11"}, {"Edit11", "Edit4"}, {"Edit3", "Edit5"},
-        {"Edit5", "Edit23"}, {"Edit12", "Edit2"}, {"Edit4", "Edit4"},  {"Edit6", "Edit6"},
-        {"Edit19", "Edit19"}, {"Edit17", "Edit17"}};
+    const std::pair<std::string, std::string> moves[] = {{"Edit2", "Edit7"},  {"Edit7", "Edit11"}, {"Edit11", "Edit4"},
+                                                         {"Edit3", "Edit5"},  {"Edit5", "Edit23"}, {"Edit12", "Edit2"},
+                                                         {"Edit4", "Edit4"},  {"Edit6", "Edit6"},  {"Edit19", "Edit19"},
+                                                         {"Edit17", "Edit17"}};
     for (const auto& [from, to] : moves) {
         f.FocusedControl = from;
         char16_t key = kKeyEnter;
@@ -57,9 +57,8 @@ TEST_F(KeyFilterTest, UnfilteredFieldsAndTheWindowItself) {
         }
     }
     // The window's own filter: digits, ".", Enter (kept) and Backspace.
-    const std::pair<char16_t, bool> form[] = {{u'7', true}, {u'.', true}, {kKeyEnter, true},
-                                              {kKeyBackspace, true}, {u'-', false}, {u'a', false},
-                                              {kCtrlV, false}};
+    const std::pair<char16_t, bool> form[] = {{u'7', true},  {u'.', true},  {kKeyEnter, true}, {kKeyBackspace, true},
+                                              {u'-', false}, {u'a', false}, {kCtrlV, false}};
     for (const auto& [probe, kept] : form) {
         char16_t key = probe;
         f.KeyPress("", key);
@@ -120,7 +119,10 @@ TEST_F(KeyFilterTest, TypingIntoTheCityBoxChangesItsText) {
     EXPECT_EQ(f.ComboBox1.index, -1);
     f.Edit3.text = "1";
     f.ComboBox1.text = "";
-    f.RegisterHandler("ComboBox1Change", [&] { ++changes; f.ComboBox1Change(); });
+    f.RegisterHandler("ComboBox1Change", [&] {
+        ++changes;
+        f.ComboBox1Change();
+    });
     f.TypeText("ComboBox1", entry);
     EXPECT_EQ(f.ComboBox1.text, entry);
     EXPECT_EQ(f.ComboBox1.index, 0);

@@ -31,8 +31,7 @@ protected:
         std::vector<PlanPoint> points;
         for (int r = 1; r < f.StringGrid2.row_count; ++r)
             points.push_back({std::stold(f.StringGrid2.Cell(1, r)), std::stold(f.StringGrid2.Cell(2, r))});
-        const PointSamples s =
-            PlanPointSamples(8, 16, PointStepMinutes(f.RadioGroup3.index, f.CheckBox2.checked));
+        const PointSamples s = PlanPointSamples(8, 16, PointStepMinutes(f.RadioGroup3.index, f.CheckBox2.checked));
         return ComputePointTimes(f.BuildingEdges, points, f.Sun, s, std::stold(f.Edit6.text) * 1000);
     }
 };
@@ -217,8 +216,7 @@ TEST_F(PointsForm, TableBlockOnThePointLayerWithFooter) {
     f.Button15Click();
     std::vector<std::string> texts;
     for (const cad::Entity& e : cad->document()->drawing().model_space)
-        if (const auto* t = std::get_if<cad::TextGeom>(&e.geom); t && e.layer == "SORN_NINI")
-            texts.push_back(t->text);
+        if (const auto* t = std::get_if<cad::TextGeom>(&e.geom); t && e.layer == "SORN_NINI") texts.push_back(t->text);
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[4], "測定面の高さ= 0.0 メートル /評価時間= 3 秒");
     const StringGrid& g = f.StringGrid2;

@@ -64,7 +64,7 @@ TEST_F(PreviewForm, ArrowsTurnInStepsOfFiveThroughZero) {
     struct Case {
         bool next;
         int from, to;
-    } const cases[] = {{true, 355, 360}, {true, 360, 0}, {true, 0, 5},  {true, 365, 0},
+    } const cases[] = {{true, 355, 360}, {true, 360, 0},  {true, 0, 5},      {true, 365, 0},
                        {false, 5, 0},    {false, 0, 360}, {false, 360, 355}, {false, -5, 360}};
     for (const Case& c : cases) {
         f.GB_Draw3dHdeg = f.GB_Draw3dVdeg = c.from;
@@ -201,9 +201,9 @@ TEST_F(PreviewForm, DrawnPictureBecomesColouredLinesInOneUndoStep) {
         min_y = std::min({min_y, double(line.StartPoint().y), double(line.EndPoint().y)});
         EXPECT_EQ(line.StartPoint().z, 0);
     }
-    EXPECT_EQ(colours[1], 12);  // the cube's edges
-    EXPECT_EQ(colours[9], 12);  // their footprints
-    EXPECT_EQ(colours[8], 8 + 4);  // down from each raised end: top edges twice, verticals once
+    EXPECT_EQ(colours[1], 12);       // the cube's edges
+    EXPECT_EQ(colours[9], 12);       // their footprints
+    EXPECT_EQ(colours[8], 8 + 4);    // down from each raised end: top edges twice, verticals once
     EXPECT_NEAR(min_x, 5000, 1e-6);  // the picture's lower left at the insertion point
     EXPECT_NEAR(min_y, 7000, 1e-6);
     auto blocks = Doc()->Database()->Blocks();

@@ -38,7 +38,8 @@ protected:
     }
     bool Said(const std::string& text) { return History().find(text) != std::string::npos; }
     bool BarSaid(const std::string& text) {
-        return std::any_of(bars.begin(), bars.end(), [&](const std::string& b) { return b.find(text) != std::string::npos; });
+        return std::any_of(bars.begin(), bars.end(),
+                           [&](const std::string& b) { return b.find(text) != std::string::npos; });
     }
 
     double now = 100;
@@ -52,8 +53,9 @@ TEST_F(RunReport, HourlyRunTellsItsEndAndIsOneStepOfUndoAndRedo) {
     const int outlines = OnLayer("SORN_JIKOKU", cad::EntityKind::LwPolyline);
     ASSERT_EQ(outlines, 9);  // 8:00 to 16:00 hourly
     // The clock moved 2 s at each pump, at least one a moment: 18 s or more.
-    EXPECT_TRUE(std::regex_search(
-        History(), std::regex("完了: 時刻日影図 9 本, 所要時間 0:(00:(1[89]|[2-5][0-9])|0[1-9]:[0-5][0-9])\\s")))
+    EXPECT_TRUE(
+        std::regex_search(History(),
+                          std::regex("完了: 時刻日影図 9 本, 所要時間 0:(00:(1[89]|[2-5][0-9])|0[1-9]:[0-5][0-9])\\s")))
         << History();
     EXPECT_TRUE(BarSaid("時刻日影図: 時刻ごとの日影  2 / 9  残り 約 0:"));
     // Each moment took as long as the first: the time left shrinks step by step.
@@ -82,7 +84,8 @@ TEST_F(RunReport, AStoppedRunSaysWhatItLeft) {
     const int left = OnLayer("SORN_JIKOKU", cad::EntityKind::LwPolyline);
     EXPECT_EQ(left, 2);
     EXPECT_TRUE(Said("中止しました: 時刻日影図 のうち描いた " + std::to_string(left) +
-                     " 本は図面に残っています (元に戻す で消せます)")) << History();
+                     " 本は図面に残っています (元に戻す で消せます)"))
+        << History();
     EXPECT_FALSE(Said("完了"));
 
     // The animation erases its frames: stopped, it has left nothing.
@@ -122,10 +125,12 @@ TEST_F(RunReport, PlaneAtOrAboveTheBuildingsTopIsRefusedBeforeTheRun) {
     const Case cases[] = {
         {"hourly", &f.Edit4, [&] { f.Button3Click(); }, "SORN_JIKOKU"},
         {"equal time", &f.Edit4, [&] { f.Button6Click(); }, "SORN_TOUJI"},
-        {"points", &f.Edit6, [&] {
+        {"points", &f.Edit6,
+         [&] {
              f.Button23.caption = "再計算";
              f.Button23Click();
-         }, nullptr},
+         },
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,7 +139,12 @@ TEST_F(RunReport, PlaneAtOrAboveTheBuildingsTopIsRefusedBeforeTheRun) {
             const auto said = LastUi().messages.size();
             c.run();
             ASSERT_EQ(LastUi().messages.size(), said + 1);
-            EXPECT_EQ(LastUi().messages.back().text.rfind("測定面の高さ " + std::string(height == std::string("1000") ? "1000.00" : "10.00") + " m が建物の最も高い部分 10.00 m 以上", 0), 0u)
+            EXPECT_EQ(LastUi().messages.back().text.rfind("測定面の高さ " +
+                                                              std::string(height == std::string("1000") ? "1000.00"
+                                                                                                        : "10.00") +
+                                                              " m が建物の最も高い部分 10.00 m 以上",
+                                                          0),
+                      0u)
                 << LastUi().messages.back().text;
             if (c.layer) {
                 EXPECT_EQ(OnLayer(c.layer, cad::EntityKind::LwPolyline), 0);

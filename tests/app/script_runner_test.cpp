@@ -42,9 +42,9 @@ TEST_F(ScriptRunnerTest, LeftoverWordsAreMalformed) {
 // row number, and a refused line changes nothing.
 TEST_F(ScriptRunnerTest, GridCellsBeyondTheRowLimitAreRefused) {
     const std::string far = std::to_string(StringGrid::kMaxRows);
-    const std::string lines[] = {"cell StringGrid1 10000000 0 x", "cell StringGrid1 2147483647 0 x",
+    const std::string lines[] = {"cell StringGrid1 10000000 0 x",    "cell StringGrid1 2147483647 0 x",
                                  "cell StringGrid1 " + far + " 0 x", "cell StringGrid1 -1 0 x",
-                                 "cell StringGrid1 1 9999 x", "set StringGrid1.RowCount 2147483647"};
+                                 "cell StringGrid1 1 9999 x",        "set StringGrid1.RowCount 2147483647"};
     for (const std::string& line : lines) {
         std::ostringstream out, err;
         Session session(out, paths);
@@ -72,7 +72,8 @@ TEST_F(ScriptRunnerTest, ExportTakesPaperAndResolution) {
         seen.push_back(path + "|" + sheet.paper + "|" + std::to_string(sheet.dpi));
         return std::nullopt;
     };
-    std::istringstream script("new\nexport a.png\nexport my sheet.png A4 300dpi\nexport b.pdf A3\nexport c.png 9000dpi\n");
+    std::istringstream script(
+        "new\nexport a.png\nexport my sheet.png A4 300dpi\nexport b.pdf A3\nexport c.png 9000dpi\n");
     EXPECT_EQ(RunScript(script, "s.vscript", session, err), 2);
     EXPECT_EQ(seen, (std::vector<std::string>{"a.png|A3|200", "my sheet.png|A4|300", "b.pdf|A3|300"}));
     EXPECT_NE(err.str().find("s.vscript:5: "), std::string::npos) << err.str();

@@ -1,9 +1,9 @@
 // The settings file: where it lives, what a run writes, what the next run reads back, and that no
 // content of the file can stop the program.
-#include "app/window/control_properties.h"
-#include "app/settings/ini_file.h"
-#include "app/window/window_settings.h"
 #include "app/settings/settings.h"
+#include "app/settings/ini_file.h"
+#include "app/window/control_properties.h"
+#include "app/window/window_settings.h"
 #include "app_fixture.h"
 #include "core/text_encoding.h"
 #include "tests/file_size_limit.h"
@@ -30,12 +30,12 @@ std::string Snapshot(TForm1& f) {
 void ChangeEverySetting(TForm1& f) {
     f.Left = 33;
     f.Top = 44;
-    Edit* texts[] = {&f.Edit3,  &f.Edit5,  &f.Edit23, &f.Edit12, &f.Edit4,  &f.Edit6,  &f.Edit38,
-                     &f.Edit2,  &f.Edit7,  &f.Edit11, &f.Edit17, &f.Edit15, &f.Edit19, &f.Edit20,
-                     &f.Edit21, &f.Edit22, &f.Edit24, &f.Edit25, &f.Edit13, &f.Edit18, &f.Edit27,
-                     &f.Edit28, &f.Edit29, &f.Edit30, &f.Edit31, &f.Edit32, &f.Edit33, &f.Edit34,
-                     &f.Edit35, &f.Edit36, &f.Edit37, &f.Edit8,  &f.Edit40, &f.KiseiSiteLayer,
-                     &f.KiseiZone, &f.KiseiTimes, &f.KiseiPlane, &f.KiseiGround};
+    Edit* texts[] = {&f.Edit3,      &f.Edit5,      &f.Edit23,     &f.Edit12, &f.Edit4,  &f.Edit6,          &f.Edit38,
+                     &f.Edit2,      &f.Edit7,      &f.Edit11,     &f.Edit17, &f.Edit15, &f.Edit19,         &f.Edit20,
+                     &f.Edit21,     &f.Edit22,     &f.Edit24,     &f.Edit25, &f.Edit13, &f.Edit18,         &f.Edit27,
+                     &f.Edit28,     &f.Edit29,     &f.Edit30,     &f.Edit31, &f.Edit32, &f.Edit33,         &f.Edit34,
+                     &f.Edit35,     &f.Edit36,     &f.Edit37,     &f.Edit8,  &f.Edit40, &f.KiseiSiteLayer, &f.KiseiZone,
+                     &f.KiseiTimes, &f.KiseiPlane, &f.KiseiGround};
     for (Edit* e : texts) e->text = e->name + "値";
     f.Edit27.text = "  時刻 レイヤ ";  // blanks at the ends must survive
     f.Edit28.text = "\"quoted\"";
@@ -78,18 +78,17 @@ TEST_F(SettingsTest, FileHoldsEveryKeyInTheSystemsOrder) {
     std::istringstream text(ReadFile(f.SettingsFile()));
     for (std::string line; std::getline(text, line);)
         if (!line.empty()) keys.push_back(line[0] == '[' ? line : line.substr(0, line.find('=')));
-    std::vector<std::string> want = {"[Form]", "Left", "Top",
-                                     "[Common]", "ido1", "ido2", "ido3", "makita", "takasa", "takasa2", "kisetsu",
-                                     "[Tokutei]", "takasa",
-                                     "[Jikoku]", "kaishi", "owari", "kankaku", "[Touji]"};
+    std::vector<std::string> want = {"[Form]", "Left",     "Top",    "[Common]", "ido1",    "ido2",
+                                     "ido3",   "makita",   "takasa", "takasa2",  "kisetsu", "[Tokutei]",
+                                     "takasa", "[Jikoku]", "kaishi", "owari",    "kankaku", "[Touji]"};
     for (int i = 0; i < 14; ++i) want.push_back("chk" + std::to_string(i));
-    for (const char* k : {"kankaku", "kankaku2", "kankaku3", "tyokusen", "tyokuchk", "[Nini]", "kankaku",
-                          "[Hekimen]", "senjou", "[Tenku]", "Takasa", "Menseki", "Hankei", "Kyuseki",
-                          "Syakudo", "Moji", "tateiti", "HankeiB", "KyusekiB", "MojiB", "tateitiB", "NextRow",
-                          "MemoriB", "HatchB", "Memori", "Hatch", "IkkatsuA", "IkkatsuB", "Kaiten", "[Layer]",
-                          "Jikoku", "Touji", "Hekimen", "Hwaku", "Htouji", "Nini", "Tenku", "Tmemori", "Thatch",
-                          "Tsansya", "Ttateiti", "[Kisei]", "Shikichi", "Youto", "Shurui", "Jikan", "Takasa",
-                          "Hokkaido", "Kouteisa"})
+    for (const char* k :
+         {"kankaku",  "kankaku2", "kankaku3", "tyokusen", "tyokuchk", "[Nini]",  "kankaku",  "[Hekimen]", "senjou",
+          "[Tenku]",  "Takasa",   "Menseki",  "Hankei",   "Kyuseki",  "Syakudo", "Moji",     "tateiti",   "HankeiB",
+          "KyusekiB", "MojiB",    "tateitiB", "NextRow",  "MemoriB",  "HatchB",  "Memori",   "Hatch",     "IkkatsuA",
+          "IkkatsuB", "Kaiten",   "[Layer]",  "Jikoku",   "Touji",    "Hekimen", "Hwaku",    "Htouji",    "Nini",
+          "Tenku",    "Tmemori",  "Thatch",   "Tsansya",  "Ttateiti", "[Kisei]", "Shikichi", "Youto",     "Shurui",
+          "Jikan",    "Takasa",   "Hokkaido", "Kouteisa"})
         want.push_back(k);
     EXPECT_EQ(keys, want);
 
@@ -101,8 +100,7 @@ TEST_F(SettingsTest, FileHoldsEveryKeyInTheSystemsOrder) {
 }
 
 TEST_F(SettingsTest, NiniSectionIsWrittenButNeverRead) {
-    WriteFile(root / "bin" / "velsorn.ini",
-              "[Nini]\nkankaku=2\n[Touji]\nkankaku2=0\n");
+    WriteFile(root / "bin" / "velsorn.ini", "[Nini]\nkankaku=2\n[Touji]\nkankaku2=0\n");
     TForm1& f = Start();
     EXPECT_EQ(f.RadioGroup3.index, 1);  // from the default, not from [Nini]
     EXPECT_EQ(f.RadioGroup5.index, 0);
@@ -149,8 +147,8 @@ TEST_F(SettingsTest, BadValuesTakeTheirDefaults) {
 
 TEST_F(SettingsTest, StoredPositionOffTheScreenIsCentred) {
     // The last two would overflow a sum in int and wrap into a reachable place.
-    for (const char* text : {"[Form]\nLeft=5000\nTop=-400\n", "[Form]\nLeft=2147483647\nTop=10\n",
-                             "[Form]\nLeft=10\nTop=-2147483648\n"}) {
+    for (const char* text :
+         {"[Form]\nLeft=5000\nTop=-400\n", "[Form]\nLeft=2147483647\nTop=10\n", "[Form]\nLeft=10\nTop=-2147483648\n"}) {
         SCOPED_TRACE(text);
         WriteFile(root / "bin" / "velsorn.ini", text);
         TForm1& f = Start();
@@ -184,7 +182,8 @@ TEST_F(SettingsTest, AFullDiskLeavesTheOldFileWholeAndNoTemporaryFile) {
     EXPECT_NE(error.find("large"), std::string::npos) << error;  // the system's reason, EFBIG
     EXPECT_EQ(ReadFile(file), old_text);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
-                            std::filesystem::directory_iterator()), 1);
+                            std::filesystem::directory_iterator()),
+              1);
     EXPECT_EQ(SaveIniFile(file, ini), "");
     EXPECT_EQ(ReadFile(file), ini.Text());
 }

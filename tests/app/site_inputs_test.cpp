@@ -16,8 +16,8 @@ TEST(SiteParameters, LatitudeBeyondAPoleIsRefused) {
         const char *deg, *min, *sec;
         bool ok;
     } cases[] = {
-        {"90", "0", "0", true}, {"-90", "0", "0", true}, {"89", "59", "59", true},
-        {"999", "0", "0", false}, {"90", "0", "1", false}, {"-90", "-1", "0", false}, {"0", "6000", "0", false},
+        {"90", "0", "0", true},  {"-90", "0", "0", true},   {"89", "59", "59", true},  {"999", "0", "0", false},
+        {"90", "0", "1", false}, {"-90", "-1", "0", false}, {"0", "6000", "0", false},
     };
     for (const auto& c : cases) {
         SiteInputs in;

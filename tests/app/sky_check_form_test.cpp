@@ -71,7 +71,8 @@ TEST_F(SkyCheckForm, CheckListsMarksAndComparesWithEachLimitsBuilding) {
     f.SkyRoads.text = "1:6";
     // A point of the user's own, and one of an earlier check that the new one replaces.
     f.StringGrid1.SetRowCount(3);
-    for (int c = 1; c <= 4; ++c) f.StringGrid1.SetCell(c, 1, std::vector<std::string>{"5000", "-9000", "A", "1.5"}[c - 1]);
+    for (int c = 1; c <= 4; ++c)
+        f.StringGrid1.SetCell(c, 1, std::vector<std::string>{"5000", "-9000", "A", "1.5"}[c - 1]);
     for (int c = 1; c <= 4; ++c) f.StringGrid1.SetCell(c, 2, std::vector<std::string>{"0", "0", "道40", "0"}[c - 1]);
     f.SkyCheckClick();
     EXPECT_TRUE(LastUi().messages.empty()) << LastUi().messages.at(0).text;

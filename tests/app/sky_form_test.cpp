@@ -28,7 +28,8 @@ protected:
     static void List(TForm1& f, const std::vector<std::vector<std::string>>& rows) {
         f.StringGrid1.SetRowCount(static_cast<int>(rows.size()) + 1);
         for (std::size_t r = 0; r < rows.size(); ++r)
-            for (std::size_t c = 0; c < rows[r].size(); ++c) f.StringGrid1.SetCell(static_cast<int>(c), static_cast<int>(r + 1), rows[r][c]);
+            for (std::size_t c = 0; c < rows[r].size(); ++c)
+                f.StringGrid1.SetCell(static_cast<int>(c), static_cast<int>(r + 1), rows[r][c]);
     }
     // The factors of one point computed directly, as the row should show them.
     static SkyPointResult Direct(const std::vector<TLineEnt>& b, double x, double y, double plane_m, double radius) {
@@ -80,7 +81,8 @@ TEST_F(SkyForm, RecalculationFillsTheListWithTheLargerMap) {
 
 TEST_F(SkyForm, RowsSayWhatTheyCouldNotUse) {
     TForm1& f = Ready();
-    List(f, {{"1", "0", "0", "A", "abc"}, {"2", "x", "0", "B", "0"}, {"3", "", "0", "C", "0"}, {"4", "0", "0", "D", "0"}});
+    List(f,
+         {{"1", "0", "0", "A", "abc"}, {"2", "x", "0", "B", "0"}, {"3", "", "0", "C", "0"}, {"4", "0", "0", "D", "0"}});
     f.StringGrid1.SetColCount(8);
     f.StringGrid1.SetCell(7, 4, "old");
     f.Button9Click();
@@ -195,9 +197,10 @@ TEST_F(SkyForm, CopyAndReverse) {
     List(f, {{"1", "10", "20", "P1", "0"}, {"2", "30", "40", "P2", "0"}});
     f.N1Click();
     EXPECT_EQ(f.sg, &f.StringGrid1);
-    EXPECT_EQ(LastUi().clipboard, "番号\t X座標\t Y座標\t 測定点\t 測定面\t 計画\t 適合\r\n"
-                                  "1\t10\t20\tP1\t0\t\t\r\n"
-                                  "2\t30\t40\tP2\t0\t\t\r\n");
+    EXPECT_EQ(LastUi().clipboard,
+              "番号\t X座標\t Y座標\t 測定点\t 測定面\t 計画\t 適合\r\n"
+              "1\t10\t20\tP1\t0\t\t\r\n"
+              "2\t30\t40\tP2\t0\t\t\r\n");
     EXPECT_NE(printed.str().find("clipboard: 1\t10\t20\tP1\t0\t\t\n"), std::string::npos);
     List(f, {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}});
     f.N2Click();

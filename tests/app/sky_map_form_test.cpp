@@ -66,8 +66,11 @@ TEST_F(SkyMapForm, BatchDrawsARowOfMapsAtThePitchInOneUndoStep) {
         SCOPED_TRACE(c.north + std::string(c.rotate ? " turned" : ""));
         cad->NewDrawing();
         TForm1& f = Ready();
-        List(f, {{"1", "0", "0", "A", "0"}, {"2", "-3000", "1000", "B", ""}, {"3", "2000", "-4000", "C", "1.5"},
-                 {"4", "", "", "", ""}, {"5", "100", "100", "E", ""}});
+        List(f, {{"1", "0", "0", "A", "0"},
+                 {"2", "-3000", "1000", "B", ""},
+                 {"3", "2000", "-4000", "C", "1.5"},
+                 {"4", "", "", "", ""},
+                 {"5", "100", "100", "E", ""}});
         f.Edit8.text = "75";
         f.Edit19.text = "200";
         f.Edit12.text = c.north;
@@ -128,8 +131,8 @@ TEST_F(SkyMapForm, PickedPointMapAgreesWithTheRecalculatedList) {
     f.RadioGroup2Click();
     ModelSpace()->AddText("12", {-400, 300, 0}, 200);
     user->AnswerPoint({0, 0, 0});
-    user->AnswerInsertion({50000, 0, 0});   // the map
-    user->AnswerInsertion({70000, 0, 0});   // the area table
+    user->AnswerInsertion({50000, 0, 0});       // the map
+    user->AnswerInsertion({70000, 0, 0});       // the area table
     user->AnswerInsertion({70000, -40000, 0});  // the position table
     f.Button8Click("Button11");
     EXPECT_TRUE(LastUi().messages.empty());

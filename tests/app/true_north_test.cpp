@@ -51,10 +51,8 @@ TEST_F(TrueNorthForm, CancelKeepsTheFieldAndRestoresWindowAndMarkers) {
     TForm1& f = StartWithCad();
     f.Edit12.text = "87.5";
     for (bool escape : {true, false}) {
-        if (escape)
-            user->AnswerCancel();
-        else
-            user->AnswerEnter();
+        if (escape) user->AnswerCancel();
+        else user->AnswerEnter();
         f.SpeedButton1Click();
         EXPECT_EQ(f.Edit12.text, "87.5");
         EXPECT_EQ(f.State, WindowState::Normal);

@@ -2,8 +2,8 @@
 // command waits for, selections, export, drawing commands and undo groups.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "cad/command_line.h"
 #include "cad/dxf_io.h"
@@ -88,8 +88,9 @@ TEST_F(CommandLine, ACommandWaitsForTheRestOfItsTypedInput) {
 TEST_F(CommandLine, LinesInOneUndoGroupInTheCurrentColour) {
     SendCommandText(channel.get(), cancel + cancel + "UNDO BE ");
     SendCommandText(channel.get(), "CECOLOR 1 ");
-    SendCommandText(channel.get(), "LINE 0.0000,0.0000,0.0000 10.0000,0.0000,500.0000\r\r"
-                                   "LINE 10,0,0 10,10,0\r\r");
+    SendCommandText(channel.get(),
+                    "LINE 0.0000,0.0000,0.0000 10.0000,0.0000,500.0000\r\r"
+                    "LINE 10,0,0 10,10,0\r\r");
     SendCommandText(channel.get(), cancel + cancel + "UNDO E ");
     const auto lines = Of(EntityKind::Line);
     ASSERT_EQ(lines.size(), 2u);

@@ -20,10 +20,10 @@
 
 #include "cad/document.h"  // DxfTypeName
 #include "cad/dxf_io.h"
+#include "cad/names.h"
 #include "tests/dxf_without_handles.h"
 #include "tests/ezdxf_audit.h"
 #include "tests/samples_dir.h"
-#include "cad/names.h"
 
 namespace velsorn::cad {
 namespace {
@@ -86,7 +86,8 @@ std::string Describe(const Entity& e) {
             }
             if constexpr (std::is_same_v<G, TextGeom>)
                 s += "[" + g.text + "]" + Pt(g.insertion) + Pt(g.alignment) + Num(g.height) + " " +
-                     Num(g.rotation_deg) + " " + Num(g.width_factor) + " " + Num(g.halign) + Num(g.valign) + g.style + " oblique=" + Num(g.oblique_deg);
+                     Num(g.rotation_deg) + " " + Num(g.width_factor) + " " + Num(g.halign) + Num(g.valign) + g.style +
+                     " oblique=" + Num(g.oblique_deg);
             if constexpr (std::is_same_v<G, InsertGeom>)
                 s += g.block + Pt(g.insertion) + Pt(g.scale) + Num(g.rotation_deg);
             if constexpr (std::is_same_v<G, FaceGeom>)
@@ -112,8 +113,8 @@ std::vector<std::string> DescribeAll(const Drawing& d) {
         for (const Entity& e : b.entities) out.push_back("  " + Describe(e));
     }
     for (const Layer& l : d.layers)
-        out.push_back("LAYER " + l.name + " " + Num(l.color) + " " + l.linetype + (l.frozen ? " frozen" : "") + (l.locked ? " locked" : "") +
-                      " #" + Num(l.handle));
+        out.push_back("LAYER " + l.name + " " + Num(l.color) + " " + l.linetype + (l.frozen ? " frozen" : "") +
+                      (l.locked ? " locked" : "") + " #" + Num(l.handle));
     for (const Linetype& l : d.linetypes) {
         std::string s = "LTYPE " + l.name + " [" + l.description + "]";
         for (double x : l.pattern) s += " " + Num(x);
@@ -426,7 +427,8 @@ TEST(DxfSave, DroppedEntitiesLeaveNoTraceInTheFile) {
         SCOPED_TRACE(c.name);
         const std::string file =
             "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_1252\n0\nENDSEC\n"
-            "0\nSECTION\n2\nENTITIES\n" + c.entities + "0\nENDSEC\n0\nEOF\n";
+            "0\nSECTION\n2\nENTITIES\n" +
+            c.entities + "0\nENDSEC\n0\nEOF\n";
         Drawing d;
         ParseDxf(file, "mem.dxf", d);
         DxfSaveReport report;
@@ -508,8 +510,15 @@ TEST(DxfSave, UnmodelledEntitiesAreWrittenBackOnlyWhenSafe) {
         return e;
     };
     Drawing d;
-    d.model_space.push_back(other("MTEXT", {{5, "9A"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMText"},
-                                            {10, "1"}, {20, "2"}, {30, "0"}, {40, "2.5"}, {1, "見出し\\P二行目"}}));
+    d.model_space.push_back(other("MTEXT", {{5, "9A"},
+                                            {100, "AcDbEntity"},
+                                            {8, "0"},
+                                            {100, "AcDbMText"},
+                                            {10, "1"},
+                                            {20, "2"},
+                                            {30, "0"},
+                                            {40, "2.5"},
+                                            {1, "見出し\\P二行目"}}));
     // An associative hatch points at its boundary objects by handle: not safe to write back.
     d.model_space.push_back(other("HATCH", {{100, "AcDbEntity"}, {100, "AcDbHatch"}, {330, "9F"}}));
     // Data of an R12 file has no subclass structure.
@@ -538,15 +547,17 @@ TEST(DxfRoundTrip, StylingAndExtendedDataSurviveAndLossesAreSaid) {
         "  0\nAPPID\n  5\n13\n  2\nUNUSED_APP\n 70\n0\n  0\nENDTAB\n  0\nENDSEC\n"
         "  0\nSECTION\n  2\nENTITIES\n"
         "  0\nLINE\n  5\n20\n100\nAcDbEntity\n  8\n0\n370\n50\n 48\n2.5\n420\n16711680\n440\n33554559\n"
-        "100\nAcDbLine\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n" + xdata +
+        "100\nAcDbLine\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n" +
+        xdata +
         "  0\nLWPOLYLINE\n  5\n21\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n2\n 70\n1\n"
-        " 10\n0\n 20\n0\n 10\n5\n 20\n0\n" + xdata +
-        "  0\nPOLYLINE\n  5\n22\n100\nAcDbEntity\n  8\n0\n370\n13\n100\nAcDb3dPolyline\n 66\n1\n 70\n8\n" + xdata +
+        " 10\n0\n 20\n0\n 10\n5\n 20\n0\n" +
+        xdata + "  0\nPOLYLINE\n  5\n22\n100\nAcDbEntity\n  8\n0\n370\n13\n100\nAcDb3dPolyline\n 66\n1\n 70\n8\n" +
+        xdata +
         "  0\nVERTEX\n  5\n23\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 70\n32\n"
         "  0\nVERTEX\n  5\n24\n  8\n0\n 10\n1\n 20\n0\n 30\n2\n 70\n32\n  0\nSEQEND\n  5\n25\n  8\n0\n"
         "  0\nMTEXT\n  5\n26\n100\nAcDbEntity\n  8\n0\n 48\n0.5\n100\nAcDbMText\n 10\n1\n 20\n2\n 30\n0\n"
-        " 40\n2.5\n  1\nnote\n" + xdata +
-        "  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n  0\nGROUP\n  5\n30\n340\n20\n  0\nENDSEC\n  0\nEOF\n";
+        " 40\n2.5\n  1\nnote\n" +
+        xdata + "  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n  0\nGROUP\n  5\n30\n340\n20\n  0\nENDSEC\n  0\nEOF\n";
     Drawing d;
     const DxfLoadReport r = ParseDxf(text, "styled.dxf", d);
     ASSERT_EQ(d.model_space.size(), 4u);
@@ -554,10 +565,11 @@ TEST(DxfRoundTrip, StylingAndExtendedDataSurviveAndLossesAreSaid) {
         return std::any_of(r.warnings.begin(), r.warnings.end(),
                            [&](const std::string& w) { return w.find(words) != std::string::npos; });
     };
-    EXPECT_TRUE(said("トゥルーカラー (グループ 420) 1 個と透過度 (グループ 440) 1 個")) << ::testing::PrintToString(r.warnings);
+    EXPECT_TRUE(said("トゥルーカラー (グループ 420) 1 個と透過度 (グループ 440) 1 個"))
+        << ::testing::PrintToString(r.warnings);
     EXPECT_TRUE(said("図形のグループ (GROUP オブジェクト) 1 個は読み込みませんでした"));
-    const std::vector<std::pair<int, std::string>> expected = {
-        {1001, "SITE_EDGES"}, {1002, "{"}, {1000, "道路"}, {1040, "4.5"}, {1070, "3"}, {1002, "}"}};
+    const std::vector<std::pair<int, std::string>> expected = {{1001, "SITE_EDGES"}, {1002, "{"}, {1000, "道路"},
+                                                               {1040, "4.5"},        {1070, "3"}, {1002, "}"}};
     for (const Entity& e : d.model_space) EXPECT_EQ(e.xdata, expected) << DxfTypeName(e);
     EXPECT_EQ(d.model_space[0].lineweight, 50);
     EXPECT_EQ(d.model_space[0].linetype_scale, 2.5);
@@ -593,17 +605,22 @@ TEST(DxfLoad, BadFilesNameTheFileAndLineAndLeaveTheDrawingAlone) {
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {"number", std::string(kGoodHead) + "  0\nLINE\n  8\n0\n 10\n1,5\n  0\nENDSEC\n  0\nEOF\n", 10, "は数値ではありません"},
+        {"number", std::string(kGoodHead) + "  0\nLINE\n  8\n0\n 10\n1,5\n  0\nENDSEC\n  0\nEOF\n", 10,
+         "は数値ではありません"},
         {"group code", std::string(kGoodHead) + "  0\nLINE\nABC\n0\n  0\nENDSEC\n  0\nEOF\n", 7, "グループコード"},
         {"truncated", std::string(kGoodHead) + "  0\nLINE\n 10\n1.0\n 20\n", 9, "の値がないまま"},
         {"no ENDSEC", std::string(kGoodHead) + "  0\nLINE\n 10\n1.0\n", 8, "から始まる ENTITIES セクションの途中で"},
         {"no section", "  0\nLINE\n  0\nEOF\n", 1, "SECTION があるべき所に"},
-        {"handle", std::string(kGoodHead) + "  0\nLINE\n  5\nXYZ\n  0\nENDSEC\n  0\nEOF\n", 8, "はハンドルではありません"},
-        {"infinite", std::string(kGoodHead) + "  0\nLINE\n  8\n0\n 10\ninf\n  0\nENDSEC\n  0\nEOF\n", 10, "は数値ではありません"},
+        {"handle", std::string(kGoodHead) + "  0\nLINE\n  5\nXYZ\n  0\nENDSEC\n  0\nEOF\n", 8,
+         "はハンドルではありません"},
+        {"infinite", std::string(kGoodHead) + "  0\nLINE\n  8\n0\n 10\ninf\n  0\nENDSEC\n  0\nEOF\n", 10,
+         "は数値ではありません"},
         {"nan", std::string(kGoodHead) + "  0\nCIRCLE\n 40\nnan\n  0\nENDSEC\n  0\nEOF\n", 8, "は数値ではありません"},
-        {"int overflow", std::string(kGoodHead) + "  0\nLINE\n 62\n3e10\n  0\nENDSEC\n  0\nEOF\n", 8, "は数値ではありません"},
+        {"int overflow", std::string(kGoodHead) + "  0\nLINE\n 62\n3e10\n  0\nENDSEC\n  0\nEOF\n", 8,
+         "は数値ではありません"},
         {"int nan", std::string(kGoodHead) + "  0\nLINE\n 62\nnan\n  0\nENDSEC\n  0\nEOF\n", 8, "は数値ではありません"},
-        {"beyond double", std::string(kGoodHead) + "  0\nLINE\n 39\n1e400\n  0\nENDSEC\n  0\nEOF\n", 8, "は数値ではありません"},
+        {"beyond double", std::string(kGoodHead) + "  0\nLINE\n 39\n1e400\n  0\nENDSEC\n  0\nEOF\n", 8,
+         "は数値ではありません"},
         {"beyond double, negative", std::string(kGoodHead) + "  0\nLINE\n 10\n-1e309\n  0\nENDSEC\n  0\nEOF\n", 8,
          "は数値ではありません"},
         {"binary", std::string("AutoCAD Binary DXF\r\n\x1a", 21), 1, "バイナリ"},
@@ -727,10 +744,10 @@ TEST(DxfSave, TemporariesOfKilledSavesAreRemoved) {
         std::ofstream(dir / name) << "partial";
         if (old) fs::last_write_time(dir / name, fs::file_time_type::clock::now() - std::chrono::hours(2));
     };
-    make(".plan.dxf.Ab12Cd", true);    // ours, stale: removed
-    make(".plan.dxf.Zz99zz", false);   // ours, but maybe being written right now: kept
-    make(".plan.dxf.Ab12Cd7", true);   // not our naming: kept
-    make(".other.dxf.Ab12Cd", true);   // another file's: kept
+    make(".plan.dxf.Ab12Cd", true);   // ours, stale: removed
+    make(".plan.dxf.Zz99zz", false);  // ours, but maybe being written right now: kept
+    make(".plan.dxf.Ab12Cd7", true);  // not our naming: kept
+    make(".other.dxf.Ab12Cd", true);  // another file's: kept
     make("notes.txt", true);
     SaveDxf(EveryKind(), dir / "plan.dxf");
     std::set<std::string> left;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "cad/entity_geometry.h"
-#include "core/angles.h"
 #include "cad/transform.h"
+#include "core/angles.h"
 #include "host/host_error.h"
 
 namespace velsorn::cad {
@@ -30,12 +30,9 @@ TEST(PolylineAreaTest, BulgesAddOrRemoveTheirCircularSegments) {
         {"clockwise square", Poly({{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}}, true), 100},
         {"open square closes straight", Poly({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, false), 100},
         {"circle of two half arcs", Poly({{0, 0, 1}, {10, 0, 1}}, true), 25 * kPi},
-        {"bottom side bulged out", Poly({{0, 0, 1}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true),
-         100 + 12.5 * kPi},
-        {"bottom side bulged in", Poly({{0, 0, -1}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true),
-         100 - 12.5 * kPi},
-        {"clockwise, bulged out", Poly({{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, -1}}, true),
-         100 + 12.5 * kPi},
+        {"bottom side bulged out", Poly({{0, 0, 1}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true), 100 + 12.5 * kPi},
+        {"bottom side bulged in", Poly({{0, 0, -1}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true), 100 - 12.5 * kPi},
+        {"clockwise, bulged out", Poly({{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, -1}}, true), 100 + 12.5 * kPi},
         // A quarter-circle bulge (tan(22.5 deg)) on the closing span of a closed polyline.
         {"closing span bulged", Poly({{0, 0, 0}, {10, 0, 0}, {10, 10, std::tan(kPi / 8)}}, true),
          50 + (kPi / 2 - 1) * 50},

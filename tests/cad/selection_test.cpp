@@ -33,10 +33,14 @@ TEST(PatternListTest, CommaListsAndWildcardsIgnoringCase) {
         const char* name;
         const char* patterns;
         bool match;
-    } cases[] = {{"CIRCLE", "CIRCLE,TEXT", true}, {"TEXT", "CIRCLE,TEXT", true},
-                  {"LINE", "CIRCLE,TEXT", false},  {"LWPOLYLINE", "POLYLINE", false},
-                  {"SORN_JIKOKU", "sorn_*", true}, {"A1", "A?", true},
-                  {"A12", "A?", false},            {"TEXT", "CIRCLE, TEXT", true}};
+    } cases[] = {{"CIRCLE", "CIRCLE,TEXT", true},
+                 {"TEXT", "CIRCLE,TEXT", true},
+                 {"LINE", "CIRCLE,TEXT", false},
+                 {"LWPOLYLINE", "POLYLINE", false},
+                 {"SORN_JIKOKU", "sorn_*", true},
+                 {"A1", "A?", true},
+                 {"A12", "A?", false},
+                 {"TEXT", "CIRCLE, TEXT", true}};
     for (const Case& c : cases)
         EXPECT_EQ(MatchesPatternList(c.name, c.patterns), c.match) << c.name << " / " << c.patterns;
 }
@@ -157,10 +161,10 @@ TEST(SnapTest, EndPointsCentresAndCirclesClickedOnTheirCurve) {
         {{805, 2597, 0}, TAcadPoint{800, 2600, 0}, SnapPoint::Kind::End},
         {{5298, 5003, 0}, TAcadPoint{5000, 5000, 0}, SnapPoint::Kind::Center},  // on the mark's curve
         {{5003, 4998, 0}, TAcadPoint{5000, 5000, 0}, SnapPoint::Kind::Center},
-        {{-3000, 1002, 0}, TAcadPoint{-3000, 1000, 0}, SnapPoint::Kind::End},   // the arc's end at 90 degrees
-        {{500, 5, 0}, std::nullopt, SnapPoint::Kind::End},                       // mid-line: no snap
-        {{5150, 5000, 0}, std::nullopt, SnapPoint::Kind::End},                   // inside the circle
-        {{9300, 9000, 0}, std::nullopt, SnapPoint::Kind::End},                   // a layer switched off
+        {{-3000, 1002, 0}, TAcadPoint{-3000, 1000, 0}, SnapPoint::Kind::End},  // the arc's end at 90 degrees
+        {{500, 5, 0}, std::nullopt, SnapPoint::Kind::End},                     // mid-line: no snap
+        {{5150, 5000, 0}, std::nullopt, SnapPoint::Kind::End},                 // inside the circle
+        {{9300, 9000, 0}, std::nullopt, SnapPoint::Kind::End},                 // a layer switched off
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.click.x << "," << c.click.y);

@@ -78,8 +78,8 @@ TEST_F(SessionTest, UndoWhileAGroupIsOpenUndoesTheGroupSoFar) {
 }
 
 TEST_F(SessionTest, SystemVariables) {
-    for (const char* name : {"CMDNAMES", "BLIPMODE", "DIMSCALE", "LASTPOINT", "CECOLOR", "OSMODE",
-                             "FILEDIA", "CLAYER", "ACADVER"})
+    for (const char* name :
+         {"CMDNAMES", "BLIPMODE", "DIMSCALE", "LASTPOINT", "CECOLOR", "OSMODE", "FILEDIA", "CLAYER", "ACADVER"})
         EXPECT_NO_THROW(doc->GetVariable(name)) << name;
     EXPECT_THROW(doc->GetVariable("NOSUCHVAR"), HostError);
     EXPECT_THROW(doc->SetVariable("CMDNAMES", std::string("LINE")), HostError);
@@ -289,10 +289,9 @@ TEST_F(SessionTest, UtilityAsksTheUser) {
 
 TEST(ScriptedInteractionTest, ScriptLinesAndTheirMistakes) {
     ScriptedInteraction user;
-    for (const char* ok : {"point 1,2", "point 1,2,3", "angle 90", "angle 0,0 1,1", "entity 1A",
-                           "entity-at 3,4", "select all", "select layers A,B", "select handles 1A,2B",
-                           "select crossing 0,0 1,1", "select window 0,0 1,1", "insert 5,5",
-                           "text 12.5", "enter", "cancel"})
+    for (const char* ok : {"point 1,2", "point 1,2,3", "angle 90", "angle 0,0 1,1", "entity 1A", "entity-at 3,4",
+                           "select all", "select layers A,B", "select handles 1A,2B", "select crossing 0,0 1,1",
+                           "select window 0,0 1,1", "insert 5,5", "text 12.5", "enter", "cancel"})
         EXPECT_NO_THROW(user.AddAnswer(ok)) << ok;
     EXPECT_EQ(user.pending(), 15u);
     for (const char* bad : {"", "point", "point x,y", "select some", "jump 1,2", "angle 1,2 3"})

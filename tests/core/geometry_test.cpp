@@ -18,15 +18,11 @@ TEST(Angle2D, QuadrantsAndDegenerateCases) {
         long double expected;
     };
     const Case cases[] = {
-        {P(0, 0), P(0, 0), 3 * kPi / 2},    // coincident
-        {P(0, 0), P(0, 5), kPi / 2},
-        {P(0, 0), P(-5, 0), kPi},
-        {P(0, 0), P(1, -1), 7 * kPi / 4},
-        {P(0, 0), P(9e-6, 3), kPi / 2},     // within the x tolerance: straight up
-        {P(0, 0), P(1, 1), kPi / 4},
-        {P(0, 0), P(-1, 1), 3 * kPi / 4},
-        {P(0, 0), P(-1, -1), 5 * kPi / 4},
-        {P(0, 0), P(5, 9e-6), 0},
+        {P(0, 0), P(0, 0), 3 * kPi / 2},  // coincident
+        {P(0, 0), P(0, 5), kPi / 2},       {P(0, 0), P(-5, 0), kPi},
+        {P(0, 0), P(1, -1), 7 * kPi / 4},  {P(0, 0), P(9e-6, 3), kPi / 2},  // within the x tolerance: straight up
+        {P(0, 0), P(1, 1), kPi / 4},       {P(0, 0), P(-1, 1), 3 * kPi / 4},
+        {P(0, 0), P(-1, -1), 5 * kPi / 4}, {P(0, 0), P(5, 9e-6), 0},
     };
     for (const auto& c : cases) EXPECT_NEAR(double(Angle2D(c.from, c.to)), double(c.expected), 1e-15);
 }
@@ -47,16 +43,14 @@ TEST(IntersectSegments, EndPointRulesAndBounds) {
         long double x, y;
     };
     const Case cases[] = {
-        {P(5, -5), P(5, 5), true, true, 5, 0},
-        {P(5, -5), P(5, 5), false, true, 5, 0},
-        {P(15, -5), P(15, 5), true, false, 0, 0},
-        {P(15, -5), P(15, 5), false, true, 15, 0},
-        {P(0, 1), P(10, 1), true, false, 0, 0},   // parallel
-        {P(2, 0), P(12, 0), false, false, 0, 0},  // collinear
-        {P(5, 0), P(5, 5), true, false, 0, 0},    // starts on the first: u = 0
-        {P(5, -5), P(5, 0), true, true, 5, 0},    // ends on the first: u = 1 counts
-        {P(0, -5), P(0, 5), true, false, 0, 0},   // at p1: t = 0
-        {P(10, -5), P(10, 5), true, true, 10, 0}, // at p2: t = 1 counts
+        {P(5, -5), P(5, 5), true, true, 5, 0},    {P(5, -5), P(5, 5), false, true, 5, 0},
+        {P(15, -5), P(15, 5), true, false, 0, 0}, {P(15, -5), P(15, 5), false, true, 15, 0},
+        {P(0, 1), P(10, 1), true, false, 0, 0},    // parallel
+        {P(2, 0), P(12, 0), false, false, 0, 0},   // collinear
+        {P(5, 0), P(5, 5), true, false, 0, 0},     // starts on the first: u = 0
+        {P(5, -5), P(5, 0), true, true, 5, 0},     // ends on the first: u = 1 counts
+        {P(0, -5), P(0, 5), true, false, 0, 0},    // at p1: t = 0
+        {P(10, -5), P(10, 5), true, true, 10, 0},  // at p2: t = 1 counts
     };
     for (const auto& c : cases) {
         TAcadPoint x{-1, -1, -1};
@@ -95,7 +89,8 @@ TEST(AreCollinear, ToleranceIsOneHundredth) {
 // where Angle2D snaps, and elsewhere), lengths from 1.1e-5 to 1e5 and deviations around the
 // tolerance, with c and d before, on and beyond the segment.
 TEST(AreCollinear, DistanceShortcutAgreesWhereItDecides) {
-    const double angles[] = {0, 1e-12, 3e-7, 1e-6, 9.9e-6, 1e-4, 0.3, 0.785398, 1.5707963, 1.57079632679, 2, 3.14159, 4.71238898, 5.5};
+    const double angles[] = {0,        1e-12,     3e-7,          1e-6, 9.9e-6,  1e-4,       0.3,
+                             0.785398, 1.5707963, 1.57079632679, 2,    3.14159, 4.71238898, 5.5};
     const double lengths[] = {1.1e-5, 1.4e-5, 3e-5, 1e-3, 0.5, 20, 3000, 1e5};
     const double offsets[] = {0, 0.002, 0.0099, 0.00999999, 0.01, 0.0100001, 0.011, 0.5};
     const double alongs[] = {-2, 0, 0.5, 1, 3, 40};
@@ -108,14 +103,17 @@ TEST(AreCollinear, DistanceShortcutAgreesWhereItDecides) {
             for (double oc : offsets)
                 for (double od : offsets)
                     for (double along : alongs) {
-                        const TAcadPoint c = P(a.x + ux * along * length * 0.3 - uy * oc, a.y + uy * along * length * 0.3 + ux * oc);
-                        const TAcadPoint d = P(a.x + ux * along * length + uy * od, a.y + uy * along * length - ux * od);
+                        const TAcadPoint c =
+                            P(a.x + ux * along * length * 0.3 - uy * oc, a.y + uy * along * length * 0.3 + ux * oc);
+                        const TAcadPoint d =
+                            P(a.x + ux * along * length + uy * od, a.y + uy * along * length - ux * od);
                         const int sure = CollinearByDistance(a, b, c, d);
                         ++cases;
                         if (sure < 0) continue;
                         ++decided;
                         ASSERT_EQ(sure == 1, AreCollinear(a, b, c, d))
-                            << "angle " << angle << " length " << length << " offsets " << oc << " " << od << " along " << along;
+                            << "angle " << angle << " length " << length << " offsets " << oc << " " << od << " along "
+                            << along;
                     }
         }
     // The shortcut decides most cases; the rest go to AreCollinear.

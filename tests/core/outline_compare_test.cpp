@@ -12,15 +12,15 @@
 #include <string>
 
 #include "bench/outline_inputs.h"
-#include "tests/core/outline_twin.h"
 #include "core/outline.h"
 #include "core/outline_reference.h"
+#include "tests/core/outline_twin.h"
 
 namespace velsorn {
 namespace {
 
-using outline_twin::CompareRawOperations;
 using outline_twin::ComparePipeline;
+using outline_twin::CompareRawOperations;
 using outline_twin::Twin;
 
 TEST(OutlineIndexedAgainstPlain, ShadowsOfGeneratedBuildings) {
@@ -63,8 +63,16 @@ TEST(OutlineIndexedAgainstPlain, FarApartCollinearSegments) {
             segments.push_back(l);
         }
         Twin twin(segments);
-        twin.Step("split", [](auto& w) { w.SplitAtIntersections(); return true; },
-                  [](auto& w) { reference::SplitAtIntersections(w); return true; });
+        twin.Step(
+            "split",
+            [](auto& w) {
+                w.SplitAtIntersections();
+                return true;
+            },
+            [](auto& w) {
+                reference::SplitAtIntersections(w);
+                return true;
+            });
         pieces += twin.fast().SplitLines.size();
         input += segments.size();
     }
@@ -96,8 +104,16 @@ TEST(OutlineIndexedAgainstPlain, ManyPiecesOnOneLine) {
         std::vector<TLineEnt> input = pieces;
         for (std::size_t k = 0; k < pieces.size(); k += 2) input.push_back(pieces[k]);  // the copies
         Twin twin(input);
-        twin.Step("merge", [](auto& w) { w.MergeOverlappingSegments(false); return true; },
-                  [](auto& w) { reference::MergeOverlappingSegments(w, false); return true; });
+        twin.Step(
+            "merge",
+            [](auto& w) {
+                w.MergeOverlappingSegments(false);
+                return true;
+            },
+            [](auto& w) {
+                reference::MergeOverlappingSegments(w, false);
+                return true;
+            });
         EXPECT_LT(twin.fast().ChainLines.size(), pieces.size() / 2);
     }
 }
@@ -127,8 +143,16 @@ TEST(OutlineIndexedAgainstPlain, CrossingsFoundWhenTheRoomIsSizedEarly) {
     }
     segments.push_back(line(500, -10, 500, 10));
     Twin twin(segments);
-    twin.Step("split", [](auto& w) { w.SplitAtIntersections(); return true; },
-              [](auto& w) { reference::SplitAtIntersections(w); return true; });
+    twin.Step(
+        "split",
+        [](auto& w) {
+            w.SplitAtIntersections();
+            return true;
+        },
+        [](auto& w) {
+            reference::SplitAtIntersections(w);
+            return true;
+        });
     // The first line in two pieces, the short one too, and the lattice cut up.
     EXPECT_GT(twin.fast().SplitLines.size(), segments.size() + 2);
 }

@@ -32,7 +32,8 @@ inline ::testing::AssertionResult SameState(const OutlineWorkspace& a, const Out
     if (auto r = SameLines(a.SplitLines, b.SplitLines); !r) return r << " in SplitLines";
     if (a.TempPoints.size() != b.TempPoints.size()) return ::testing::AssertionFailure() << "TempPoints sizes";
     for (std::size_t i = 0; i < a.TempPoints.size(); ++i)
-        if (!SameBits(a.TempPoints[i].pt, b.TempPoints[i].pt)) return ::testing::AssertionFailure() << "TempPoint " << i;
+        if (!SameBits(a.TempPoints[i].pt, b.TempPoints[i].pt))
+            return ::testing::AssertionFailure() << "TempPoint " << i;
     if (!SameBits(a.ChainSpan, b.ChainSpan)) return ::testing::AssertionFailure() << "ChainSpan";
     if (!SameBits(a.MinCorner, b.MinCorner) || !SameBits(a.TraceStart, b.TraceStart))
         return ::testing::AssertionFailure() << "MinCorner or TraceStart";
@@ -79,55 +80,198 @@ inline bool Start(OutlineWorkspace& w) {
 // The calling order of the shadow and sky computations, with every later outline of the set.
 inline void ComparePipeline(const std::vector<TLineEnt>& input, bool sameLevel) {
     Twin t(input);
-    t.Step("merge", [&](auto& w) { w.MergeOverlappingSegments(sameLevel); return true; },
-           [&](auto& w) { reference::MergeOverlappingSegments(w, sameLevel); return true; });
-    t.Step("span", [](auto& w) { w.ComputeChainSpan(); w.ChainSpan *= 1000; return true; },
-           [](auto& w) { reference::ComputeChainSpan(w); w.ChainSpan *= 1000; return true; });
-    t.Step("split", [](auto& w) { w.SplitAtIntersections(); return true; },
-           [](auto& w) { reference::SplitAtIntersections(w); return true; });
-    t.Step("duplicates", [](auto& w) { w.RemoveDuplicateSegments(); return true; },
-           [](auto& w) { reference::RemoveDuplicateSegments(w); return true; });
+    t.Step(
+        "merge",
+        [&](auto& w) {
+            w.MergeOverlappingSegments(sameLevel);
+            return true;
+        },
+        [&](auto& w) {
+            reference::MergeOverlappingSegments(w, sameLevel);
+            return true;
+        });
+    t.Step(
+        "span",
+        [](auto& w) {
+            w.ComputeChainSpan();
+            w.ChainSpan *= 1000;
+            return true;
+        },
+        [](auto& w) {
+            reference::ComputeChainSpan(w);
+            w.ChainSpan *= 1000;
+            return true;
+        });
+    t.Step(
+        "split",
+        [](auto& w) {
+            w.SplitAtIntersections();
+            return true;
+        },
+        [](auto& w) {
+            reference::SplitAtIntersections(w);
+            return true;
+        });
+    t.Step(
+        "duplicates",
+        [](auto& w) {
+            w.RemoveDuplicateSegments();
+            return true;
+        },
+        [](auto& w) {
+            reference::RemoveDuplicateSegments(w);
+            return true;
+        });
     for (int outline = 0; outline < 4 && !t.fast().SplitLines.empty(); ++outline) {
-        t.Step("trace", [](auto& w) { return Start(w) && w.TraceOuterOutline(true); },
-               [](auto& w) { return Start(w) && reference::TraceOuterOutline(w, true); });
-        t.Step("back and forth", [](auto& w) { w.RemoveBackAndForthPairs(); return true; },
-               [](auto& w) { reference::RemoveBackAndForthPairs(w); return true; });
-        t.Step("inner", [](auto& w) { w.RemoveInnerSegments(); return true; },
-               [](auto& w) { reference::RemoveInnerSegments(w); return true; });
-        t.Step("dangling", [](auto& w) { w.RemoveDanglingSegments(); return true; },
-               [](auto& w) { reference::RemoveDanglingSegments(w); return true; });
-        t.Step("dangling while more than 3",
-               [](auto& w) { w.RemoveDanglingSegmentsRepeatedly(3); return true; },
-               [](auto& w) { return PlainDanglingRepeatedly(w, 3); });
+        t.Step(
+            "trace", [](auto& w) { return Start(w) && w.TraceOuterOutline(true); },
+            [](auto& w) { return Start(w) && reference::TraceOuterOutline(w, true); });
+        t.Step(
+            "back and forth",
+            [](auto& w) {
+                w.RemoveBackAndForthPairs();
+                return true;
+            },
+            [](auto& w) {
+                reference::RemoveBackAndForthPairs(w);
+                return true;
+            });
+        t.Step(
+            "inner",
+            [](auto& w) {
+                w.RemoveInnerSegments();
+                return true;
+            },
+            [](auto& w) {
+                reference::RemoveInnerSegments(w);
+                return true;
+            });
+        t.Step(
+            "dangling",
+            [](auto& w) {
+                w.RemoveDanglingSegments();
+                return true;
+            },
+            [](auto& w) {
+                reference::RemoveDanglingSegments(w);
+                return true;
+            });
+        t.Step(
+            "dangling while more than 3",
+            [](auto& w) {
+                w.RemoveDanglingSegmentsRepeatedly(3);
+                return true;
+            },
+            [](auto& w) { return PlainDanglingRepeatedly(w, 3); });
     }
 }
 
 // The raw operations on an unmerged input: overlaps, duplicates and loose ends left in.
 inline void CompareRawOperations(const std::vector<TLineEnt>& input) {
     Twin t(input);
-    t.Step("span", [](auto& w) { w.ComputeChainSpan(); return true; },
-           [](auto& w) { reference::ComputeChainSpan(w); return true; });
-    t.Step("split", [](auto& w) { w.SplitAtIntersections(); return true; },
-           [](auto& w) { reference::SplitAtIntersections(w); return true; });
-    t.Step("dangling", [](auto& w) { w.RemoveDanglingSegments(); return true; },
-           [](auto& w) { reference::RemoveDanglingSegments(w); return true; });
-    t.Step("duplicates", [](auto& w) { w.RemoveDuplicateSegments(); return true; },
-           [](auto& w) { reference::RemoveDuplicateSegments(w); return true; });
-    t.Step("every loose end", [](auto& w) { w.RemoveDanglingSegmentsRepeatedly(0); return true; },
-           [](auto& w) { return PlainDanglingRepeatedly(w, 0); });
-    t.Step("trace without merging", [](auto& w) { return Start(w) && w.TraceOuterOutline(false); },
-           [](auto& w) { return Start(w) && reference::TraceOuterOutline(w, false); });
-    t.Step("neighbours", [](auto& w) { w.MergeCollinearNeighbours(); return true; },
-           [](auto& w) { reference::MergeCollinearNeighbours(w); return true; });
+    t.Step(
+        "span",
+        [](auto& w) {
+            w.ComputeChainSpan();
+            return true;
+        },
+        [](auto& w) {
+            reference::ComputeChainSpan(w);
+            return true;
+        });
+    t.Step(
+        "split",
+        [](auto& w) {
+            w.SplitAtIntersections();
+            return true;
+        },
+        [](auto& w) {
+            reference::SplitAtIntersections(w);
+            return true;
+        });
+    t.Step(
+        "dangling",
+        [](auto& w) {
+            w.RemoveDanglingSegments();
+            return true;
+        },
+        [](auto& w) {
+            reference::RemoveDanglingSegments(w);
+            return true;
+        });
+    t.Step(
+        "duplicates",
+        [](auto& w) {
+            w.RemoveDuplicateSegments();
+            return true;
+        },
+        [](auto& w) {
+            reference::RemoveDuplicateSegments(w);
+            return true;
+        });
+    t.Step(
+        "every loose end",
+        [](auto& w) {
+            w.RemoveDanglingSegmentsRepeatedly(0);
+            return true;
+        },
+        [](auto& w) { return PlainDanglingRepeatedly(w, 0); });
+    t.Step(
+        "trace without merging", [](auto& w) { return Start(w) && w.TraceOuterOutline(false); },
+        [](auto& w) { return Start(w) && reference::TraceOuterOutline(w, false); });
+    t.Step(
+        "neighbours",
+        [](auto& w) {
+            w.MergeCollinearNeighbours();
+            return true;
+        },
+        [](auto& w) {
+            reference::MergeCollinearNeighbours(w);
+            return true;
+        });
     // The input itself as a chain: many back-and-forth pairs and points to locate.
-    t.Step("reload", [&](auto& w) { w.ChainLines = input; return true; },
-           [&](auto& w) { w.ChainLines = input; return true; });
-    t.Step("back and forth", [](auto& w) { w.RemoveBackAndForthPairs(); return true; },
-           [](auto& w) { reference::RemoveBackAndForthPairs(w); return true; });
-    t.Step("inner", [](auto& w) { w.RemoveInnerSegments(); return true; },
-           [](auto& w) { reference::RemoveInnerSegments(w); return true; });
-    t.Step("merge", [](auto& w) { w.ChainLines = w.SplitLines; w.MergeOverlappingSegments(false); return true; },
-           [](auto& w) { w.ChainLines = w.SplitLines; reference::MergeOverlappingSegments(w, false); return true; });
+    t.Step(
+        "reload",
+        [&](auto& w) {
+            w.ChainLines = input;
+            return true;
+        },
+        [&](auto& w) {
+            w.ChainLines = input;
+            return true;
+        });
+    t.Step(
+        "back and forth",
+        [](auto& w) {
+            w.RemoveBackAndForthPairs();
+            return true;
+        },
+        [](auto& w) {
+            reference::RemoveBackAndForthPairs(w);
+            return true;
+        });
+    t.Step(
+        "inner",
+        [](auto& w) {
+            w.RemoveInnerSegments();
+            return true;
+        },
+        [](auto& w) {
+            reference::RemoveInnerSegments(w);
+            return true;
+        });
+    t.Step(
+        "merge",
+        [](auto& w) {
+            w.ChainLines = w.SplitLines;
+            w.MergeOverlappingSegments(false);
+            return true;
+        },
+        [](auto& w) {
+            w.ChainLines = w.SplitLines;
+            reference::MergeOverlappingSegments(w, false);
+            return true;
+        });
 }
 
 }  // namespace velsorn::outline_twin

@@ -11,12 +11,12 @@ TEST(TextBetween, Examples) {
         const char *open, *close, *text, *expected;
     } cases[] = {
         {"(", ")", "point (1,2) end", "1,2"},
-        {"(", ")", "a(b(  c  )d", "c"},       // after the last open
+        {"(", ")", "a(b(  c  )d", "c"},  // after the last open
         {"(", ")", "no open here)", ""},
         {"(", ")", "(unclosed", ""},
-        {"(", ")", "()", ""},                  // close right after open
+        {"(", ")", "()", ""},  // close right after open
         {"<", ">", "x<a>y<b>", "b"},
-        {"aa", "!", "aaab!", "ab"},           // deleted from the front, not cut at the last match
+        {"aa", "!", "aaab!", "ab"},  // deleted from the front, not cut at the last match
     };
     for (const auto& c : cases) EXPECT_EQ(TextBetween(c.open, c.close, c.text), c.expected) << c.text;
 }

@@ -21,15 +21,21 @@ TEST(TextEncoding, CodePageNames) {
 }
 
 TEST(TextEncoding, ToUtf8) {
-    struct Case { std::string text, codePage, utf8; };
+    struct Case {
+        std::string text, codePage, utf8;
+    };
     for (const Case& c : std::vector<Case>{
              {kKenSjis + "A", "ANSI_932", kKenUtf8 + "A"},
-             {"\xB1", "ANSI_932", "\xEF\xBD\xB1"},                      // half-width katakana
+             {"\xB1", "ANSI_932", "\xEF\xBD\xB1"},  // half-width katakana
              {"Caf\xE9", "ANSI_1252", "Caf\xC3\xA9"},
-             {"\x80", "ANSI_1252", "\xE2\x82\xAC"},                     // euro sign
-             {"a\x8C", "ANSI_932", "a\xEF\xBF\xBD"},                    // lead byte without its trail
-             {"\xA0\xFD" "b", "ANSI_932", "\xEF\xBF\xBD\xEF\xBF\xBD" "b"},  // undefined bytes
-             {"\\U+5EFA", "ANSI_932", "\\U+5EFA"},                      // escapes are a separate step
+             {"\x80", "ANSI_1252", "\xE2\x82\xAC"},   // euro sign
+             {"a\x8C", "ANSI_932", "a\xEF\xBF\xBD"},  // lead byte without its trail
+             {"\xA0\xFD"
+              "b",
+              "ANSI_932",
+              "\xEF\xBF\xBD\xEF\xBF\xBD"
+              "b"},                                 // undefined bytes
+             {"\\U+5EFA", "ANSI_932", "\\U+5EFA"},  // escapes are a separate step
          }) {
         SCOPED_TRACE(c.codePage);
         EXPECT_EQ(CodePageToUtf8(c.text, c.codePage), c.utf8);
@@ -40,7 +46,10 @@ TEST(TextEncoding, FromUtf8EscapesWhatThePageLacks) {
     EXPECT_EQ(Utf8ToCodePage(kKenUtf8, "ANSI_932"), kKenSjis);
     EXPECT_EQ(Utf8ToCodePage(kKenUtf8 + " caf\xC3\xA9", "ANSI_1252"), "\\U+5EFA\\U+7269 caf\xE9");
     EXPECT_EQ(Utf8ToCodePage("\xF0\x9F\x98\x80", "ANSI_932"), "\\U+D83D\\U+DE00");
-    EXPECT_EQ(Utf8ToCodePage("a\xFF" "b", "ANSI_1252"), "a?b");
+    EXPECT_EQ(Utf8ToCodePage("a\xFF"
+                             "b",
+                             "ANSI_1252"),
+              "a?b");
     // A round trip through a page that lacks the characters loses nothing.
     const std::string mixed = "\xE5\xBB\xBA caf\xC3\xA9 \xD0\x94 \xF0\x9F\x98\x80";
     for (const char* page : {"ANSI_932", "ANSI_1252", "ANSI_1251", "ANSI_936"})
@@ -48,7 +57,9 @@ TEST(TextEncoding, FromUtf8EscapesWhatThePageLacks) {
 }
 
 TEST(TextEncoding, UnicodeEscapes) {
-    struct Case { std::string text, decoded; };
+    struct Case {
+        std::string text, decoded;
+    };
     for (const Case& c : std::vector<Case>{
              {"\\U+5EFA\\U+7269", kKenUtf8},
              {"x\\u+00e9y", "x\xC3\xA9y"},
@@ -66,9 +77,12 @@ TEST(TextEncoding, UnicodeEscapes) {
 
 TEST(TextEncoding, SanitizeUtf8) {
     EXPECT_EQ(SanitizeUtf8(kKenUtf8), kKenUtf8);
-    EXPECT_EQ(SanitizeUtf8("a\xE5\xBB" "b"), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
-    EXPECT_EQ(SanitizeUtf8("\xC0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD");      // overlong
-    EXPECT_EQ(SanitizeUtf8("\xED\xA0\x80").size(), 9u);                   // surrogate
+    EXPECT_EQ(SanitizeUtf8("a\xE5\xBB"
+                           "b"),
+              "a\xEF\xBF\xBD\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(SanitizeUtf8("\xC0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // overlong
+    EXPECT_EQ(SanitizeUtf8("\xED\xA0\x80").size(), 9u);               // surrogate
     EXPECT_TRUE(IsAscii("plain"));
     EXPECT_FALSE(IsAscii(kKenUtf8));
 }

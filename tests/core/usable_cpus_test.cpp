@@ -13,8 +13,15 @@ TEST(UsableCpus, QuotaTextsGiveTheCpusRoundedUp) {
         const char* text;
         unsigned cpus;
     };
-    for (const Case c : {Case{"max 100000\n", 0}, {"200000 100000\n", 2}, {"150000 100000", 2}, {"50000 100000", 1},
-                         {"100000 100000", 1}, {"", 0}, {"garbage", 0}, {"-1 100000", 0}, {"100000 0", 0}}) {
+    for (const Case c : {Case{"max 100000\n", 0},
+                         {"200000 100000\n", 2},
+                         {"150000 100000", 2},
+                         {"50000 100000", 1},
+                         {"100000 100000", 1},
+                         {"", 0},
+                         {"garbage", 0},
+                         {"-1 100000", 0},
+                         {"100000 0", 0}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(CpusOfCpuMax(c.text), c.cpus);
     }

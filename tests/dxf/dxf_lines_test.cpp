@@ -40,12 +40,26 @@ TEST(DxfLineSource, SameLinesWhateverTheBlockSize) {
 }
 
 TEST(DxfNumbers, IntegersTable) {
-    struct Case { const char* text; bool ok; std::int32_t value; };
-    for (const Case& c : std::vector<Case>{{"0", true, 0}, {"  62", true, 62}, {"70  ", true, 70},
-                                           {"\t-3", true, -3}, {"+5", true, 5}, {"2147483647", true, 2147483647},
-                                           {"-2147483648", true, -2147483647 - 1}, {"2147483648", false, 0},
-                                           {"", false, 0}, {" ", false, 0}, {"-", false, 0}, {"1.0", false, 0},
-                                           {"1 2", false, 0}, {"0x10", false, 0}, {"abc", false, 0}}) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::int32_t value;
+    };
+    for (const Case& c : std::vector<Case>{{"0", true, 0},
+                                           {"  62", true, 62},
+                                           {"70  ", true, 70},
+                                           {"\t-3", true, -3},
+                                           {"+5", true, 5},
+                                           {"2147483647", true, 2147483647},
+                                           {"-2147483648", true, -2147483647 - 1},
+                                           {"2147483648", false, 0},
+                                           {"", false, 0},
+                                           {" ", false, 0},
+                                           {"-", false, 0},
+                                           {"1.0", false, 0},
+                                           {"1 2", false, 0},
+                                           {"0x10", false, 0},
+                                           {"abc", false, 0}}) {
         SCOPED_TRACE(c.text);
         std::int32_t v = -99;
         EXPECT_EQ(ParseDxfInt(c.text, v), c.ok);
@@ -57,10 +71,27 @@ TEST(DxfNumbers, IntegersTable) {
 
 TEST(DxfNumbers, RealsRoundLikeStrtold) {
     // The fast path must give the very value the C library's correctly rounded parser gives.
-    for (const char* text : {"0.1", "-0.1", "1", "123456.789", "0.000123", "1e-5", "2.5E+3", ".5", "5.",
-                             "-12345678901234567890.5", "9999999999999999999", "3.14159265358979323846264338",
-                             "1e27", "1e28", "1.7976931348623157e308", "4.9e-324", "0.0000000000000000000000000001234",
-                             "6.283185307179586", "  42.125  ", "1e-4950", "100000000000000000000000000000"}) {
+    for (const char* text : {"0.1",
+                             "-0.1",
+                             "1",
+                             "123456.789",
+                             "0.000123",
+                             "1e-5",
+                             "2.5E+3",
+                             ".5",
+                             "5.",
+                             "-12345678901234567890.5",
+                             "9999999999999999999",
+                             "3.14159265358979323846264338",
+                             "1e27",
+                             "1e28",
+                             "1.7976931348623157e308",
+                             "4.9e-324",
+                             "0.0000000000000000000000000001234",
+                             "6.283185307179586",
+                             "  42.125  ",
+                             "1e-4950",
+                             "100000000000000000000000000000"}) {
         SCOPED_TRACE(text);
         long double v = 0;
         ASSERT_TRUE(ParseDxfReal(text, v));

@@ -73,12 +73,26 @@ protected:
 };
 
 TEST_F(DxfReaderTest, WithoutLayerTableLayerZeroAndLayersMadeOnDemand) {
-    ASSERT_TRUE(read(Header("AC1015") + Section("ENTITIES", {
-        {0, "LINE"}, {8, "WALL"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
-        {0, "LINE"}, {8, "RED"}, {62, "1"},                // own colour: no layer needed
-        {0, "CIRCLE"}, {8, "WALL"}, {40, "2"},             // WALL is made only once
-        {0, "POINT"}, {8, "PTS"}, {10, "1"},               // points never resolve a colour
-    }) + kEof));
+    ASSERT_TRUE(read(Header("AC1015") +
+                     Section("ENTITIES",
+                             {
+                                 {0, "LINE"},
+                                 {8, "WALL"},
+                                 {10, "0"},
+                                 {20, "0"},
+                                 {11, "1"},
+                                 {21, "0"},
+                                 {0, "LINE"},
+                                 {8, "RED"},
+                                 {62, "1"},  // own colour: no layer needed
+                                 {0, "CIRCLE"},
+                                 {8, "WALL"},
+                                 {40, "2"},  // WALL is made only once
+                                 {0, "POINT"},
+                                 {8, "PTS"},
+                                 {10, "1"},  // points never resolve a colour
+                             }) +
+                     kEof));
     EXPECT_EQ(layerNames(), (std::vector<std::string>{"0", "WALL"}));
     for (const TLayer& l : lists.DxfLayers) {
         EXPECT_EQ(l.color, 7);
@@ -95,11 +109,25 @@ TEST_F(DxfReaderTest, WithoutLayerTableLayerZeroAndLayersMadeOnDemand) {
 
 TEST_F(DxfReaderTest, ColourByLayerFromTheLayerTable) {
     ASSERT_TRUE(read(Header("AC1015") +
-                     LayerTable({{0, "LAYER"}, {2, "0"}, {70, "0"}, {62, "7"}, {6, "Continuous"},
-                                 {0, "LAYER"}, {2, "Site"}, {70, "4"}, {62, "-3"}, {6, "dashed"}}) +
-                     Section("ENTITIES", {{0, "LINE"}, {8, "Site"},
-                                          {0, "LINE"}, {8, "Site"}, {62, "1"},
-                                          {0, "ARC"}, {8, "site"}, {50, "30"}, {51, "90.5"}}) +
+                     LayerTable({{0, "LAYER"},
+                                 {2, "0"},
+                                 {70, "0"},
+                                 {62, "7"},
+                                 {6, "Continuous"},
+                                 {0, "LAYER"},
+                                 {2, "Site"},
+                                 {70, "4"},
+                                 {62, "-3"},
+                                 {6, "dashed"}}) +
+                     Section("ENTITIES", {{0, "LINE"},
+                                          {8, "Site"},
+                                          {0, "LINE"},
+                                          {8, "Site"},
+                                          {62, "1"},
+                                          {0, "ARC"},
+                                          {8, "site"},
+                                          {50, "30"},
+                                          {51, "90.5"}}) +
                      kEof));
     EXPECT_EQ(layerNames(), (std::vector<std::string>{"0", "Site", "site"}));  // names match exactly
     EXPECT_EQ(lists.DxfLayers[1].color, -3);
@@ -126,12 +154,15 @@ TEST_F(DxfReaderTest, DxfLayerColorFindsFirstOrAppends) {
 }
 
 TEST_F(DxfReaderTest, TextsEmptyDroppedChunksJoined) {
-    ASSERT_TRUE(read(Header("AC1015") + Section("ENTITIES", {
-        {0, "TEXT"}, {8, "N"}, {10, "1"}, {20, "2"}, {40, "2.5"}, {1, ""},
-        {0, "MTEXT"}, {8, "N"}, {3, "first "}, {3, "second "}, {1, "last"}, {71, "5"},
-        {0, "TEXT"}, {8, "N"}, {1, "plain"}, {72, "1"}, {11, "4"}, {21, "5"}, {73, "2"},
-        {0, "ATTRIB"}, {8, "N"}, {1, "tag value"}, {73, "0"}, {74, "3"},
-    }) + kEof));
+    ASSERT_TRUE(read(Header("AC1015") +
+                     Section("ENTITIES",
+                             {
+                                 {0, "TEXT"},  {8, "N"},      {10, "1"},     {20, "2"},        {40, "2.5"}, {1, ""},
+                                 {0, "MTEXT"}, {8, "N"},      {3, "first "}, {3, "second "},   {1, "last"}, {71, "5"},
+                                 {0, "TEXT"},  {8, "N"},      {1, "plain"},  {72, "1"},        {11, "4"},   {21, "5"},
+                                 {73, "2"},    {0, "ATTRIB"}, {8, "N"},      {1, "tag value"}, {73, "0"},   {74, "3"},
+                             }) +
+                     kEof));
     ASSERT_EQ(lists.DxfTexts.size(), 3u);
     EXPECT_EQ(lists.DxfTexts[0].str, "first second last");
     EXPECT_TRUE(lists.DxfTexts[0].mtflag);
@@ -145,13 +176,19 @@ TEST_F(DxfReaderTest, TextsEmptyDroppedChunksJoined) {
 }
 
 TEST_F(DxfReaderTest, PointsOnlyFromPointEntities) {
-    ASSERT_TRUE(read(Header("AC1015") + LayerTable({{0, "LAYER"}, {2, "POINT"}, {62, "2"}}) +
-                     Section("BLOCKS", {{0, "BLOCK"}, {8, "0"}, {2, "B"}, {10, "0"},
-                                        {0, "POINT"}, {8, "POINT"}, {10, "7"}, {20, "8"},
-                                        {0, "ENDBLK"}}) +
-                     Section("ENTITIES", {{0, "LINE"}, {8, "POINT"},
-                                          {0, "POINT"}, {8, "P"}, {10, "1"}, {20, "2"}, {30, "3"}}) +
-                     kEof));
+    ASSERT_TRUE(
+        read(Header("AC1015") + LayerTable({{0, "LAYER"}, {2, "POINT"}, {62, "2"}}) +
+             Section("BLOCKS", {{0, "BLOCK"},
+                                {8, "0"},
+                                {2, "B"},
+                                {10, "0"},
+                                {0, "POINT"},
+                                {8, "POINT"},
+                                {10, "7"},
+                                {20, "8"},
+                                {0, "ENDBLK"}}) +
+             Section("ENTITIES", {{0, "LINE"}, {8, "POINT"}, {0, "POINT"}, {8, "P"}, {10, "1"}, {20, "2"}, {30, "3"}}) +
+             kEof));
     ASSERT_EQ(lists.DxfPoints.size(), 2u);
     EXPECT_EQ(lists.DxfPoints[0].layer, "POINT");
     EXPECT_EQ(lists.DxfPoints[1].layer, "P");
@@ -161,25 +198,51 @@ TEST_F(DxfReaderTest, PointsOnlyFromPointEntities) {
 
 TEST_F(DxfReaderTest, BlockContentsAndInserts) {
     ASSERT_TRUE(read(Header("AC1015") +
-                     Section("BLOCKS", {
-                         {0, "BLOCK"}, {8, "0"}, {2, "DOOR"}, {10, "1"}, {20, "2"}, {30, "0"},
-                         {0, "LINE"}, {8, "0"}, {10, "0"}, {11, "1"},
-                         {0, "INSERT"}, {2, "OTHER"}, {8, "0"},
-                         {0, "3DFACE"}, {8, "0"}, {10, "0"},
-                         {0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "1"},
-                         {0, "ENDBLK"},
-                         // A block named like a section must not open that section.
-                         {0, "BLOCK"}, {8, "0"}, {2, "ENTITIES"},
-                         {0, "INSERT"}, {2, "DOOR"}, {8, "0"},
-                         {0, "ENDBLK"},
-                         {0, "BLOCK"}, {2, "EMPTY"}, {0, "ENDBLK"},
-                     }) +
-                     Section("ENTITIES", {
-                         {0, "INSERT"}, {2, "DOOR"}, {8, "A"}, {10, "5"}, {20, "6"}, {50, "45"},
-                         {0, "INSERT"}, {2, "DOOR"}, {8, "A"}, {41, "2"}, {42, "3"}, {43, "4"}, {66, "1"},
-                         {0, "3DFACE"}, {8, "F"}, {10, "0"}, {11, "1"}, {12, "1"}, {22, "1"},
-                         {0, "3DFACE"}, {8, "F"}, {13, "0"}, {23, "1"}, {33, "2"},
-                     }) +
+                     Section("BLOCKS",
+                             {
+                                 {0, "BLOCK"},
+                                 {8, "0"},
+                                 {2, "DOOR"},
+                                 {10, "1"},
+                                 {20, "2"},
+                                 {30, "0"},
+                                 {0, "LINE"},
+                                 {8, "0"},
+                                 {10, "0"},
+                                 {11, "1"},
+                                 {0, "INSERT"},
+                                 {2, "OTHER"},
+                                 {8, "0"},
+                                 {0, "3DFACE"},
+                                 {8, "0"},
+                                 {10, "0"},
+                                 {0, "LWPOLYLINE"},
+                                 {8, "0"},
+                                 {90, "2"},
+                                 {10, "0"},
+                                 {20, "0"},
+                                 {10, "1"},
+                                 {20, "1"},
+                                 {0, "ENDBLK"},
+                                 // A block named like a section must not open that section.
+                                 {0, "BLOCK"},
+                                 {8, "0"},
+                                 {2, "ENTITIES"},
+                                 {0, "INSERT"},
+                                 {2, "DOOR"},
+                                 {8, "0"},
+                                 {0, "ENDBLK"},
+                                 {0, "BLOCK"},
+                                 {2, "EMPTY"},
+                                 {0, "ENDBLK"},
+                             }) +
+                     Section("ENTITIES",
+                             {
+                                 {0, "INSERT"}, {2, "DOOR"},   {8, "A"}, {10, "5"}, {20, "6"}, {50, "45"},
+                                 {0, "INSERT"}, {2, "DOOR"},   {8, "A"}, {41, "2"}, {42, "3"}, {43, "4"},
+                                 {66, "1"},     {0, "3DFACE"}, {8, "F"}, {10, "0"}, {11, "1"}, {12, "1"},
+                                 {22, "1"},     {0, "3DFACE"}, {8, "F"}, {13, "0"}, {23, "1"}, {33, "2"},
+                             }) +
                      kEof));
     ASSERT_EQ(lists.DxfBlocks.size(), 3u);
     EXPECT_EQ(lists.DxfBlocks[0].name, "DOOR");
@@ -206,15 +269,18 @@ TEST_F(DxfReaderTest, BlockContentsAndInserts) {
 }
 
 TEST_F(DxfReaderTest, PolylinesOfBothKindsShareOneList) {
-    ASSERT_TRUE(read(Header("AC1009") + Section("ENTITIES", {
-        {0, "LWPOLYLINE"}, {8, "B"}, {90, "3"}, {70, "1"}, {38, "2.5"}, {39, "3"},
-        {10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {42, "0.5"}, {10, "10"}, {20, "5"},
-        {0, "POLYLINE"}, {8, "B"}, {66, "1"}, {10, "99"}, {20, "99"}, {30, "4"}, {70, "1"},
-        {0, "VERTEX"}, {8, "B"}, {10, "1"}, {20, "2"}, {30, "4"}, {70, "0"},
-        {0, "VERTEX"}, {8, "B"}, {10, "3"}, {20, "4"}, {42, "-1"},
-        {0, "SEQEND"}, {8, "B"},
-        {0, "LINE"}, {8, "B"},
-    }) + kEof));
+    ASSERT_TRUE(
+        read(Header("AC1009") +
+             Section("ENTITIES",
+                     {
+                         {0, "LWPOLYLINE"}, {8, "B"},        {90, "3"},     {70, "1"},   {38, "2.5"}, {39, "3"},
+                         {10, "0"},         {20, "0"},       {10, "10"},    {20, "0"},   {42, "0.5"}, {10, "10"},
+                         {20, "5"},         {0, "POLYLINE"}, {8, "B"},      {66, "1"},   {10, "99"},  {20, "99"},
+                         {30, "4"},         {70, "1"},       {0, "VERTEX"}, {8, "B"},    {10, "1"},   {20, "2"},
+                         {30, "4"},         {70, "0"},       {0, "VERTEX"}, {8, "B"},    {10, "3"},   {20, "4"},
+                         {42, "-1"},        {0, "SEQEND"},   {8, "B"},      {0, "LINE"}, {8, "B"},
+                     }) +
+             kEof));
     ASSERT_EQ(lists.DxfPolylines.size(), 2u);
     EXPECT_EQ(lists.DxfPolylines[0].ihand, 0);
     EXPECT_EQ(lists.DxfPolylines[0].code70, 1);
@@ -223,9 +289,13 @@ TEST_F(DxfReaderTest, PolylinesOfBothKindsShareOneList) {
     EXPECT_EQ(lists.DxfPolylines[0].color, 7);
     EXPECT_EQ(lists.DxfPolylines[1].ihand, 1);
     EXPECT_EQ(lists.DxfPolylines[1].color, 7);
-    struct V { int ihand; TAcadPoint p; double bulge; };
-    const std::vector<V> expected{{0, {0, 0, 0}, 0}, {0, {10, 0, 0}, 0.5}, {0, {10, 5, 0}, 0},
-                                  {1, {1, 2, 4}, 0}, {1, {3, 4, 0}, -1}};
+    struct V {
+        int ihand;
+        TAcadPoint p;
+        double bulge;
+    };
+    const std::vector<V> expected{
+        {0, {0, 0, 0}, 0}, {0, {10, 0, 0}, 0.5}, {0, {10, 5, 0}, 0}, {1, {1, 2, 4}, 0}, {1, {3, 4, 0}, -1}};
     ASSERT_EQ(lists.DxfVertices.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(lists.DxfVertices[i].ihand, expected[i].ihand) << i;
@@ -236,17 +306,27 @@ TEST_F(DxfReaderTest, PolylinesOfBothKindsShareOneList) {
 }
 
 TEST_F(DxfReaderTest, RecordsTakeTheirGroups) {
-    ASSERT_TRUE(read(Header("AC1015") +
-                     Section("TABLES", {{0, "TABLE"}, {2, "VIEW"}, {0, "VIEW"}, {2, "V1"}, {10, "3"}, {20, "4"},
-                                        {40, "10"}, {41, "20"}, {70, "1"}, {0, "ENDTAB"}}) +
-                     Section("ENTITIES", {
-                         {0, "LINE"}, {8, "L"}, {6, "hidden"}, {62, "3"}, {10, "1"}, {20, "2"}, {30, "3"},
-                         {11, "4"}, {21, "5"}, {31, "6"}, {39, "2"}, {210, "0"}, {220, "1"}, {230, "0"},
-                         {0, "CIRCLE"}, {8, "L"}, {10, "1"}, {20, "1"}, {40, "0.25"}, {67, "1"},
-                         {0, "ELLIPSE"}, {8, "L"}, {10, "1"}, {11, "2"}, {21, "0"}, {40, "0.5"},
-                         {41, "0"}, {42, "6.283185307179586"},
-                     }) +
-                     kEof));
+    ASSERT_TRUE(read(
+        Header("AC1015") +
+        Section("TABLES", {{0, "TABLE"},
+                           {2, "VIEW"},
+                           {0, "VIEW"},
+                           {2, "V1"},
+                           {10, "3"},
+                           {20, "4"},
+                           {40, "10"},
+                           {41, "20"},
+                           {70, "1"},
+                           {0, "ENDTAB"}}) +
+        Section(
+            "ENTITIES",
+            {
+                {0, "LINE"},   {8, "L"},  {6, "hidden"}, {62, "3"}, {10, "1"},    {20, "2"},  {30, "3"},
+                {11, "4"},     {21, "5"}, {31, "6"},     {39, "2"}, {210, "0"},   {220, "1"}, {230, "0"},
+                {0, "CIRCLE"}, {8, "L"},  {10, "1"},     {20, "1"}, {40, "0.25"}, {67, "1"},  {0, "ELLIPSE"},
+                {8, "L"},      {10, "1"}, {11, "2"},     {21, "0"}, {40, "0.5"},  {41, "0"},  {42, "6.283185307179586"},
+            }) +
+        kEof));
     ASSERT_EQ(lists.DxfViews.size(), 1u);
     EXPECT_EQ(lists.DxfViews[0].name, "V1");
     EXPECT_EQ(lists.DxfViews[0].center, (TAcadPoint{3, 4, 0}));
@@ -279,7 +359,7 @@ TEST_F(DxfReaderTest, CoordinatesKeepExtendedPrecision) {
 // Text decoding by version: older files use their code page (Shift-JIS when they name none),
 // AC1021 and later are UTF-8.
 TEST_F(DxfReaderTest, TextDecodingByVersionAndCodePage) {
-    const std::string kenSjis = "\x8C\x9A\x95\xA8";      // 建物 in Shift-JIS
+    const std::string kenSjis = "\x8C\x9A\x95\xA8";  // 建物 in Shift-JIS
     const std::string kenUtf8 = "\xE5\xBB\xBA\xE7\x89\xA9";
     struct Case {
         std::string version, codePage, layer, text, expectLayer, expectText;
@@ -296,8 +376,8 @@ TEST_F(DxfReaderTest, TextDecodingByVersionAndCodePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version + " " + c.codePage);
-        ASSERT_TRUE(read(Header(c.version, c.codePage) +
-                         Section("ENTITIES", {{0, "TEXT"}, {8, c.layer}, {1, c.text}}) + kEof));
+        ASSERT_TRUE(
+            read(Header(c.version, c.codePage) + Section("ENTITIES", {{0, "TEXT"}, {8, c.layer}, {1, c.text}}) + kEof));
         EXPECT_EQ(version, c.version);
         ASSERT_EQ(lists.DxfTexts.size(), 1u);
         EXPECT_EQ(lists.DxfTexts[0].layer, c.expectLayer);
@@ -309,8 +389,15 @@ TEST_F(DxfReaderTest, TextDecodingByVersionAndCodePage) {
 TEST_F(DxfReaderTest, MultiByteCharacterSplitAcrossChunks) {
     // 250-byte chunks may cut a Shift-JIS character in two; the text is decoded after joining.
     ASSERT_TRUE(read(Header("AC1015", "ANSI_932") +
-                     Section("ENTITIES", {{0, "MTEXT"}, {3, "a\x8C"}, {1, "\x9A" "b"}}) + kEof));
-    EXPECT_EQ(lists.DxfTexts.at(0).str, "a\xE5\xBB\xBA" "b");
+                     Section("ENTITIES", {{0, "MTEXT"},
+                                          {3, "a\x8C"},
+                                          {1,
+                                           "\x9A"
+                                           "b"}}) +
+                     kEof));
+    EXPECT_EQ(lists.DxfTexts.at(0).str,
+              "a\xE5\xBB\xBA"
+              "b");
 }
 
 TEST_F(DxfReaderTest, BadNumberStopsWithBothLineNumbers) {
@@ -320,8 +407,10 @@ TEST_F(DxfReaderTest, BadNumberStopsWithBothLineNumbers) {
         shown.emplace_back(std::string(caption), std::string(text));
     };
     // Pairs: 1 SECTION, 2 ENTITIES, 3 LINE, 4 layer, 5 the bad x: lines 9 and 10.
-    EXPECT_FALSE(read(Pairs{{0, "SECTION"}, {2, "ENTITIES"}, {0, "CIRCLE"}, {8, "A"}, {10, "abc"},
-                            {0, "LINE"}, {0, "ENDSEC"}} + kEof, hooks));
+    EXPECT_FALSE(
+        read(Pairs{{0, "SECTION"}, {2, "ENTITIES"}, {0, "CIRCLE"}, {8, "A"}, {10, "abc"}, {0, "LINE"}, {0, "ENDSEC"}} +
+                 kEof,
+             hooks));
     EXPECT_EQ(error, "9:10/10:abc");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, "DxfReport");
@@ -419,8 +508,8 @@ TEST_F(DxfReaderTest, UnreadableFileIsBusy) {
         };
         EXPECT_FALSE(ReadDxfFile(::testing::TempDir(), lists, version, error, hooks));  // a directory
         EXPECT_EQ(error, "busy");
-        EXPECT_EQ(shown, owner ? std::vector<std::string>{"DxfRead|DXFファイルは使用中です．"}
-                               : std::vector<std::string>{});
+        EXPECT_EQ(shown,
+                  owner ? std::vector<std::string>{"DxfRead|DXFファイルは使用中です．"} : std::vector<std::string>{});
         EXPECT_EQ(layerNames(), (std::vector<std::string>{"0"}));
     }
 }
@@ -474,7 +563,9 @@ TEST(DxfSamples, ReadWithTheInventoryCounts) {
     const std::string text = json.str();
 
     // The inventory is flat enough for two patterns: a file's block, then its "layer/KIND": n entries.
-    const std::regex fileRe("\"([^\"]+\\.dxf)\"\\s*:\\s*\\{\\s*\"version\"\\s*:\\s*\"([^\"]+)\"\\s*,\\s*\"entities\"\\s*:\\s*\\{([^}]*)\\}");
+    const std::regex fileRe(
+        "\"([^\"]+\\.dxf)\"\\s*:\\s*\\{\\s*\"version\"\\s*:\\s*\"([^\"]+)\"\\s*,\\s*\"entities\"\\s*:\\s*\\{([^}]*)"
+        "\\}");
     const std::regex countRe("\"([^\"]+)/([A-Z0-9_]+)\"\\s*:\\s*(\\d+)");
     int files = 0;
     for (std::sregex_iterator f(text.begin(), text.end(), fileRe), end; f != end; ++f, ++files) {
@@ -490,7 +581,7 @@ TEST(DxfSamples, ReadWithTheInventoryCounts) {
             std::string kind = (*c)[2];
             if (kind == "LWPOLYLINE" || kind == "POLYLINE") kind = "POLYLINE";
             if (kind == "MTEXT" || kind == "ATTRIB") kind = "TEXT";
-            static const std::vector<std::string> listed{"LINE", "CIRCLE", "ARC", "POLYLINE", "TEXT",
+            static const std::vector<std::string> listed{"LINE",   "CIRCLE", "ARC",     "POLYLINE", "TEXT",
                                                          "INSERT", "3DFACE", "ELLIPSE", "POINT"};
             if (std::find(listed.begin(), listed.end(), kind) != listed.end())
                 expected[(*c)[1].str() + "/" + kind] += std::stoi((*c)[3]);

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "app/settings/city_list.h"
-#include "app/window/form.h"
 #include "app/settings/ini_file.h"
-#include "app/window/window_settings.h"
 #include "app/settings/settings.h"
+#include "app/window/form.h"
 #include "app/window/ui.h"
+#include "app/window/window_settings.h"
 
 using namespace velsorn;
 

@@ -1,9 +1,9 @@
 // Typed input on the drawing window's command line, through real key events: answers at every
 // kind of prompt, unknown commands told, and undo and redo from the keyboard.
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QAbstractButton>
 #include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "cad/scripted_interaction.h"
@@ -31,9 +31,7 @@ protected:
         QTest::keyClick(w.input(), Qt::Key_Return);
     }
     std::size_t Entities() const { return session->cad->document()->drawing().model_space.size(); }
-    bool Logged(const QString& text) const {
-        return session->drawing_window->log()->toPlainText().contains(text);
-    }
+    bool Logged(const QString& text) const { return session->drawing_window->log()->toPlainText().contains(text); }
 };
 
 TEST_F(CommandLine, NumberTypedAtTheTrueNorthPromptIsTheAngle) {
@@ -110,7 +108,6 @@ TEST_F(CommandLine, UnknownCommandIsToldAndUndoRedoWorkFromTheKeyboard) {
     QTest::keyClick(w.input(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_TRUE(Logged("やり直す操作はありません"));
 }
-
 
 TEST_F(CommandLine, TypedUndoAsksItsCountAndEnterAnswers) {
     DrawingWindow& w = *session->drawing_window;

@@ -75,7 +75,8 @@ TEST_F(Keyboard, EscStopsARunningDiagramFromEitherWindow) {
         Widget<QAbstractButton>("Button6")->click();
         EXPECT_TRUE(pressed_while_running);
         stopped_runs.push_back(Entities() - before);
-        EXPECT_TRUE(session->drawing_window->log()->toPlainText().contains(QStringLiteral("中止しました: 等時間日影図")));
+        EXPECT_TRUE(
+            session->drawing_window->log()->toPlainText().contains(QStringLiteral("中止しました: 等時間日影図")));
         EXPECT_TRUE(Widget<QAbstractButton>("Button6")->isEnabled()) << "the buttons are back after the stop";
     }
     // Without a run Esc does nothing to the next one.
@@ -85,7 +86,8 @@ TEST_F(Keyboard, EscStopsARunningDiagramFromEitherWindow) {
     Widget<QAbstractButton>("Button6")->click();
     const std::size_t whole_run = Entities() - before;
     EXPECT_GT(whole_run, 0u);
-    for (const std::size_t drawn : stopped_runs) EXPECT_LT(drawn, whole_run) << "a stopped run drew less than a whole one";
+    for (const std::size_t drawn : stopped_runs)
+        EXPECT_LT(drawn, whole_run) << "a stopped run drew less than a whole one";
 }
 
 TEST_F(Keyboard, NumberFieldsTakeSelectAllCopyPasteAndUndo) {

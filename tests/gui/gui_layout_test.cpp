@@ -43,7 +43,8 @@ TEST_F(MainLayout, EveryTabFitsItsDefaultSizeAndFieldsShowTheirValues) {
         QApplication::processEvents();
         EXPECT_EQ(Page(page)->verticalScrollBar()->maximum(), 0) << "tab " << page << " scrolls";
         if (shots)
-            main().grab().save(QString::fromStdString((fs::path(shots) / ("main_tab" + std::to_string(page) + ".png")).string()));
+            main().grab().save(
+                QString::fromStdString((fs::path(shots) / ("main_tab" + std::to_string(page) + ".png")).string()));
     }
     main().tabs()->setCurrentIndex(0);
     QApplication::processEvents();
@@ -55,7 +56,8 @@ TEST_F(MainLayout, EveryTabFitsItsDefaultSizeAndFieldsShowTheirValues) {
     for (const char* name : {"Edit12", "Edit23", "Edit3", "Edit4"}) {
         auto* edit = Widget<QLineEdit>(name);
         const int room = edit->contentsRect().width() - 6;  // the frame's text margins
-        EXPECT_GE(room, edit->fontMetrics().horizontalAdvance(edit->text())) << name << ": " << edit->text().toStdString();
+        EXPECT_GE(room, edit->fontMetrics().horizontalAdvance(edit->text()))
+            << name << ": " << edit->text().toStdString();
     }
     bool seconds_labelled = false;
     for (QLabel* l : Widget<QLineEdit>("Edit23")->parentWidget()->findChildren<QLabel*>())

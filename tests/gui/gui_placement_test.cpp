@@ -30,8 +30,8 @@ TEST_F(GuiWindows, APlacedBlockIsPreviewedUnderTheCursorAndTheViewIsKept) {
         SendMouse(canvas, QEvent::MouseMove, at, Qt::NoButton);
         const QImage with = canvas->grab().toImage();
         const cad::Drawing& preview = w.PlacementPreview();
-        previewed = preview.model_space.size() == 1 &&
-                    std::holds_alternative<cad::InsertGeom>(preview.model_space[0].geom);
+        previewed =
+            preview.model_space.size() == 1 && std::holds_alternative<cad::InsertGeom>(preview.model_space[0].geom);
         // The building's picture appears to the upper right of the cursor (its corner is the base).
         int changed = 0;
         for (int y = 0; y < with.height(); ++y)

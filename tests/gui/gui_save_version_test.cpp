@@ -23,7 +23,8 @@ TEST_F(GuiWindows, SavingAnOlderDrawingAsR2000SaysSoOnce) {
         w.log()->clear();
         ASSERT_EQ(w.SaveFile(copy), "");
         ASSERT_EQ(w.SaveFile(copy), "");
-        EXPECT_EQ(w.log()->toPlainText().count(QStringLiteral("形式で保存しました")), c.told) << w.log()->toPlainText().toStdString();
+        EXPECT_EQ(w.log()->toPlainText().count(QStringLiteral("形式で保存しました")), c.told)
+            << w.log()->toPlainText().toStdString();
     }
 }
 

@@ -52,7 +52,8 @@ protected:
         const QFontMetrics m = t->fontMetrics();
         int wanted = t->horizontalHeader()->fontMetrics().horizontalAdvance(Header(column));
         for (int r = 0; r < t->rowCount(); ++r)
-            if (QTableWidgetItem* item = t->item(r, column)) wanted = std::max(wanted, m.horizontalAdvance(item->text()));
+            if (QTableWidgetItem* item = t->item(r, column))
+                wanted = std::max(wanted, m.horizontalAdvance(item->text()));
         return t->columnWidth(column) >= wanted;
     }
 };

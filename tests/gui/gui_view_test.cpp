@@ -2,9 +2,9 @@
 // layer list, entities marked while they are selected and the acquired building for a moment
 // after, and the view fitted to what a run drew.
 #include <QAbstractButton>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QImage>
 #include <QTest>
 #include <fstream>
 #include <sstream>

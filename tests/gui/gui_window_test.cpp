@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -12,21 +13,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QPlainTextEdit>
-#include <QTabWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <unistd.h>
 
 #include "cad/dxf_io.h"
 #include "cad/scripted_interaction.h"
-#include "core/angles.h"
 #include "cad/selection.h"
+#include "core/angles.h"
 #include "gui/gui_session.h"
 #include "host/host_error.h"
 #include "tests/gui/gui_fixture.h"
@@ -65,8 +65,8 @@ TEST_F(GuiWindows, AcquireThenHourlyDiagramThroughTheButtonsAndBothWindowsPaint)
     hourly->click();
     const auto& entities = session->cad->document()->drawing().model_space;
     EXPECT_GT(entities.size(), before);
-    const bool on_layer = std::any_of(entities.begin(), entities.end(),
-                                      [](const cad::Entity& e) { return e.layer == "SORN_JIKOKU"; });
+    const bool on_layer =
+        std::any_of(entities.begin(), entities.end(), [](const cad::Entity& e) { return e.layer == "SORN_JIKOKU"; });
     EXPECT_TRUE(on_layer);
     EXPECT_TRUE(messages.empty()) << messages.front();
 
@@ -166,8 +166,7 @@ TEST_F(GuiWindows, DrawingWindowAnswersPointsAnglesSelectionsAndEscape) {
     Later([&] {
         SendMouse(canvas, QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton);
         SendMouse(canvas, QEvent::MouseMove, QPointF(canvas->width() - 2, canvas->height() - 2), Qt::LeftButton);
-        SendMouse(canvas, QEvent::MouseButtonRelease, QPointF(canvas->width() - 2, canvas->height() - 2),
-                  Qt::NoButton);
+        SendMouse(canvas, QEvent::MouseButtonRelease, QPointF(canvas->width() - 2, canvas->height() - 2), Qt::NoButton);
         QTest::keyClick(canvas, Qt::Key_Return);
     });
     const auto selection = w.SelectObjects("オブジェクトを選択: ");

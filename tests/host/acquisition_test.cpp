@@ -49,9 +49,10 @@ TEST_F(AcquisitionTest, ArcsAloneCountNothingButAreRead) {
 // and end where those angles put them: 1.2 and 100.3 degrees come back from radians a digit off.
 TEST_F(AcquisitionTest, ArcAnglesArriveAsTheDrawingHoldsThem) {
     cad::Drawing d;
-    cad::ParseDxf("0\nSECTION\n2\nENTITIES\n0\nARC\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1000\n"
-                  "50\n1.2\n51\n100.3\n0\nENDSEC\n0\nEOF\n",
-                  "arc.dxf", d);
+    cad::ParseDxf(
+        "0\nSECTION\n2\nENTITIES\n0\nARC\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1000\n"
+        "50\n1.2\n51\n100.3\n0\nENDSEC\n0\nEOF\n",
+        "arc.dxf", d);
     app->OpenDrawing(std::move(d), "arc.dxf");
     doc = app->ActiveDocument();
     ReadAll();

@@ -44,9 +44,8 @@ TEST(BlockNumberTest, ReadsTheNumberAfterThePrefix) {
     struct Case {
         const char* name;
         long long number;
-    } cases[] = {{"SORN_0", 0},   {"SORN_7", 7},     {"SORN_X", 0},  {"SORN_", -1},
-                 {"SORNX1", -1},  {"SORN_12A", 0},   {"sorn_5", -1}, {"SORN_0012", 12},
-                 {"TENKU_3", -1}, {"SORN_99999999999", 0}};
+    } cases[] = {{"SORN_0", 0},   {"SORN_7", 7},  {"SORN_X", 0},     {"SORN_", -1},   {"SORNX1", -1},
+                 {"SORN_12A", 0}, {"sorn_5", -1}, {"SORN_0012", 12}, {"TENKU_3", -1}, {"SORN_99999999999", 0}};
     for (const Case& c : cases) EXPECT_EQ(host::BlockNumber(c.name, "SORN_"), c.number) << c.name;
 }
 

@@ -2,13 +2,13 @@
 // stays clear elsewhere, dashes leave gaps, and the three formats and their errors behave.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QFontInfo>
 #include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
-#include <unistd.h>
 
 #include "picture/drawing_extents.h"
 #include "picture/drawing_painter.h"
@@ -50,8 +50,7 @@ cad::Drawing SampleDrawing() {
     bow.vertices = {{{20, 20, 0}, 0.5}, {{80, 20, 0}, 0}};
     d.model_space.push_back(Make(EntityKind::LwPolyline, bow, "BLUE"));
     d.blocks.push_back({"MARK", {0, 0, 0}, {Make(EntityKind::Circle, cad::CircleGeom{{0, 0, 0}, 1}, "0", 0)}});
-    d.model_space.push_back(
-        Make(EntityKind::Insert, cad::InsertGeom{"MARK", {85, 15, 0}, {5, 5, 1}}, "0", 6));
+    d.model_space.push_back(Make(EntityKind::Insert, cad::InsertGeom{"MARK", {85, 15, 0}, {5, 5, 1}}, "0", 6));
     cad::TextGeom text;
     text.text = "日影";
     text.insertion = {30, 35, 0};
@@ -66,9 +65,8 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(EnsureGuiApplication()); }
 
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("velsorn_picture_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("velsorn_picture_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -194,8 +192,7 @@ TEST_F(PictureExport, DashedLinetypeLeavesGapsAlongALongLine) {
 
 TEST_F(PictureExport, SvgAndPdfFilesCarryTheirFormat) {
     cad::Drawing d = SampleDrawing();
-    const std::pair<const char*, const char*> cases[] = {
-        {"picture.svg", "<svg"}, {"PICTURE.PDF", "%PDF"}};
+    const std::pair<const char*, const char*> cases[] = {{"picture.svg", "<svg"}, {"PICTURE.PDF", "%PDF"}};
     for (const auto& [name, magic] : cases) {
         SCOPED_TRACE(name);
         std::string path = PathOf(name);
@@ -332,11 +329,11 @@ TEST(PenDashes, FollowTheLinetypeInPenWidths) {
         {{10, -5}, 2, 1, {20, 10}, 0},
         {{10, -5}, 1, 2, {5, 2.5}, 0},
         {{8, -3, 0, -3}, 1, 1, {8, 3, 1, 3}, 0},  // a dot is one pen width long
-        {{-2, 4}, 1, 1, {4, 2}, 4},              // starts in the gap
-        {{5, -2, 3}, 1, 1, {8, 2}, 3},           // starts three into the merged dash
+        {{-2, 4}, 1, 1, {4, 2}, 4},               // starts in the gap
+        {{5, -2, 3}, 1, 1, {8, 2}, 3},            // starts three into the merged dash
         {{-1, 4, -2}, 1, 1, {4, 3}, 6},
         {{4, -1, -1, 2}, 1, 1, {6, 2}, 2},
-        {{0.1, -0.1}, 1, 1, {3, 3}, 0},          // too fine: grown to six pen widths
+        {{0.1, -0.1}, 1, 1, {3, 3}, 0},  // too fine: grown to six pen widths
         {{5}, 1, 1, {}, 0},
         {{}, 1, 1, {}, 0},
     };

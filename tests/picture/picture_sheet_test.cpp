@@ -56,7 +56,8 @@ TEST(LegibleColours, EveryIndexReadsOnWhiteAndOnBlackAndKeepsItsHue) {
     for (int aci = 1; aci <= 255; ++aci) {
         for (const QColor background : {QColor(Qt::white), QColor(Qt::black)}) {
             const QColor c = EntityColor(aci, background);
-            EXPECT_GE(ContrastRatio(c, background), kMinLineContrast - 0.01) << "ACI " << aci << " on " << background.name().toStdString();
+            EXPECT_GE(ContrastRatio(c, background), kMinLineContrast - 0.01)
+                << "ACI " << aci << " on " << background.name().toStdString();
         }
     }
     const QColor yellow = EntityColor(2, Qt::white);
@@ -159,8 +160,8 @@ TEST_F(SheetPicture, PanelCarriesTheConditionsTheLegendAndNorth) {
 
     cad::Drawing d;
     d.layers = {{"0", 7}, {"SORN_TOUJI", 7}, {"SORN_JIKOKU", 7}};
-    d.model_space = {Line(0, 0, 100, 0, "SORN_TOUJI", 2), Text("2.5Hr", 0, 0, 5, "SORN_TOUJI", 2),
-                     Line(0, 10, 100, 10, "SORN_TOUJI", 4), Text("5.0Hr", 0, 10, 5, "SORN_TOUJI", 4),
+    d.model_space = {Line(0, 0, 100, 0, "SORN_TOUJI", 2),      Text("2.5Hr", 0, 0, 5, "SORN_TOUJI", 2),
+                     Line(0, 10, 100, 10, "SORN_TOUJI", 4),    Text("5.0Hr", 0, 10, 5, "SORN_TOUJI", 4),
                      Text("3.0Hr", 0, 20, 5, "SORN_TOUJI", 4), Line(0, 50, 100, 80, "SORN_JIKOKU")};
     const std::vector<LegendRow> legend = LegendRows(d, sheet, Qt::white, 1000);
     ASSERT_EQ(legend.size(), 3u);
@@ -187,7 +188,8 @@ TEST_F(SheetPicture, PointTableRowsNeverMove) {
     EXPECT_EQ(std::count(sheet.label_layers.begin(), sheet.label_layers.end(), table_layer), 0);
     cad::Drawing d;
     d.layers = {{"0", 7}, {table_layer, 7}, {sheet.label_layers.front(), 7}};
-    for (int row = 1; row <= 4; ++row) d.model_space.push_back(Text(std::to_string(row), 0, -0.8 * row, 1, table_layer));
+    for (int row = 1; row <= 4; ++row)
+        d.model_space.push_back(Text(std::to_string(row), 0, -0.8 * row, 1, table_layer));
     d.model_space.push_back(Text("10:00", 0, -1.6, 1, sheet.label_layers.front()));
     PaintOptions options;
     options.label_layers = sheet.label_layers;
@@ -288,16 +290,20 @@ TEST_F(RecordedConditions, SheetStatesTheDiagramsConditionsAfterTheWindowChanges
         ASSERT_TRUE(sheet.north_deg);
         EXPECT_EQ(*sheet.north_deg, 90);
         const std::string svg = SvgText(*d, sheet, root / "sheet.svg");
-        for (const char* expected : {"90°", "冬至", "30秒ごと", "等時間日影図"}) EXPECT_TRUE(Has(svg, expected)) << expected;
+        for (const char* expected : {"90°", "冬至", "30秒ごと", "等時間日影図"})
+            EXPECT_TRUE(Has(svg, expected)) << expected;
         for (const char* stale : {"75.5°", "秋春", "10秒ごと"}) EXPECT_FALSE(Has(svg, stale)) << stale;
         ASSERT_FALSE(sheet.legend.empty());
         EXPECT_EQ(sheet.legend.front().label, "等時間日影図");
     }
     // Debian's ezdxf lives with the system interpreter (run.sh installs it).
-    if (std::filesystem::exists("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-        const std::string check = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
-                                  "e=[x for x in d.modelspace() if x.has_xdata('VELSORN')]; "
-                                  "sys.exit(3 if a.has_errors or not e else 0)\" " + file.string();
+    if (std::filesystem::exists("/usr/bin/python3") &&
+        std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+        const std::string check =
+            "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
+            "e=[x for x in d.modelspace() if x.has_xdata('VELSORN')]; "
+            "sys.exit(3 if a.has_errors or not e else 0)\" " +
+            file.string();
         EXPECT_EQ(std::system(check.c_str()), 0) << "ezdxf reads the file, finds the record and no fault";
     }
 }
@@ -325,7 +331,8 @@ TEST_F(RecordedConditions, TwoDiagramsOfDifferentConditionsShowEachSet) {
     EXPECT_EQ(row("  真北"), (std::vector<std::string>{"90°", "75.5°"}));
     EXPECT_EQ(row("  季節"), (std::vector<std::string>{"冬至", "秋春"}));
     const std::string svg = SvgText(cad->document()->drawing(), sheet, root / "two.svg");
-    for (const char* expected : {"条件 1", "条件 2", "90°", "75.5°", "冬至", "秋春"}) EXPECT_TRUE(Has(svg, expected)) << expected;
+    for (const char* expected : {"条件 1", "条件 2", "90°", "75.5°", "冬至", "秋春"})
+        EXPECT_TRUE(Has(svg, expected)) << expected;
 }
 
 // The shadow check records its own conditions: after the window changes and after the file is
@@ -363,11 +370,14 @@ TEST_F(RecordedConditions, ShadowCheckSheetStatesTheConditionsItWasComputedWith)
         EXPECT_EQ(count("日影規制"), 1);
         EXPECT_EQ(count("計算条件"), 0);
         const std::string svg = SvgText(reloaded, *sheet, root / "check.svg");
-        for (const char* expected : {"日影規制チェック", "(2) 4時間 / 2時間30分", "第一種中高層住居専用地域", "4 m", "90°"})
+        for (const char* expected :
+             {"日影規制チェック", "(2) 4時間 / 2時間30分", "第一種中高層住居専用地域", "4 m", "90°"})
             EXPECT_TRUE(Has(svg, expected)) << expected;
-        for (const char* stale : {"(3) 5時間", "商業地域", "75.5°", "図面に記録がない"}) EXPECT_FALSE(Has(svg, stale)) << stale;
-        EXPECT_TRUE(std::any_of(sheet->legend.begin(), sheet->legend.end(),
-                                [](const LegendLayer& l) { return l.label == "日影規制チェック" && !l.texts_by_colour; }));
+        for (const char* stale : {"(3) 5時間", "商業地域", "75.5°", "図面に記録がない"})
+            EXPECT_FALSE(Has(svg, stale)) << stale;
+        EXPECT_TRUE(std::any_of(sheet->legend.begin(), sheet->legend.end(), [](const LegendLayer& l) {
+            return l.label == "日影規制チェック" && !l.texts_by_colour;
+        }));
     }
 }
 

@@ -101,9 +101,9 @@ TEST(TextPlacement, PutsTheRunWhereEachAlignmentSays) {
 
 TEST(TextCodes, BecomeTheirCharacters) {
     const std::pair<const char*, const char*> cases[] = {
-        {"45%%d", "45°"},     {"45%%D", "45°"},   {"%%p0.5", "±0.5"}, {"%%c10", "Ø10"},
-        {"100%%%", "100%"},   {"%%uABC%%u", "ABC"}, {"%%065B", "AB"},  {"50%", "50%"},
-        {"%%", "%%"},         {"a%%zb", "a%%zb"}, {"日影%%d", "日影°"},
+        {"45%%d", "45°"},   {"45%%D", "45°"},     {"%%p0.5", "±0.5"},   {"%%c10", "Ø10"},
+        {"100%%%", "100%"}, {"%%uABC%%u", "ABC"}, {"%%065B", "AB"},     {"50%", "50%"},
+        {"%%", "%%"},       {"a%%zb", "a%%zb"},   {"日影%%d", "日影°"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(DecodeTextCodes(in), out) << in;
 }
@@ -170,11 +170,10 @@ TEST(Extents, OfEachEntityKind) {
         {"quarter arc", Make(EntityKind::Arc, cad::ArcGeom{{0, 0, 0}, 10, 0, 90}), 0, 0, 10, 10},
         {"arc through 180", Make(EntityKind::Arc, cad::ArcGeom{{0, 0, 0}, 10, 45, 315}), -10, -10,
          10 * std::cos(std::numbers::pi / 4), 10},
-        {"arc over 0", Make(EntityKind::Arc, cad::ArcGeom{{0, 0, 0}, 10, 315, 45}),
-         10 * std::cos(std::numbers::pi / 4), -10 * std::sin(std::numbers::pi / 4), 10, 10 * std::sin(std::numbers::pi / 4)},
+        {"arc over 0", Make(EntityKind::Arc, cad::ArcGeom{{0, 0, 0}, 10, 315, 45}), 10 * std::cos(std::numbers::pi / 4),
+         -10 * std::sin(std::numbers::pi / 4), 10, 10 * std::sin(std::numbers::pi / 4)},
         {"ellipse", Make(EntityKind::Ellipse, cad::EllipseGeom{{0, 0, 0}, {10, 0, 0}, 0.5}), -10, -5, 10, 5},
-        {"upright ellipse", Make(EntityKind::Ellipse, cad::EllipseGeom{{1, 1, 0}, {0, 10, 0}, 0.5}),
-         -4, -9, 6, 11},
+        {"upright ellipse", Make(EntityKind::Ellipse, cad::EllipseGeom{{1, 1, 0}, {0, 10, 0}, 0.5}), -4, -9, 6, 11},
         {"half ellipse", Make(EntityKind::Ellipse, cad::EllipseGeom{{0, 0, 0}, {10, 0, 0}, 0.5, 0, std::numbers::pi}),
          -10, 0, 10, 5},
         {"bulged polyline", Make(EntityKind::LwPolyline, bulged), 0, -5, 10, 0},

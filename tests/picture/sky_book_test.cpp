@@ -3,11 +3,11 @@
 
 #include <QRectF>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <unistd.h>
 
 #include "picture/gui_application.h"
 #include "picture/sky_book_export.h"
@@ -44,13 +44,15 @@ TEST(SkyPageLayout, SmallestSheetAtScaleElseReducedOntoA3) {
         ASSERT_EQ(l.origins.size(), c.pieces.size());
         // Every piece lies on the sheet inside its margins and no two pieces overlap.
         for (std::size_t i = 0; i < c.pieces.size(); ++i) {
-            const QRectF a(l.origins[i], QSizeF(c.pieces[i].max_x / 200 * l.factor, c.pieces[i].max_y / 200 * l.factor));
+            const QRectF a(l.origins[i],
+                           QSizeF(c.pieces[i].max_x / 200 * l.factor, c.pieces[i].max_y / 200 * l.factor));
             EXPECT_GE(a.left(), 0);
             EXPECT_GE(a.top(), 0);
             EXPECT_LE(a.right(), l.width_mm - 20 + 1e-9);
             EXPECT_LE(a.bottom(), l.height_mm - 34 + 1e-9);
             for (std::size_t j = i + 1; j < c.pieces.size(); ++j) {
-                const QRectF b(l.origins[j], QSizeF(c.pieces[j].max_x / 200 * l.factor, c.pieces[j].max_y / 200 * l.factor));
+                const QRectF b(l.origins[j],
+                               QSizeF(c.pieces[j].max_x / 200 * l.factor, c.pieces[j].max_y / 200 * l.factor));
                 EXPECT_FALSE(a.intersects(b)) << i << " and " << j;
             }
         }
@@ -75,7 +77,9 @@ TEST(SkyBook, OnePagePerPointAfterTheList) {
     for (int k = 0; k < 3; ++k) {
         d.model_space.push_back(Circle(k * 20000, 0, 5000));
         book.summary_rows.push_back({std::to_string(k + 1), "90.000"});
-        book.pages.push_back({"測定点 " + std::to_string(k + 1), {{.min_x = k * 20000.0 - 6000, .min_y = -6000, .max_x = k * 20000.0 + 6000, .max_y = 6000}}});
+        book.pages.push_back(
+            {"測定点 " + std::to_string(k + 1),
+             {{.min_x = k * 20000.0 - 6000, .min_y = -6000, .max_x = k * 20000.0 + 6000, .max_y = 6000}}});
     }
     const auto path = std::filesystem::temp_directory_path() / ("velsorn_book_" + std::to_string(::getpid()) + ".pdf");
     ASSERT_FALSE(ExportSkyBook(d, book, path.string()));

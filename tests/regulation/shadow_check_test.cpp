@@ -77,7 +77,8 @@ double CountedHours(const Check& c, PlanPoint p, double start = 8, double end = 
     SunValues sun;
     PrepareSun(site, sun);
     const PointSamples samples = PlanPointSamples(start, end, 1.0 / 60);
-    const PointTimes t = ComputePointTimes(c.edges, {p}, sun, samples, site.plane_height, {}, PointShadowForm::EveryQuad);
+    const PointTimes t =
+        ComputePointTimes(c.edges, {p}, sun, samples, site.plane_height, {}, PointShadowForm::EveryQuad);
     return t.points[0].count / 3600.0;
 }
 
@@ -254,12 +255,9 @@ TEST(ShadowCheck, BadInputIsRefusedSayingWhat) {
         const char* part;
     };
     const std::vector<Case> cases = {
-        {4, 2.5, false, 0, &inside, ""},
-        {4.2, 2.5, false, 0, &inside, "0.5 時間刻み"},
-        {4, 0, false, 0, &inside, "0.5 時間刻み"},
-        {7, 2, true, 0, &inside, "測定時間帯"},
-        {4, 2.5, false, -1, &inside, "高低差"},
-        {4, 2.5, false, 0, &outside, "はみ出して"},
+        {4, 2.5, false, 0, &inside, ""},           {4.2, 2.5, false, 0, &inside, "0.5 時間刻み"},
+        {4, 0, false, 0, &inside, "0.5 時間刻み"}, {7, 2, true, 0, &inside, "測定時間帯"},
+        {4, 2.5, false, -1, &inside, "高低差"},    {4, 2.5, false, 0, &outside, "はみ出して"},
     };
     for (const Case& k : cases) {
         ShadowCheckInputs in;

@@ -82,8 +82,16 @@ TEST_F(SiteDrawing, OutlinesThatCannotBeASiteAreRefusedSayingWhy) {
         const char* message_part;
     };
     const std::vector<Case> cases = {
-        {"nothing on the layer", [](SiteDrawing& t) { t.Polyline({0, 0, 1, 1}, false, "0"); }, "ありません"},
-        {"open polyline", [](SiteDrawing& t) { t.Polyline({0, 0, 10000, 0, 10000, 10000}, false); }, "閉じていません"},
+        {"nothing on the layer",
+         [](SiteDrawing& t) {
+             t.Polyline({0, 0, 1, 1}, false, "0");
+         },
+         "ありません"},
+        {"open polyline",
+         [](SiteDrawing& t) {
+             t.Polyline({0, 0, 10000, 0, 10000, 10000}, false);
+         },
+         "閉じていません"},
         {"lines with a gap",
          [](SiteDrawing& t) {
              t.Line(0, 0, 10000, 0);
@@ -103,7 +111,11 @@ TEST_F(SiteDrawing, OutlinesThatCannotBeASiteAreRefusedSayingWhy) {
              t.Line(20000, 0, 30000, 0);
          },
          "複数"},
-        {"a flat outline", [](SiteDrawing& t) { t.Polyline({0, 0, 10000, 0, 20000, 0}, true); }, "面積がありません"},
+        {"a flat outline",
+         [](SiteDrawing& t) {
+             t.Polyline({0, 0, 10000, 0, 20000, 0}, true);
+         },
+         "面積がありません"},
     };
     for (const Case& c : cases) {
         SetUp();

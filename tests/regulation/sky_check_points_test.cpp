@@ -25,8 +25,8 @@ TEST(SkyCheckPoints, RoadFrontageEvenlyWithBothEnds) {
         double frontage_m, width_m, setback_m;
         int intervals;
     };
-    for (const Case c : {Case{20, 6, 0, 7}, Case{24, 6, 0, 8}, Case{24.5, 6, 0, 9}, Case{20, 6, 1.5, 7},
-                         Case{10, 4, 0, 5}}) {
+    for (const Case c :
+         {Case{20, 6, 0, 7}, Case{24, 6, 0, 8}, Case{24.5, 6, 0, 9}, Case{20, 6, 1.5, 7}, Case{10, 4, 0, 5}}) {
         SCOPED_TRACE(::testing::Message() << c.frontage_m << " m frontage, road " << c.width_m << " m");
         const Site site = WithRoad(Rectangle(c.frontage_m, 15), 1, c.width_m, c.setback_m);
         const auto points = PlaceSkyPoints(site, SkyLimit::Road, Residential(), 90);
@@ -145,10 +145,12 @@ TEST(SkyCheckPoints, InputsThatCannotBeChecked) {
     const std::vector<Case> cases = {
         {open, SkyLimit::Road, Residential(), "閉じた外形になっていません"},
         {Rectangle(20, 15), SkyLimit::Road, Residential(), "道路斜線のチェックに道路の辺がありません"},
-        {WithRoad(Rectangle(20, 15), 2, 0), SkyLimit::Road, Residential(), "辺 2 の道路の幅員は 0 m より大きい値を指定して下さい (0)."},
+        {WithRoad(Rectangle(20, 15), 2, 0), SkyLimit::Road, Residential(),
+         "辺 2 の道路の幅員は 0 m より大きい値を指定して下さい (0)."},
         {WithRoad(Rectangle(20, 15), 2, -3), SkyLimit::Neighbour, Residential(), "辺 2 の道路の幅員"},
         {WithRoad(Rectangle(20, 15), 1, 6), SkyLimit::North, no_north, "この用途地域には北側斜線がありません."},
-        {WithRoad(Rectangle(20, 15), 1, 6), SkyLimit::Road, Residential(0), "道路斜線の適用距離は 0 m より大きい値を指定して下さい (0)."},
+        {WithRoad(Rectangle(20, 15), 1, 6), SkyLimit::Road, Residential(0),
+         "道路斜線の適用距離は 0 m より大きい値を指定して下さい (0)."},
     };
     for (const Case& c : cases) {
         const std::string e = CheckLimitInputs(c.site, c.limit, c.rules, 90);

@@ -52,8 +52,8 @@ TEST(SkyCheck, EnvelopeSeenAsTheSameWedgeDrawnByHand) {
     const TAcadPoint a{0, 0, 7500}, b{20000, 0, 7500}, c{20000, 15000, 26250}, d{0, 15000, 26250};
     const std::vector<TLineEnt> wedge = {{0, a, b}, {0, b, c}, {0, c, d}, {0, d, a}};
     const auto by_hand = MeasureSkyPoints(wedge, InputsOf(points), 2);
-    const auto envelope = MeasureSkyPoints(
-        EdgesOf(ConformingEnvelope(site, SkyLimit::Road, Residential(), 90), 0), InputsOf(points), 2);
+    const auto envelope =
+        MeasureSkyPoints(EdgesOf(ConformingEnvelope(site, SkyLimit::Road, Residential(), 90), 0), InputsOf(points), 2);
     for (std::size_t k = 0; k < points.size(); ++k) {
         SCOPED_TRACE(points[k].name);
         ASSERT_TRUE(by_hand[k].ok() && envelope[k].ok());

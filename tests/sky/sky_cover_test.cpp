@@ -56,7 +56,8 @@ TEST(SkyCover, PartsInOrderAndARingRoundTheCentreLeavesAHole) {
     ASSERT_EQ(two.parts.size(), 2u);
     EXPECT_LT(two.parts[0].from, two.parts[1].from);
     const SkyCover ring =
-        CoverOfSegments({Seg(50, -50, 50, 50), Seg(50, 50, -50, 50), Seg(-50, 50, -50, -50), Seg(-50, -50, 50, -50)}, kR);
+        CoverOfSegments({Seg(50, -50, 50, 50), Seg(50, 50, -50, 50), Seg(-50, 50, -50, -50), Seg(-50, -50, 50, -50)},
+                        kR);
     ASSERT_EQ(ring.parts.size(), 1u);
     EXPECT_TRUE(ring.parts[0].surrounds);
     EXPECT_LT(ChainArea(ring.parts[0].hole), 0);  // clockwise

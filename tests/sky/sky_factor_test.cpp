@@ -65,15 +65,18 @@ struct GeometryCase {
     const char* what;
     std::vector<TLineEnt> building;
     SkyInput in;
-    double exact;  // sky factor in percent, from the closed form
+    double exact;   // sky factor in percent, from the closed form
     double spread;  // how far the triangle methods may lie from it
 };
 
 std::vector<GeometryCase> GeometryCases() {
     std::vector<GeometryCase> cases;
     // A wall 800 m long, 10 m high, 10 m away: nearly the infinite wall, 50 (1 + cos 45 deg).
-    cases.push_back({"long wall", {Edge(-400000, 10000, 10000, 400000, 10000, 10000)}, PointAt(0, 0),
-                     testing::ExactFactor(testing::FaceShare(10000, -400000, 400000, 10000)), 0.3});
+    cases.push_back({"long wall",
+                     {Edge(-400000, 10000, 10000, 400000, 10000, 10000)},
+                     PointAt(0, 0),
+                     testing::ExactFactor(testing::FaceShare(10000, -400000, 400000, 10000)),
+                     0.3});
     std::vector<TLineEnt> pole;
     AddBox(pole, 20000, 20000, 20200, 20200, 100000);
     cases.push_back({"thin tall pole", pole, PointAt(0, 0),
@@ -139,15 +142,20 @@ struct ExactCase {
 std::vector<ExactCase> ExactCases() {
     std::vector<ExactCase> cases;
     // Two walls 0.6 m apart in one line north of the point.
-    cases.push_back({"gap due north", {Wall(-10000, 10000, -300, 10000), Wall(300, 10000, 10000, 10000)}, PointAt(0, 0), 2});
+    cases.push_back(
+        {"gap due north", {Wall(-10000, 10000, -300, 10000), Wall(300, 10000, 10000, 10000)}, PointAt(0, 0), 2});
     // Two walls west of the point, with the gap due west.
-    cases.push_back({"gap due west", {Wall(-10000, 2000, -10000, 10000), Wall(-10000, -2000, -10000, -10000)}, PointAt(0, 0), 2});
+    cases.push_back(
+        {"gap due west", {Wall(-10000, 2000, -10000, 10000), Wall(-10000, -2000, -10000, -10000)}, PointAt(0, 0), 2});
     // Two walls east with a gap, and a lower wall behind the gap seen through it.
-    cases.push_back({"lower wall behind a gap",
-                     {Wall(10000, 500, 10000, 13000), Wall(10000, -500, 10000, -13000), Wall(12000, 1000, 12000, 12000, 5000)},
-                     PointAt(0, 0), 2});
+    cases.push_back(
+        {"lower wall behind a gap",
+         {Wall(10000, 500, 10000, 13000), Wall(10000, -500, 10000, -13000), Wall(12000, 1000, 12000, 12000, 5000)},
+         PointAt(0, 0),
+         2});
     // An L whose feet lie 270 deg apart round the point in its notch.
-    cases.push_back({"notch of an L", {Wall(-10000, 5000, 5000, 5000), Wall(5000, 5000, 5000, -10000)}, PointAt(0, 0), 1});
+    cases.push_back(
+        {"notch of an L", {Wall(-10000, 5000, 5000, 5000), Wall(5000, 5000, 5000, -10000)}, PointAt(0, 0), 1});
     std::vector<TLineEnt> three;
     AddBox(three, 6000, 6000, 12000, 12000, 9000);
     AddBox(three, -15000, 4000, -9000, 9000, 20000);
@@ -220,7 +228,8 @@ TEST(SkyFactor, SeparateMassesGapsAndWideFeetAgainstTheExactFigure) {
 
 // The infinite-wall closed form checks the integration the cases above rely on.
 TEST(SkyFactor, ExactIntegrationMatchesTheClosedForm) {
-    for (const GeometryCase& c : GeometryCases()) EXPECT_NEAR(reference::ExactSkyFactor(c.building, c.in), c.exact, 0.005) << c.what;
+    for (const GeometryCase& c : GeometryCases())
+        EXPECT_NEAR(reference::ExactSkyFactor(c.building, c.in), c.exact, 0.005) << c.what;
 }
 
 // Points on a wall, at a building's corner and in line with an edge: the walls through the point

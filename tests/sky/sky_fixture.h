@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/records.h"
 #include "core/angles.h"
+#include "core/records.h"
 #include "sky/sky_projection.h"
 
 namespace velsorn::testing {

@@ -2,8 +2,8 @@
 // turned to the site's north and the AREA result texts.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "cad/embedded_cad.h"
@@ -66,9 +66,11 @@ TEST_F(SkyMapTest, ScaleMarksByInterval) {
         {-15, 0, 0, {}, {}},
         {30, 12, 4, {0.5}, {false}},
         {45, 8, 3, {}, {}},
-        {10, 36, 12,
-         {std::sin(10 * kPi / 180), std::sin(20 * kPi / 180), 0.5, std::sin(40 * kPi / 180),
-          std::sin(50 * kPi / 180), std::sin(60 * kPi / 180), std::sin(70 * kPi / 180)},
+        {10,
+         36,
+         12,
+         {std::sin(10 * kPi / 180), std::sin(20 * kPi / 180), 0.5, std::sin(40 * kPi / 180), std::sin(50 * kPi / 180),
+          std::sin(60 * kPi / 180), std::sin(70 * kPi / 180)},
          {false, false, true, false, false, true, false}},
     };
     for (const Case& c : cases) {
@@ -142,9 +144,9 @@ TEST_F(SkyMapTest, DefaultTypeAFrameAtOneToHundred) {
 // One polyline per edge above the plane and one for the rim arc; an edge lying at the plane
 // only shapes the rim arc.
 TEST_F(SkyMapTest, EdgesAtThePlaneDrawNoPolyline) {
-    std::vector<TLineEnt> wall = {Edge(5000, -5000, 3000, 5000, 5000, 3000),     // top of a wall
-                                  Edge(5000, -5000, 0, 5000, 5000, 0),           // its foot at the plane
-                                  Edge(-8000, 2000, 0, -8000, 9000, 0)};         // a kerb at the plane
+    std::vector<TLineEnt> wall = {Edge(5000, -5000, 3000, 5000, 5000, 3000),  // top of a wall
+                                  Edge(5000, -5000, 0, 5000, 5000, 0),        // its foot at the plane
+                                  Edge(-8000, 2000, 0, -8000, 9000, 0)};      // a kerb at the plane
     const SkyMap map = MakeTenkuzu(*app, wall, TypeA(0), ws);
     int polylines = 0;
     for (const auto& e : Entities(map.block))

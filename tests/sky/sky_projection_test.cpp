@@ -151,8 +151,8 @@ std::vector<TLineEnt> MixedBuilding() {
     AddBox(b, -12000, 6000, -2000, 14000, 18000);
     AddBox(b, 4000, 5000, 16000, 9000, 9000);
     AddBox(b, 4000, 9000, 10000, 15000, 24000);
-    b.push_back(Edge(16000, 5000, 9000, 22000, 7000, 3000));   // sloped roof edge
-    b.push_back(Edge(22000, 7000, 3000, 22000, 7000, 12000));  // vertical
+    b.push_back(Edge(16000, 5000, 9000, 22000, 7000, 3000));    // sloped roof edge
+    b.push_back(Edge(22000, 7000, 3000, 22000, 7000, 12000));   // vertical
     b.push_back(Edge(-8000, -3000, 1000, -4000, -3000, 1000));  // low: below some planes
     b.push_back(Edge(0, 30000, 6000, 1e-6L, 30000.5L, 6000));   // near the origin's x
     return b;

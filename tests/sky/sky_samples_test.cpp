@@ -89,16 +89,18 @@ void SweepOne(const std::vector<TLineEnt>& building, Sweep& s) {
         if (r.factors.gaisetu < exact) {
             ++s.gaisetu_below;
             std::printf("適合 below exact by %.4f at (%.0f, %.0f) plane %.0f\n", exact - r.factors.gaisetu,
-                        static_cast<double>(inputs[i].point.x), static_cast<double>(inputs[i].point.y), static_cast<double>(inputs[i].plane));
+                        static_cast<double>(inputs[i].point.x), static_cast<double>(inputs[i].point.y),
+                        static_cast<double>(inputs[i].plane));
         }
     }
 }
 
 void Report(const char* what, const Sweep& s) {
-    std::printf("%s: %d points, %d with figures (%d with nothing above), worst deviation 計画 %.4f 適合 %.4f AREA %.4f, "
-                "適合 below exact at %d\n",
-                what, s.points, s.with_figures, s.nothing_above, s.worst_naisetu, s.worst_gaisetu, s.worst_area,
-                s.gaisetu_below);
+    std::printf(
+        "%s: %d points, %d with figures (%d with nothing above), worst deviation 計画 %.4f 適合 %.4f AREA %.4f, "
+        "適合 below exact at %d\n",
+        what, s.points, s.with_figures, s.nothing_above, s.worst_naisetu, s.worst_gaisetu, s.worst_area,
+        s.gaisetu_below);
 }
 
 TEST(SkySweep, RingsRoundEverySampleDrawing) {
@@ -160,7 +162,8 @@ TEST(SkySweep, PushedOutFiguresStayAboveTheExactOneNearTheRim) {
     for (const Case& c : {Case{"tower_r2018.dxf", 544, 2209, 1500}, Case{"tower_r2018.dxf", -949, 23316, 0},
                           Case{"tower_r2018.dxf", 30318, 2305, 0}, Case{"tower_r2018.dxf", 34455, 31790, 0},
                           Case{"lshape_r12.dxf", 4411, 62971, 1500}}) {
-        SCOPED_TRACE(c.file + (" " + std::to_string(static_cast<long>(c.x))) + " " + std::to_string(static_cast<long>(c.y)));
+        SCOPED_TRACE(c.file + (" " + std::to_string(static_cast<long>(c.x))) + " " +
+                     std::to_string(static_cast<long>(c.y)));
         const auto building = SampleBuilding(c.file, "BUILDING");
         ASSERT_FALSE(building.empty());
         const double exact = reference::ExactSkyFactor(building, testing::PointAt(c.x, c.y, c.plane));

@@ -55,7 +55,7 @@ protected:
     host::Ref<host::IBlock> Block(const std::string& name) { return doc->Database()->Blocks()->Item(name); }
     // Texts of a block by their alignment point, rounded to a tenth of a band.
     static std::map<std::pair<long, long>, std::string> TextGrid(const std::vector<host::Ref<host::IText>>& texts,
-                                                                double P) {
+                                                                 double P) {
         std::map<std::pair<long, long>, std::string> out;
         for (const auto& t : texts) {
             const TAcadPoint p = t->TextAlignmentPoint();
@@ -111,8 +111,11 @@ TEST_F(SkyTablesTest, AreaTableAgreesWithTheMeasuredFactors) {
             else vertical_bottom[std::lround(static_cast<double>(s.x) / P)] = static_cast<double>(std::min(s.y, e.y));
         }
         EXPECT_EQ(horizontal, n + 3);
-        EXPECT_EQ(vertical_bottom, (std::map<long, double>{{0, -(n + 2) * P}, {4, -(n + 1) * P}, {8, -(n + 1) * P},
-                                                          {12, -(n + 2) * P}, {16, -(n + 2) * P}}));
+        EXPECT_EQ(vertical_bottom, (std::map<long, double>{{0, -(n + 2) * P},
+                                                           {4, -(n + 1) * P},
+                                                           {8, -(n + 1) * P},
+                                                           {12, -(n + 2) * P},
+                                                           {16, -(n + 2) * P}}));
 
         auto cells = TextGrid(Of<host::IText>(*block, "SORN_TSANSYA"), P);
         const auto at = [&cells](long x, long y) { return cells[{x, y}]; };
@@ -236,8 +239,10 @@ TEST_F(SkyTablesTest, TriangleNumbersAndMarksCountFromTheSameEnd) {
 TEST_F(SkyTablesTest, PositionTableSortsRowsAndShowsAzimuthAndMetres) {
     struct Case {
         double houido, north, shown;
-    } cases[] = {{0, 90, 0}, {300, 90, -60}, {0, 0, 90}, {180, 90, 180}, {271, 90, -89}, {270, 90, 270}, {90, 270, 270}};
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(ShownAzimuth(c.houido, c.north), c.shown) << c.houido << " " << c.north;
+    } cases[] = {{0, 90, 0},     {300, 90, -60}, {0, 0, 90},    {180, 90, 180},
+                 {271, 90, -89}, {270, 90, 270}, {90, 270, 270}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ShownAzimuth(c.houido, c.north), c.shown) << c.houido << " " << c.north;
 
     std::vector<TTateiti> rows(4);
     const int numbers[] = {5, 2, 0, 7};
@@ -248,7 +253,8 @@ TEST_F(SkyTablesTest, PositionTableSortsRowsAndShowsAzimuthAndMetres) {
         rows[i].houido = 300;
         rows[i].rcosh = 1250;
     }
-    const std::string name = DrawTateiti(*app, request, texts, rows, [](const std::string&, const std::string&) { return true; });
+    const std::string name =
+        DrawTateiti(*app, request, texts, rows, [](const std::string&, const std::string&) { return true; });
     EXPECT_TRUE(rows.empty());
     auto block = Block(name);
     const double P = 600;
@@ -280,7 +286,8 @@ TEST_F(SkyTablesTest, PositionTableSortsRowsAndShowsAzimuthAndMetres) {
 
     // No marked row: no block at all.
     std::vector<TTateiti> unmarked(2);
-    EXPECT_EQ(DrawTateiti(*app, request, texts, unmarked, [](const std::string&, const std::string&) { return true; }), "");
+    EXPECT_EQ(DrawTateiti(*app, request, texts, unmarked, [](const std::string&, const std::string&) { return true; }),
+              "");
 }
 
 // Hatch rays every 20 degrees: only those that meet the building draw, from the outline out to the

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "core/angles.h"
 #include "cad/embedded_cad.h"
+#include "core/angles.h"
 #include "sun/boundary_lines.h"
 #include "sun/boundary_offset.h"
 
@@ -44,8 +44,7 @@ long double DistanceToShapes(long double x, long double y, const std::vector<std
         AddClosed(segs, shape);
         bool in = false;
         for (const TLineEnt& s : segs) {
-            if ((s.st.y > y) != (s.ed.y > y) &&
-                x < s.st.x + (s.ed.x - s.st.x) * (y - s.st.y) / (s.ed.y - s.st.y))
+            if ((s.st.y > y) != (s.ed.y > y) && x < s.st.x + (s.ed.x - s.st.x) * (y - s.st.y) / (s.ed.y - s.st.y))
                 in = !in;
             best = std::min(best, SegDistance(x, y, s));
         }
@@ -120,8 +119,9 @@ TEST(BoundaryOffset, RectangleIsFourSidesAndFourQuarterArcs) {
         ASSERT_EQ(v.size(), 8u);
         // As drawn by hand: the end of the offset bottom side, its corner arc, and so on.
         const double D = double(d);
-        const std::vector<Pt> expected = {{20000, -D}, {20000 + D, 0}, {20000 + D, 30000}, {20000, 30000 + D},
-                                          {0, 30000 + D}, {-D, 30000}, {-D, 0}, {0, -D}};
+        const std::vector<Pt> expected = {
+            {20000, -D}, {20000 + D, 0}, {20000 + D, 30000}, {20000, 30000 + D}, {0, 30000 + D}, {-D, 30000},
+            {-D, 0},     {0, -D}};
         for (std::size_t i = 0; i < 8; ++i) {
             EXPECT_NEAR(double(v[i].at.x), expected[i].first, 1e-6) << i;
             EXPECT_NEAR(double(v[i].at.y), expected[i].second, 1e-6) << i;
@@ -131,7 +131,8 @@ TEST(BoundaryOffset, RectangleIsFourSidesAndFourQuarterArcs) {
 }
 
 TEST(BoundaryOffset, LShapeHasOneSharpInwardCornerAndFiveArcs) {
-    const std::vector<std::vector<Pt>> l = {{{0, 0}, {30000, 0}, {30000, 12000}, {12000, 12000}, {12000, 30000}, {0, 30000}}};
+    const std::vector<std::vector<Pt>> l = {
+        {{0, 0}, {30000, 0}, {30000, 12000}, {12000, 12000}, {12000, 30000}, {0, 30000}}};
     for (long double d : kBoundaryDistances) {
         const auto loops = OffsetOutlines(Sites(l), d);
         ASSERT_EQ(loops.size(), 1u);
@@ -159,17 +160,75 @@ TEST(BoundaryOffset, TrueBorderOnAwkwardSites) {
     };
     const std::vector<Case> cases = {
         {"jog of 1.5 m", {{{0, 0}, {40000, 0}, {40000, 20000}, {20000, 20000}, {20000, 21500}, {0, 21500}}}, 10000, 1},
-        {"jog of 1.5 m, 5 m", {{{0, 0}, {40000, 0}, {40000, 20000}, {20000, 20000}, {20000, 21500}, {0, 21500}}}, 5000, 1},
-        {"notch of 8 m", {{{0, 0}, {40000, 0}, {40000, 30000}, {24000, 30000}, {24000, 10000}, {16000, 10000}, {16000, 30000}, {0, 30000}}}, 10000, 1},
-        {"notch of 8 m, 5 m", {{{0, 0}, {40000, 0}, {40000, 30000}, {24000, 30000}, {24000, 10000}, {16000, 10000}, {16000, 30000}, {0, 30000}}}, 5000, 1},
-        {"wide notch", {{{0, 0}, {60000, 0}, {60000, 30000}, {45000, 30000}, {45000, 10000}, {15000, 10000}, {15000, 30000}, {0, 30000}}}, 5000, 1},
+        {"jog of 1.5 m, 5 m",
+         {{{0, 0}, {40000, 0}, {40000, 20000}, {20000, 20000}, {20000, 21500}, {0, 21500}}},
+         5000,
+         1},
+        {"notch of 8 m",
+         {{{0, 0},
+           {40000, 0},
+           {40000, 30000},
+           {24000, 30000},
+           {24000, 10000},
+           {16000, 10000},
+           {16000, 30000},
+           {0, 30000}}},
+         10000,
+         1},
+        {"notch of 8 m, 5 m",
+         {{{0, 0},
+           {40000, 0},
+           {40000, 30000},
+           {24000, 30000},
+           {24000, 10000},
+           {16000, 10000},
+           {16000, 30000},
+           {0, 30000}}},
+         5000,
+         1},
+        {"wide notch",
+         {{{0, 0},
+           {60000, 0},
+           {60000, 30000},
+           {45000, 30000},
+           {45000, 10000},
+           {15000, 10000},
+           {15000, 30000},
+           {0, 30000}}},
+         5000,
+         1},
         {"triangle", {{{0, 0}, {30000, 0}, {5000, 4000}}}, 5000, 1},
-        {"two squares apart", {{{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}}, {{50000, 0}, {60000, 0}, {60000, 10000}, {50000, 10000}}}, 10000, 2},
-        {"two squares whose lines meet", {{{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}}, {{25000, 3000}, {35000, 3000}, {35000, 13000}, {25000, 13000}}}, 10000, 1},
-        {"two overlapping squares", {{{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}}, {{5000, 5000}, {15000, 5000}, {15000, 15000}, {5000, 15000}}}, 5000, 1},
+        {"two squares apart",
+         {{{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}}, {{50000, 0}, {60000, 0}, {60000, 10000}, {50000, 10000}}},
+         10000,
+         2},
+        {"two squares whose lines meet",
+         {{{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}},
+          {{25000, 3000}, {35000, 3000}, {35000, 13000}, {25000, 13000}}},
+         10000,
+         1},
+        {"two overlapping squares",
+         {{{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}},
+          {{5000, 5000}, {15000, 5000}, {15000, 15000}, {5000, 15000}}},
+         5000,
+         1},
         // A bay 30 m wide behind a mouth of 4 m: the part farther than 5 m from the site is a
         // pocket with a border of its own.
-        {"closed bay", {{{0, 0}, {50000, 0}, {50000, 50000}, {27000, 50000}, {27000, 46000}, {46000, 46000}, {46000, 4000}, {4000, 4000}, {4000, 46000}, {23000, 46000}, {23000, 50000}, {0, 50000}}}, 5000, 2},
+        {"closed bay",
+         {{{0, 0},
+           {50000, 0},
+           {50000, 50000},
+           {27000, 50000},
+           {27000, 46000},
+           {46000, 46000},
+           {46000, 4000},
+           {4000, 4000},
+           {4000, 46000},
+           {23000, 46000},
+           {23000, 50000},
+           {0, 50000}}},
+         5000,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,27 +17,80 @@ using outline_twin::Twin;
 // The steps of TraceShadowOutlines on both forms; returns the number of outlines traced.
 int CompareShadowMoment(const std::vector<TLineEnt>& input) {
     Twin t(input);
-    t.Step("merge", [](auto& w) { w.MergeOverlappingSegments(false); return true; },
-           [](auto& w) { reference::MergeOverlappingSegments(w, false); return true; });
-    t.Step("span", [](auto& w) { w.ComputeChainSpan(); w.ChainSpan *= 1000; return true; },
-           [](auto& w) { reference::ComputeChainSpan(w); w.ChainSpan *= 1000; return true; });
-    t.Step("split", [](auto& w) { w.SplitAtIntersections(); return true; },
-           [](auto& w) { reference::SplitAtIntersections(w); return true; });
-    t.Step("duplicates", [](auto& w) { w.RemoveDuplicateSegments(); return true; },
-           [](auto& w) { reference::RemoveDuplicateSegments(w); return true; });
-    t.Step("every loose end", [](auto& w) { w.RemoveDanglingSegmentsRepeatedly(0); return true; },
-           [](auto& w) { return outline_twin::PlainDanglingRepeatedly(w, 0); });
+    t.Step(
+        "merge",
+        [](auto& w) {
+            w.MergeOverlappingSegments(false);
+            return true;
+        },
+        [](auto& w) {
+            reference::MergeOverlappingSegments(w, false);
+            return true;
+        });
+    t.Step(
+        "span",
+        [](auto& w) {
+            w.ComputeChainSpan();
+            w.ChainSpan *= 1000;
+            return true;
+        },
+        [](auto& w) {
+            reference::ComputeChainSpan(w);
+            w.ChainSpan *= 1000;
+            return true;
+        });
+    t.Step(
+        "split",
+        [](auto& w) {
+            w.SplitAtIntersections();
+            return true;
+        },
+        [](auto& w) {
+            reference::SplitAtIntersections(w);
+            return true;
+        });
+    t.Step(
+        "duplicates",
+        [](auto& w) {
+            w.RemoveDuplicateSegments();
+            return true;
+        },
+        [](auto& w) {
+            reference::RemoveDuplicateSegments(w);
+            return true;
+        });
+    t.Step(
+        "every loose end",
+        [](auto& w) {
+            w.RemoveDanglingSegmentsRepeatedly(0);
+            return true;
+        },
+        [](auto& w) { return outline_twin::PlainDanglingRepeatedly(w, 0); });
     int outlines = 0;
     while (t.fast().SplitLines.size() >= 3 && !::testing::Test::HasFailure()) {
         bool traced = false;
-        t.Step("trace", [&](auto& w) { return traced = Start(w) && w.TraceOuterOutline(false); },
-               [](auto& w) { return Start(w) && reference::TraceOuterOutline(w, false); });
+        t.Step(
+            "trace", [&](auto& w) { return traced = Start(w) && w.TraceOuterOutline(false); },
+            [](auto& w) { return Start(w) && reference::TraceOuterOutline(w, false); });
         if (!traced) break;
         ++outlines;
-        t.Step("inner", [](auto& w) { w.RemoveInnerSegments(); return true; },
-               [](auto& w) { reference::RemoveInnerSegments(w); return true; });
-        t.Step("dangling", [](auto& w) { w.RemoveDanglingSegmentsRepeatedly(3); return true; },
-               [](auto& w) { return outline_twin::PlainDanglingRepeatedly(w, 3); });
+        t.Step(
+            "inner",
+            [](auto& w) {
+                w.RemoveInnerSegments();
+                return true;
+            },
+            [](auto& w) {
+                reference::RemoveInnerSegments(w);
+                return true;
+            });
+        t.Step(
+            "dangling",
+            [](auto& w) {
+                w.RemoveDanglingSegmentsRepeatedly(3);
+                return true;
+            },
+            [](auto& w) { return outline_twin::PlainDanglingRepeatedly(w, 3); });
     }
     return outlines;
 }

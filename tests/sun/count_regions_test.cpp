@@ -77,7 +77,8 @@ TEST_P(RegionLoop, EveryRegionIsOutlinedAndThinOnesAreErased) {
         EXPECT_EQ(static_cast<int>(drawn.size()), k.outlines);
         if (k.end != CountRegionEnd::kDone) continue;
         for (const RasterCell& c : UncoveredCells(before, kT, frame, drawn))
-            EXPECT_TRUE(thin.count({c.row, c.col})) << "cell " << c.row << "," << c.col << " lies outside every outline";
+            EXPECT_TRUE(thin.count({c.row, c.col}))
+                << "cell " << c.row << "," << c.col << " lies outside every outline";
         for (int r = 0; r < M; ++r)
             for (int c = 0; c < M; ++c) ASSERT_LT(grid.Counts().At(r, c), kT) << r << "," << c;
     }
@@ -87,9 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RegionLoop,
     ::testing::Values(
         RegionCase{"speck_above_a_large_region",
-                   {"......x.....", "............", "..#######...", "..#########.", "..#########.", "...#######.."}, 1},
+                   {"......x.....", "............", "..#######...", "..#########.", "..#########.", "...#######.."},
+                   1},
         RegionCase{"spur_above_a_large_region",
-                   {"....xx......", "............", "..#######...", "..#########.", "..#########."}, 1},
+                   {"....xx......", "............", "..#######...", "..#########.", "..#########."},
+                   1},
         // The trace of two cells one above the other collapses and leaves its seed standing.
         RegionCase{"repeated_seed", {"...x....", "...x....", "........", ".######.", ".######."}, 1},
         RegionCase{"two_regions_side_by_side", {"####.####", "####.####", "###..####", "####.###."}, 2},
@@ -97,12 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
         RegionCase{"many_small_regions", Blocks(10, 7), 70},
         // A one-cell line encloses nothing; the tip of a spur is walked back from.
         RegionCase{"one_cell_line_and_a_spur_tip",
-                   {"xxxxxxxx....", "............", "..####......", "..######x...", "..####......"}, 1},
+                   {"xxxxxxxx....", "............", "..####......", "..######x...", "..####......"},
+                   1},
         // The seed joins two parts only diagonally: one line goes round both, through the seed twice.
-        RegionCase{"two_parts_through_the_seed",
-                   {".....####.", "....#..###", "...###.###", "...###...."}, 1},
+        RegionCase{"two_parts_through_the_seed", {".....####.", "....#..###", "...###.###", "...###...."}, 1},
         RegionCase{"speck_before_a_region_at_the_border",
-                   {"x.........", "..........", "##########", "##########"}, 0, CountRegionEnd::kBorder, 1},
+                   {"x.........", "..........", "##########", "##########"},
+                   0,
+                   CountRegionEnd::kBorder,
+                   1},
         RegionCase{"more_regions_than_the_limit", Blocks(10, 7), 50, CountRegionEnd::kLimit, 3, 50}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -49,7 +49,8 @@ struct SampleCase {
 
 std::string CaseName(const ::testing::TestParamInfo<SampleCase>& info) {
     const std::string file = info.param.file;
-    return file.substr(0, file.find('_')) + "_" + std::to_string(info.param.step_index == 0 ? 10 : info.param.step_index * 30) + "s";
+    return file.substr(0, file.find('_')) + "_" +
+           std::to_string(info.param.step_index == 0 ? 10 : info.param.step_index * 30) + "s";
 }
 
 class EqualTimeSamples : public ::testing::TestWithParam<SampleCase> {};

@@ -7,8 +7,8 @@
 
 #include "core/geometry.h"
 #include "sun/equal_time_diagram.h"
-#include "sun/point_times.h"
 #include "sun/equal_time_grid.h"
+#include "sun/point_times.h"
 
 namespace velsorn {
 namespace {
@@ -142,7 +142,8 @@ std::vector<TLineEnt> Stacked() {
     const std::vector<std::pair<double, double>> base = {{0, 0}, {20000, 0}, {20000, 14000}, {0, 14000}};
     AddPrism(e, base, 0, 9000);
     AddPrism(e, base, 9000, 15000);
-    AddPrism(e, {{4000, 3000}, {16000, 3000}, {16000, 7000}, {10000, 7000}, {10000, 11000}, {4000, 11000}}, 15000, 24000);
+    AddPrism(e, {{4000, 3000}, {16000, 3000}, {16000, 7000}, {10000, 7000}, {10000, 11000}, {4000, 11000}}, 15000,
+             24000);
     AddPrism(e, {{4000, 3000}, {7000, 3000}, {7000, 6000}, {4000, 6000}}, 24000, 24000.5);
     TLineEnt twin = e[4];
     std::swap(twin.st, twin.ed);
@@ -210,7 +211,10 @@ TEST_P(FastCounting, CountsEqualThePlainPassCellForCell) {
     site.true_north_degrees = k.north;
     const SunValues sun = Sun(site);
     const std::vector<TLineEnt> edges = k.building();
-    const SamplePlan plan{{k.M, 95000.0 / k.M, -35000, -30000}, k.plane_m * 1000, k.start, k.step_minutes,
+    const SamplePlan plan{{k.M, 95000.0 / k.M, -35000, -30000},
+                          k.plane_m * 1000,
+                          k.start,
+                          k.step_minutes,
                           static_cast<int>((k.end - k.start) * 60 / k.step_minutes)};
     EqualTimeGrid plain, fast;
     ASSERT_TRUE(plain.AccumulateReference(edges, sun, plan, {}));
@@ -245,7 +249,8 @@ TEST(CountingPass, GateStopsThePassAndNothingPaintsAbovePlane) {
     const SamplePlan plan{{100, 500, -20000, -10000}, 50000, 8, 1, 480};
     EqualTimeGrid grid;
     int calls = 0;
-    EXPECT_FALSE(grid.Accumulate(edges, sun, plan, [&](int, double) { return ++calls < 5; }, 2));
+    EXPECT_FALSE(grid.Accumulate(
+        edges, sun, plan, [&](int, double) { return ++calls < 5; }, 2));
     EXPECT_EQ(calls, 5);
     EXPECT_TRUE(grid.Accumulate(edges, sun, plan, {}, 2));  // plane at 50 m: above every edge
     for (int r = 0; r < 100; ++r)
@@ -268,10 +273,10 @@ struct TraceFixture : ::testing::Test {
 TEST_F(TraceFixture, BlockIsWalkedCounterClockwiseThroughEveryRingCell) {
     Fill(5, 7, 5, 8, 10);
     const CountOutline o = TraceCountOutline(ctx, {5, 5}, 10);
-    ASSERT_EQ(o.cells.size(), 10u);  // the ring of a 3 x 4 block
-    EXPECT_EQ(o.points.size(), 10u);  // the last cell too: a small region keeps its last corner
+    ASSERT_EQ(o.cells.size(), 10u);             // the ring of a 3 x 4 block
+    EXPECT_EQ(o.points.size(), 10u);            // the last cell too: a small region keeps its last corner
     EXPECT_EQ(o.cells[1], (RasterCell{5, 6}));  // first step goes south in the raster (down the west side)
-    long double area2 = 0;                       // counter-clockwise in drawing space: positive area
+    long double area2 = 0;                      // counter-clockwise in drawing space: positive area
     for (size_t i = 0; i < o.points.size(); ++i) {
         const TAcadPoint& a = o.points[i];
         const TAcadPoint& b = o.points[(i + 1) % o.points.size()];
@@ -349,7 +354,8 @@ struct Recording : EqualTimeOutput {
         if (fail_lines) throw host::HostError("failed");
         lines.push_back({xy, color, layer});
     }
-    void AddText(const std::string& text, TAcadPoint at, double, std::optional<int> color, const std::string&) override {
+    void AddText(const std::string& text, TAcadPoint at, double, std::optional<int> color,
+                 const std::string&) override {
         texts.push_back({text, at, color});
     }
 };
@@ -426,14 +432,15 @@ TEST_F(RunFixture, EightHoursAtSixtySecondsEnclosesCellsShadedAtEverySample) {
 
 TEST_F(RunFixture, ThirtySecondsUsesSixteenHundredCellsAndWindowsShorterThanTheDuration) {
     site.equal_time_step = 1;
-    site.end_hour = 10;  // a 2-hour window
+    site.end_hour = 10;        // a 2-hour window
     site.durations[4] = true;  // "3.5Hr": longer than the window
     const EqualTimeResult r = Run();
     EXPECT_EQ(r.samples, 240);
     EXPECT_TRUE(out.lines.empty());
     EXPECT_TRUE(r.nothing_to_draw);
     EXPECT_EQ(feedback.messages,
-              (std::vector<std::string>{"等時間日影図は作成できません：3.5 時間以上日影になる部分がありません（08:00～10:00）．"}));
+              (std::vector<std::string>{
+                  "等時間日影図は作成できません：3.5 時間以上日影になる部分がありません（08:00～10:00）．"}));
 }
 
 TEST_F(RunFixture, InvertedExtentShowsNoMeshSizeAndSaysWhyNothingIsDrawn) {

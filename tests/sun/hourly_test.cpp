@@ -17,8 +17,7 @@ namespace velsorn {
 namespace {
 
 // A closed rectangular polyline raised by its thickness, as the building model builds it.
-void AddBox(EntityLists& lists, const std::string& hand, double x0, double y0, double x1, double y1,
-            double height) {
+void AddBox(EntityLists& lists, const std::string& hand, double x0, double y0, double x1, double y1, double height) {
     TLwpEnt pl;
     pl.hand = hand;
     pl.code70 = 1;
@@ -238,8 +237,7 @@ TEST_F(HourlyDiagram, NineMomentsEveryHourAndHalfHoursDashed) {
     EXPECT_EQ(Run(TenMetreBox(), 8, 16, 0.5), 17);
     polylines = Of(cad::EntityKind::LwPolyline);
     ASSERT_EQ(polylines.size(), 17u);
-    for (std::size_t i = 0; i < polylines.size(); ++i)
-        EXPECT_EQ(polylines[i]->linetype == "HIDDEN2", i % 2 == 1) << i;
+    for (std::size_t i = 0; i < polylines.size(); ++i) EXPECT_EQ(polylines[i]->linetype == "HIDDEN2", i % 2 == 1) << i;
 
     app.NewDrawing();
     EXPECT_EQ(Run(TenMetreBox(), 9.25, 16, 1.0), 7);
@@ -342,9 +340,8 @@ TEST(HourlyInput, RefusedBeforeDrawing) {
         double start, end, interval;
         bool ok;
     } cases[] = {
-        {8, 16, 1, true},     {8, 16, 0, false},  {8, 16, -1, false},    {12, 9, 1, false},
-        {7.5, 16, 1, false},  {8, 16.5, 1, false}, {16, 16, 1, true},
-        {8, 16, 1e-16, false}, {8, 16, 0.0166667, true},
+        {8, 16, 1, true},    {8, 16, 0, false}, {8, 16, -1, false},    {12, 9, 1, false},        {7.5, 16, 1, false},
+        {8, 16.5, 1, false}, {16, 16, 1, true}, {8, 16, 1e-16, false}, {8, 16, 0.0166667, true},
     };
     for (const auto& c : cases) {
         SiteConditions site;

@@ -18,8 +18,8 @@ namespace velsorn {
 namespace {
 
 // A closed rectangular polyline raised by its thickness, as the building model builds it.
-void AddBox(EntityLists& lists, const std::string& hand, double x0, double y0, double x1, double y1,
-            double height, double base = 0) {
+void AddBox(EntityLists& lists, const std::string& hand, double x0, double y0, double x1, double y1, double height,
+            double base = 0) {
     TLwpEnt pl;
     pl.hand = hand;
     pl.code70 = 1;
@@ -82,12 +82,15 @@ TEST(PointTimeCells, DayPatterns) {
     } cases[] = {
         {"all day at 30 s", Pattern(s30, all_day), {"08:00'00" + q, "08:00'00" + q, "16:00'00" + q, "", "", "", ""}},
         {"all day at 3 s", Pattern(s3, all_day), {"08:00'00" + q, "08:00'00" + q, "16:00'00" + q, "", "", "", ""}},
-        {"9-10 and from 14", Pattern(s30, two),
+        {"9-10 and from 14",
+         Pattern(s30, two),
          {"03:00'00" + q, "09:00'00" + q, "10:00'00" + q, "14:00'00" + q, "16:00'00" + q, "", ""}},
-        {"four stays, three listed, all counted", Pattern(s30, four),
+        {"four stays, three listed, all counted",
+         Pattern(s30, four),
          {"02:00'00" + q, "08:30'00" + q, "09:00'00" + q, "10:00'00" + q, "10:30'00" + q, "12:00'00" + q,
           "12:30'00" + q}},
-        {"stopped at 15:00: no total, the open stay stays open", Pattern(s30, two, 840),
+        {"stopped at 15:00: no total, the open stay stays open",
+         Pattern(s30, two, 840),
          {"", "09:00'00" + q, "10:00'00" + q, "14:00'00" + q, "", "", ""}},
         {"never in shadow", Pattern(s30, [](double) { return false; }), {"00:00'00" + q, "", "", "", "", "", ""}},
     };
@@ -143,7 +146,7 @@ TEST(PointTimes, TenMetreBoxAgreesWithRayCasting) {
     AddBox(lists, "A", 0, 0, 10000, 10000, 10000);
     const std::vector<TLineEnt> edges = Model(lists);
     const std::vector<Solid> solids = {{0, 0, 10000, 10000, 0, 10000}};
-    const std::vector<PlanPoint> points = {{5000.3, 15000.7}, {2000.1, 25000.9}, {12000.4, 30000.2},
+    const std::vector<PlanPoint> points = {{5000.3, 15000.7},  {2000.1, 25000.9},   {12000.4, 30000.2},
                                            {-3000.6, 20000.5}, {-20000.2, 40000.1}, {23000.3, 11000.8}};
     const SunValues sun = Sun();
     const PointSamples s = PlanPointSamples(8, 16, PointStepMinutes(1, false));
@@ -169,8 +172,8 @@ TEST(PointTimes, SecondBuildingShadesItsPoint) {
 
     OutlineWorkspace ws;
     ASSERT_TRUE(FirstShadowOutline(ws, edges, sun, 0, 12));
-    EXPECT_FALSE(OutlineWorkspace::IsPointInsideChain({north_of_b.x, north_of_b.y, 0}, ws.ChainLines,
-                                                      100 * ws.ChainSpan));
+    EXPECT_FALSE(
+        OutlineWorkspace::IsPointInsideChain({north_of_b.x, north_of_b.y, 0}, ws.ChainLines, 100 * ws.ChainSpan));
 
     const PointSamples s = PlanPointSamples(8, 16, 0.5);
     const PointTimes t = ComputePointTimes(edges, {north_of_b}, sun, s, 0);
@@ -210,7 +213,7 @@ TEST(PointTimes, LitCourtyardIsNotShadedAllDay) {
 
 TEST(BuildingPlan, LevelsWingsAndOpenChains) {
     EntityLists lists;
-    AddBox(lists, "L", 0, 0, 20000, 8000, 12000);      // wings side by side on one level
+    AddBox(lists, "L", 0, 0, 20000, 8000, 12000);  // wings side by side on one level
     AddBox(lists, "R", 20000, 0, 30000, 8000, 6000);
     AddBox(lists, "T", 5000, 2000, 15000, 6000, 9000, 12000);  // a floor stacked on the first wing
     std::vector<TLineEnt> edges = Model(lists);
@@ -252,8 +255,8 @@ long double DistanceToSegment(PlanPoint p, const TLineEnt& s) {
 
 TEST(PointShadowForms, AgreeOnTheSamples) {
     const SunValues sun = Sun();
-    for (const char* file : {"box_r2000.dxf", "lshape_r12.dxf", "terraces_r2007.dxf", "tower_r2018.dxf",
-                             "sjis_r2000.dxf"}) {
+    for (const char* file :
+         {"box_r2000.dxf", "lshape_r12.dxf", "terraces_r2007.dxf", "tower_r2018.dxf", "sjis_r2000.dxf"}) {
         const std::vector<TLineEnt> edges = SampleBuilding(file);
         ASSERT_FALSE(edges.empty()) << file;
         long double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
@@ -290,7 +293,8 @@ TEST(PointShadowForms, AgreeOnTheSamples) {
                     shaded += direct[i];
                     if (direct[i] == outlines[i]) continue;
                     long double nearest = 1e300;
-                    for (const TLineEnt& s : ws.ChainLines) nearest = std::min(nearest, DistanceToSegment(points[i], s));
+                    for (const TLineEnt& s : ws.ChainLines)
+                        nearest = std::min(nearest, DistanceToSegment(points[i], s));
                     const bool in_band = std::string(file) == "tower_r2018.dxf" && points[i].y > 30000 &&
                                          std::hypot(points[i].x - 15000, points[i].y - 30000) < 4000;
                     if (nearest > 10 && !in_band) ++differing;

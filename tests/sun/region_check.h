@@ -18,7 +18,8 @@ struct CountSnapshot {
     std::vector<uint16_t> cells;
     CountSnapshot() = default;
     CountSnapshot(const ShadowCounts& counts, int m) : M(m), cells(static_cast<size_t>(m) * m) {
-        for (int r = 0; r < M; ++r) std::copy(counts.Row(r), counts.Row(r) + M, cells.begin() + static_cast<long>(r) * M);
+        for (int r = 0; r < M; ++r)
+            std::copy(counts.Row(r), counts.Row(r) + M, cells.begin() + static_cast<long>(r) * M);
     }
     bool Reaches(long long r, long long c, double T) const {
         return r >= 0 && c >= 0 && r < M && c < M && cells[static_cast<size_t>(r * M + c)] >= T;
@@ -122,8 +123,7 @@ inline std::vector<RasterCell> ThinCells(const CountSnapshot& before, double T) 
         }
     for (long long r = 0; r < M; ++r)
         for (long long c = 0; c < M; ++c)
-            if (before.Reaches(r, c, T) &&
-                (!thick[label[static_cast<size_t>(r * M + c)]] || neighbours(r, c) == 1))
+            if (before.Reaches(r, c, T) && (!thick[label[static_cast<size_t>(r * M + c)]] || neighbours(r, c) == 1))
                 out.push_back({c, r});
     return out;
 }

@@ -18,8 +18,7 @@
 namespace velsorn {
 namespace {
 
-void AddBox(EntityLists& lists, const std::string& hand, double x0, double y0, double x1, double y1,
-            double height) {
+void AddBox(EntityLists& lists, const std::string& hand, double x0, double y0, double x1, double y1, double height) {
     TLwpEnt pl;
     pl.hand = hand;
     pl.code70 = 1;
@@ -62,8 +61,8 @@ TEST(WallCounting, FastCountsEqualThePlainPaintAndCount) {
         SunValues sun;
         PrepareSun(site, sun);
         const TLineEnt w = OrientWallLine({-15000, 16000, 0}, {30000, 18000, 0}, 0, edges);
-        const SamplePlan plan{{c.M, 90.0, -3000, -25000}, 0, 8.0, c.step_minutes,
-                              static_cast<int>(8 * 60 / c.step_minutes)};
+        const SamplePlan plan{
+            {c.M, 90.0, -3000, -25000}, 0, 8.0, c.step_minutes, static_cast<int>(8 * 60 / c.step_minutes)};
         EqualTimeGrid plain, fast;
         ASSERT_TRUE(AccumulateWallReference(plain, edges, w, sun, plan, nullptr));
         ASSERT_TRUE(AccumulateWall(fast, edges, w, sun, plan, nullptr, 2));
@@ -113,7 +112,8 @@ protected:
     std::map<std::string, std::vector<int>> LabelColours() {
         std::map<std::string, std::vector<int>> out;
         for (int i = 0; i < block->Count(); ++i)
-            if (auto t = std::dynamic_pointer_cast<host::IText>(block->Item(i))) out[t->TextString()].push_back(t->Color());
+            if (auto t = std::dynamic_pointer_cast<host::IText>(block->Item(i)))
+                out[t->TextString()].push_back(t->Color());
         return out;
     }
     int Count(const std::string& kind) {
@@ -204,7 +204,10 @@ TEST_F(WallEqualTime, WallWithoutHourLongShadowSaysWhyUnderTheApplicationTitle) 
     // A slender 60 m tower 90 m south of a 6 m wall: its shadow sweeps the wall in less than an hour.
     const Case cases[] = {
         {"no shadow", Box(0, 0, 10000, 10000, 10000), {-10000, -40000, 0}, {20000, -40000, 0}, kWallUnshadedMessage},
-        {"passing shadow", Box(0, 0, 6000, 6000, 60000), {-40000, 90000, 6000}, {40000, 90000, 6000},
+        {"passing shadow",
+         Box(0, 0, 6000, 6000, 60000),
+         {-40000, 90000, 6000},
+         {40000, 90000, 6000},
          kWallShortShadowMessage},
     };
     for (const Case& c : cases) {

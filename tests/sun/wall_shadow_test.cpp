@@ -115,8 +115,9 @@ TEST(WallShadow, OutlineAgreesWithRayCastingWithinMillimetres) {
                 bool near_boundary = false;
                 for (double dx : {-3.0, 3.0})
                     for (double dy : {-3.0, 3.0})
-                        near_boundary |= OutlineWorkspace::IsPointInsideChain({at.x + dx, at.y + dy, 0}, outline, 1e6) !=
-                                         OutlineWorkspace::IsPointInsideChain(at, outline, 1e6);
+                        near_boundary |=
+                            OutlineWorkspace::IsPointInsideChain({at.x + dx, at.y + dy, 0}, outline, 1e6) !=
+                            OutlineWorkspace::IsPointInsideChain(at, outline, 1e6);
                 if (near_boundary) continue;
                 EXPECT_EQ(OutlineWorkspace::IsPointInsideChain(at, outline, 1e6), ray) << hour << " " << x << "," << z;
                 shaded += ray;
@@ -160,13 +161,17 @@ TEST(WallClipping, CutAtTheRectangleIntoOpenPolylines) {
         std::vector<std::vector<std::pair<double, double>>> expected;
     };
     const std::vector<Case> cases = {
-        {"inside", {{1000, 1000}, {3000, 1000}, {3000, 2000}, {1000, 2000}},
+        {"inside",
+         {{1000, 1000}, {3000, 1000}, {3000, 2000}, {1000, 2000}},
          {{{1000, 1000}, {3000, 1000}, {3000, 2000}, {1000, 2000}, {1000, 1000}}}},
-        {"cut at the top", {{1000, 1000}, {3000, 1000}, {3000, 8000}, {1000, 8000}},
+        {"cut at the top",
+         {{1000, 1000}, {3000, 1000}, {3000, 8000}, {1000, 8000}},
          {{{1000, 1000}, {3000, 1000}, {3000, 6000}}, {{1000, 6000}, {1000, 1000}}}},
-        {"cut at the bottom", {{1000, -1000}, {3000, -1000}, {3000, 2000}, {1000, 2000}},
+        {"cut at the bottom",
+         {{1000, -1000}, {3000, -1000}, {3000, 2000}, {1000, 2000}},
          {{{3000, 0}, {3000, 2000}, {1000, 2000}, {1000, 0}}}},
-        {"beyond both ends", {{-1000, 1000}, {12000, 1000}, {12000, 2000}, {-1000, 2000}},
+        {"beyond both ends",
+         {{-1000, 1000}, {12000, 1000}, {12000, 2000}, {-1000, 2000}},
          {{{0, 1000}, {10000, 1000}}, {{10000, 2000}, {0, 2000}}}},
         {"wholly outside", {{20000, 1000}, {30000, 1000}, {30000, 2000}}, {}},
         {"around the whole wall", {{-1000, -1000}, {11000, -1000}, {11000, 7000}, {-1000, 7000}}, {}},
