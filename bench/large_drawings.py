@@ -3,6 +3,7 @@
 # polyline with many vertices; written as plain DXF text into a folder outside the checkout.
 import math
 import sys
+import tempfile
 from pathlib import Path
 
 HEADER = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
@@ -42,7 +43,7 @@ def polygon(path, vertices):
 
 
 def main():
-    folder = Path(sys.argv[1] if len(sys.argv) > 1 else "/tmp/velsorn-large")
+    folder = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(tempfile.gettempdir()) / "velsorn-large"
     folder.mkdir(parents=True, exist_ok=True)
     for n, name in ((100_000, "lines_100k"), (1_000_000, "lines_1m")):
         boxes(folder / f"{name}.dxf", n)

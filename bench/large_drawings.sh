@@ -5,7 +5,7 @@
 # change) run case by case in turn, so that their figures come from one run.
 # usage: bench/large_drawings.sh [--folder DIR] [--seconds S] [--cap BYTES] VELSORN...
 set -uo pipefail
-folder=/tmp/velsorn-large
+folder="${TMPDIR:-/tmp}/velsorn-large"
 limit=240
 cap=6000000000
 while [ $# -gt 0 ]; do

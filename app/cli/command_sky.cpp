@@ -17,6 +17,21 @@
 
 namespace velsorn {
 
+std::string ApplySkyMapOptions(const Options& o, TForm1& f) {
+    if (const auto it = o.values.find("--scale"); it != o.values.end()) {
+        double scale = 0;
+        if (!ParseNumber(it->second, scale) || !(scale > 0)) return "--scale needs a number above 0";
+        f.Edit19.text = it->second;
+    }
+    if (const auto it = o.values.find("--type"); it != o.values.end()) {
+        // 再計算 takes the larger map; the other radius only has to be smaller.
+        if (it->second == "A" || it->second == "a") f.Edit21.text = "1";
+        else if (it->second == "B" || it->second == "b") f.Edit15.text = "1";
+        else return "--type needs A or B";
+    }
+    return "";
+}
+
 void ListSkyPoints(const std::vector<SkyListedPoint>& points, const std::string& plane, StringGrid& g) {
     g.SetRowCount(static_cast<int>(points.size()) + 1);
     for (std::size_t k = 0; k < points.size(); ++k) {
@@ -187,17 +202,7 @@ int SkyCommand(const std::vector<std::string>& args, const CommandContext& c) {
     s.note = NotesTo(c);
     TForm1& f = s.form;
     if (std::string e = ApplySiteOptions(o, f, allowed); !e.empty()) return Fail(c, e, 2);
-    if (const auto it = o.values.find("--scale"); it != o.values.end()) {
-        double scale = 0;
-        if (!ParseNumber(it->second, scale) || !(scale > 0)) return Fail(c, "--scale needs a number above 0", 2);
-        f.Edit19.text = it->second;
-    }
-    if (const auto it = o.values.find("--type"); it != o.values.end()) {
-        // 再計算 takes the larger map; the other radius only has to be smaller.
-        if (it->second == "A" || it->second == "a") f.Edit21.text = "1";
-        else if (it->second == "B" || it->second == "b") f.Edit15.text = "1";
-        else return Fail(c, "--type needs A or B", 2);
-    }
+    if (std::string e = ApplySkyMapOptions(o, f); !e.empty()) return Fail(c, e, 2);
     if (std::string e = QueueSelection(o, s); !e.empty()) return Fail(c, e, 2);
     Options conforming;
     const auto conf = o.values.find("--conforming-select");

@@ -6,6 +6,7 @@
 
 #include "app/cli/command_context.h"
 #include "app/window/controls.h"
+#include "app/window/form.h"
 
 namespace velsorn {
 
@@ -19,5 +20,7 @@ std::string ReadSkyPoints(const std::string& command, const Options& o, std::vec
 // The points as rows of the measurement point list (unnamed ones by their number; `plane` where
 // a point has no plane height of its own).
 void ListSkyPoints(const std::vector<SkyListedPoint>& points, const std::string& plane, StringGrid& g);
+// --scale and --type (the map the list is measured on) into the form; "" or what is wrong.
+std::string ApplySkyMapOptions(const Options& o, TForm1& f);
 
 }  // namespace velsorn

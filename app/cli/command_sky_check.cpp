@@ -10,6 +10,7 @@
 #include "app/cli/command_context.h"
 #include "app/cli/command_jobs.h"
 #include "app/cli/command_site.h"
+#include "app/cli/command_sky.h"
 #include "app/script/session.h"
 #include "app/window/sky_list_columns.h"
 #include "core/site_parameters.h"
@@ -247,17 +248,7 @@ int SkyCheckCommand(const std::vector<std::string>& args, const CommandContext& 
     s.save_settings = false;
     TForm1& f = s.form;
     if (std::string e = ApplySiteOptions(o, f, allowed); !e.empty()) return Fail(c, e, 2);
-    if (const auto it = o.values.find("--scale"); it != o.values.end()) {
-        double scale = 0;
-        if (!ParseNumber(it->second, scale) || !(scale > 0)) return Fail(c, "--scale needs a number above 0", 2);
-        f.Edit19.text = it->second;
-    }
-    if (const auto it = o.values.find("--type"); it != o.values.end()) {
-        // 再計算 takes the larger map; the other radius only has to be smaller.
-        if (it->second == "A" || it->second == "a") f.Edit21.text = "1";
-        else if (it->second == "B" || it->second == "b") f.Edit15.text = "1";
-        else return Fail(c, "--type needs A or B", 2);
-    }
+    if (std::string e = ApplySkyMapOptions(o, f); !e.empty()) return Fail(c, e, 2);
     if (std::string e = ApplyRules(o, f); !e.empty()) return Fail(c, e, 2);
     f.SkySiteLayer.text = site_layer;
     if (std::string e = s.Open(o.positional[0]); !e.empty()) return Fail(c, e);
