@@ -31,7 +31,7 @@ deps() {
 
 build() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j "$(nproc)"
+  cmake --build build -j "${VELSORN_JOBS:-$(nproc)}"
 }
 
 # libFuzzer harnesses of tests/fuzz under the address and undefined-behaviour sanitizers, each for
@@ -48,7 +48,7 @@ fuzz() {
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELSORN_FUZZ=ON \
     -DCMAKE_CXX_COMPILER="$clang" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
   local targets=(cad_dxf exchange_reader settings script)
-  cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+  cmake --build build-fuzz -j "${VELSORN_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
   local samples="${VELSORN_SAMPLES:-../shared/samples}"
   [ -d "$samples" ] || samples=../../shared/samples
   local seeds=build-fuzz/seeds kept=tests/fuzz/corpus
@@ -96,18 +96,18 @@ sanitize() {
   if [ "$which" = all ] || [ "$which" = asan ]; then
     local asan="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
     cmake -S . -B build-asan "${common[@]}" "-DCMAKE_CXX_FLAGS=$asan" "-DCMAKE_EXE_LINKER_FLAGS=$asan" >/dev/null
-    cmake --build build-asan -j "$(nproc)"
+    cmake --build build-asan -j "${VELSORN_JOBS:-$(nproc)}"
     # e2e.hostile runs the program under an address-space cap, which the sanitizer's shadow memory
     # cannot live in; it runs in the plain build.
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp:print_suppressions=0" \
-      ctest --output-on-failure -j "$(nproc)" -E 'e2e\.hostile')
+      ctest --output-on-failure -j "${VELSORN_JOBS:-$(nproc)}" -E 'e2e\.hostile')
   fi
   if [ "$which" = all ] || [ "$which" = tsan ]; then
     local tsan="-fsanitize=thread -fno-omit-frame-pointer"
     cmake -S . -B build-tsan "${common[@]}" "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" >/dev/null
     local threaded=(equal_time_tests equal_time_samples_tests sky_tests sky_samples_tests app_sky_tests)
-    cmake --build build-tsan -j "$(nproc)" --target "${threaded[@]}"
+    cmake --build build-tsan -j "${VELSORN_JOBS:-$(nproc)}" --target "${threaded[@]}"
     local t
     for t in "${threaded[@]}"; do
       echo "== $t under ThreadSanitizer"
@@ -123,7 +123,7 @@ case "${1:-}" in
   test)
     deps
     build
-    (cd build && ctest --output-on-failure -j "$(nproc)")
+    (cd build && ctest --output-on-failure -j "${VELSORN_JOBS:-$(nproc)}")
     ;;
   demo)
     deps
