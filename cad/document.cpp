@@ -199,6 +199,10 @@ Handle CadDocument::AddEntityAsIs(Handle owner, Entity entity) {
     std::vector<Entity>* list = Container(owner);
     if (!list) throw host::HostError("ブロックが削除されています.");
     entity.handle = drawing_.NewHandle();
+    if (auto* g = std::get_if<PolylineGeom>(&entity.geom)) {  // a new entity has no vertex records yet
+        g->vertex_handles.clear();
+        g->seqend_handle = 0;
+    }
     list->push_back(std::move(entity));
     index_[list->back().handle] = EntitySlot{owner, list->size() - 1};
     if (current) {
@@ -295,7 +299,7 @@ std::string EntityClassName(const Entity& e) {
 bool SameContent(const Drawing& now, const Drawing& before) {
     if (!(now.model_space == before.model_space && now.text_styles == before.text_styles &&
           now.blocks == before.blocks && now.header == before.header && now.code_page == before.code_page &&
-          now.app_ids == before.app_ids))
+          now.app_ids == before.app_ids && now.groups == before.groups))
         return false;
     const auto used_by_entity = [&](auto member, const std::string& name) {
         const auto uses = [&](const std::vector<Entity>& list) {
