@@ -81,6 +81,7 @@ void CadDocument::WillChange() {
     if (group_depth_ > 0 || loose_step_open_) return;
     loose_step_open_ = true;
     redo_.clear();
+    if (max_undo_steps == 0) return;  // no copy of the drawing that nobody will undo to
     undo_.push_back(drawing_);
     if (undo_.size() > max_undo_steps) undo_.erase(undo_.begin());
 }
@@ -89,6 +90,7 @@ void CadDocument::StartUndoGroup() {
     if (group_depth_++ > 0) return;
     loose_step_open_ = false;
     group_start_changes_ = changes_;
+    if (max_undo_steps == 0) return;
     undo_.push_back(drawing_);
     if (undo_.size() > max_undo_steps) undo_.erase(undo_.begin());
 }

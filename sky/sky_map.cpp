@@ -1,5 +1,6 @@
 #include "sky/sky_map.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/geometry.h"
@@ -99,8 +100,89 @@ SkyMapRequest SkyMapRequestFor(const SiteConditions& site, int typ, TAcadPoint p
     return r;
 }
 
+namespace {
+
+bool SameEdge(const TLineEnt& a, const TLineEnt& b) {
+    return a.id == b.id && a.st == b.st && a.ed == b.ed && a.atumi == b.atumi && a.code210 == b.code210;
+}
+
+bool SameInput(const SkyInput& a, const SkyInput& b) {
+    return a.point == b.point && a.plane == b.plane && a.north == b.north && a.scale == b.scale && a.radius == b.radius;
+}
+
+// Every projected edge (above the plane) as one polyline of its subdivided points, turned north
+// up, added as it is projected; the position rows of its ends go to `positions`. One edge's
+// values live only while it is drawn.
+void DrawProjectedEdges(host::IBlock& block, const std::vector<TLineEnt>& edges, const SkyInput& in,
+                        const std::string& layer, std::vector<TTateiti>& positions) {
+    std::vector<TLineEnt> segments;
+    SkyProjection edge;
+    std::size_t before = 0;  // the segments of the edges before: a row's number counts them
+    for (const TLineEnt& e : edges) {
+        if (e.id < 0) continue;
+        segments.clear();
+        edge.edge_points.clear();
+        edge.positions.clear();
+        sky_steps::ProjectEdge(e, in, segments, &edge);
+        for (TTateiti row : edge.positions) {
+            row.no += static_cast<int>(before);
+            positions.push_back(row);
+        }
+        before += segments.size();
+        for (const std::vector<TAcadPoint>& points : edge.edge_points)
+            if (points.size() >= 2) block.AddLightWeightPolyline(PlanCoordinates(points))->SetLayer(layer);
+    }
+}
+
+}  // namespace
+
+void SkyMapShare::Hold(const std::vector<TLineEnt>& building) {
+    if (building.size() == building_.size() &&
+        std::equal(building.begin(), building.end(), building_.begin(), SameEdge))
+        return;
+    Clear();
+    building_ = building;
+}
+
+const SkyEdges& SkyMapShare::Edges(const std::vector<TLineEnt>& building, long double plane) {
+    Hold(building);
+    if (!edges_ || edges_->plane != plane) {
+        edges_.reset();  // the old list goes before the new one is made
+        edges_ = PrepareSkyEdges(building, plane);
+    }
+    return *edges_;
+}
+
+void SkyMapShare::Keep(const std::vector<TLineEnt>& building, const SkyInput& in, SkyPointResult measured) {
+    Hold(building);
+    for (auto& [input, result] : measured_)
+        if (SameInput(input, in)) {
+            result = std::move(measured);
+            return;
+        }
+    measured_.emplace_back(in, std::move(measured));
+}
+
+std::optional<SkyPointResult> SkyMapShare::Take(const std::vector<TLineEnt>& building, const SkyInput& in) {
+    Hold(building);
+    for (auto it = measured_.begin(); it != measured_.end(); ++it)
+        if (SameInput(it->first, in)) {
+            SkyPointResult r = std::move(it->second);
+            measured_.erase(it);
+            return r;
+        }
+    return std::nullopt;
+}
+
+void SkyMapShare::Clear() {
+    building_.clear();
+    building_.shrink_to_fit();
+    edges_.reset();
+    measured_.clear();
+}
+
 SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& BuildingEdges, const SkyMapRequest& request,
-                   OutlineWorkspace& ws) {
+                   OutlineWorkspace& ws, SkyMapShare* share) {
     const OutputLayers& layers = request.layers;
     host::EnsureLinetype(app, host::kHiddenLinetype, host::kLinetypeFile);
     for (const std::string* layer :
@@ -118,9 +200,13 @@ SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& Buildin
     DrawFrame(*block, R, T, layers.sky_map);
     DrawScaleMarks(*block, R, request.mark_step, layers.sky_marks);
 
-    GetTenkuLine(BuildingEdges, request.in, ws, map.projection, true);
-    for (const std::vector<TAcadPoint>& edge : map.projection.edge_points)
-        if (edge.size() >= 2) block->AddLightWeightPolyline(PlanCoordinates(edge))->SetLayer(layers.sky_map);
+    std::optional<SkyEdges> own;
+    const SkyEdges& edges = share ? share->Edges(BuildingEdges, request.in.plane)
+                                  : own.emplace(PrepareSkyEdges(BuildingEdges, request.in.plane));
+    std::vector<TTateiti> positions;
+    DrawProjectedEdges(*block, edges.edges, request.in, layers.sky_map, positions);
+    GetTenkuLineOfEdges(edges, request.in, ws, map.projection);
+    map.projection.positions = std::move(positions);
     for (const SkyCoverPart& part : map.projection.cover.parts)
         if (part.rim.size() >= 2) block->AddLightWeightPolyline(PlanCoordinates(part.rim))->SetLayer(layers.sky_map);
     return map;

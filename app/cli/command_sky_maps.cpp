@@ -224,6 +224,8 @@ int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c
     const bool book = picture != o.values.end() && EndsWithPdf(picture->second);
     if (book && !c.export_sky_book) return Fail(c, "PDF books are not available in this program");
     if (std::string e = s.Open(o.positional[0]); !e.empty()) return Fail(c, e);
+    // Nothing is undone in a one-shot run, and an undo step would copy the whole row of maps.
+    s.cad->document()->max_undo_steps = 0;
 
     if (std::string e = AcquireBuilding(s); !e.empty()) return Fail(c, e);
     if (conf != o.values.end()) {

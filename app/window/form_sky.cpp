@@ -143,7 +143,22 @@ void TForm1::Button9Click() {
         ProgressBar1.position = static_cast<int>(before + done);
         Feedback().ProcessMessages();
     };
-    const std::vector<SkyPointResult> planned = MeasureSkyPoints(BuildingEdges, inputs, SkyThreads(), progress);
+    // A point a sky map of this building has just measured is not measured again.
+    std::vector<SkyPointResult> planned(inputs.size());
+    std::vector<SkyInput> unmeasured;
+    std::vector<std::size_t> unmeasuredAt;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (std::optional<SkyPointResult> kept = SkyMaps.Take(BuildingEdges, inputs[i])) {
+            planned[i] = std::move(*kept);
+        } else {
+            unmeasured.push_back(inputs[i]);
+            unmeasuredAt.push_back(i);
+        }
+    }
+    SkyMaps.Clear();
+    before = inputs.size() - unmeasured.size();
+    std::vector<SkyPointResult> measured = MeasureSkyPoints(BuildingEdges, unmeasured, SkyThreads(), progress);
+    for (std::size_t j = 0; j < unmeasured.size(); ++j) planned[unmeasuredAt[j]] = std::move(measured[j]);
     std::vector<SkyPointResult> conforming(inputs.size());
     before = inputs.size();
     for (const auto& [building, at] : by_building) {

@@ -128,7 +128,7 @@ std::string TForm1::MakeTenkuzu(int typ, bool InsertFlag) {
     if (!host::IsHostRunning(Host)) return "";
     auto app = host::ConnectToHost(Host);
     const SkyMapRequest request = TenkuRequest(*this, typ);
-    TenkuMap = velsorn::MakeTenkuzu(*app, BuildingEdges, request, Outline);
+    TenkuMap = velsorn::MakeTenkuzu(*app, BuildingEdges, request, Outline, &SkyMaps);
     if (Outline.ShowProgress) ProgressBar1.position = 0;
     if (TenkuMap.block.empty() || !InsertFlag) return TenkuMap.block;
     const host::Placement placed =
@@ -165,6 +165,13 @@ void TForm1::TenkuRinkaku(int Sw, bool InsertFlag) {
         };
     const SkyAnnotation a =
         InsertLineEnt(*app, request, o, TenkuMap.projection.cover, TenkuMap.projection.positions, IDPOINT2, place);
+    // The list measures this point from the same region, so 再計算 takes it from here.
+    SkyPointResult measured;
+    measured.factors = a.factors;
+    measured.outline = TenkuMap.projection.cover.Rings();
+    SkyMaps.Keep(BuildingEdges, request.in, std::move(measured));
+    // The map is done with its region and rows: a row of maps holds one map's values at a time.
+    TenkuMap.projection = {};
     if (o.method == 0 && a.menseki > 0) DrawTenkuText(*app, a.menseki, request, IDPOINT2, o.texts);
     RestoreMainWindow(*this);
 }
@@ -263,6 +270,7 @@ void TForm1::Button18Click(const std::string& sender) {
         }
     auto doc = app->ActiveDocument();
     doc->StartUndoMark();
+    SkyMaps.Clear();  // a new row of maps: 再計算 afterwards takes these maps' measurements
     StringGrid& g = StringGrid1;
     int last = 0;
     for (int r = g.row_count - 1; r >= 1 && last == 0; --r)

@@ -158,7 +158,6 @@ TEST_F(SkyMapTest, EdgesAtThePlaneDrawNoPolyline) {
             for (std::size_t i = 0; i + 1 < xy.size(); i += 2) EXPECT_LE(std::hypot(xy[i], xy[i + 1]), 2500 + 1e-6);
         }
     // The top and its two vertical edges (the base edges are at the plane), plus the rim under it.
-    EXPECT_EQ(map.projection.edge_points.size(), 3u);
     EXPECT_EQ(polylines, 4);
     ASSERT_EQ(map.projection.cover.parts.size(), 1u);
     EXPECT_FALSE(map.projection.positions.empty());
