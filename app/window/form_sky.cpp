@@ -111,10 +111,10 @@ void TForm1::Button9Click() {
         }
         ListedPoint p;
         p.row = r;
-        double x = 0, y = 0, z = 0;
-        if (!ParsePointText(g.Cell(kX, r) + "," + g.Cell(kY, r) + ",0", x, y, z)) {
+        double x = 0, y = 0;
+        if (std::string why = ReadListedPoint(g.Cell(kX, r), g.Cell(kY, r), x, y); !why.empty()) {
             p.measurable = false;
-            p.status = "座標が数値ではありません";
+            p.status = std::move(why);
         }
         IDPOINT1 = {x, y, 0};
         if (!g.Cell(kPlane, r).empty()) MENTAKA = g.Cell(kPlane, r);

@@ -63,11 +63,19 @@ bool RowFilled(const StringGrid& g, int r) {
     return !g.Cell(sky_list::kX, r).empty() && !g.Cell(sky_list::kY, r).empty();
 }
 
+// "" or the message why a listed row's point cannot be drawn.
+std::string RowProblem(const StringGrid& g, int r) {
+    double x = 0, y = 0;
+    const std::string why = ReadListedPoint(g.Cell(sky_list::kX, r), g.Cell(sky_list::kY, r), x, y);
+    return why.empty() ? "" : "測定点 " + std::to_string(r) + " の" + why + "．";
+}
+
 // Takes a listed row as the point to draw: coordinates, name and, when given, the plane height.
+// The row's point is one that RowProblem accepts.
 void TakeRow(TForm1& f, int r, int typ) {
     const StringGrid& g = f.StringGrid1;
-    double x = 0, y = 0, z = 0;
-    ParsePointText(g.Cell(sky_list::kX, r) + "," + g.Cell(sky_list::kY, r) + ",0", x, y, z);
+    double x = 0, y = 0;
+    ReadListedPoint(g.Cell(sky_list::kX, r), g.Cell(sky_list::kY, r), x, y);
     f.IDPOINT1 = {x, y, 0};
     (typ ? f.GB_TenMeiB : f.GB_TenMeiA) = g.Cell(sky_list::kName, r);
     if (!g.Cell(sky_list::kPlane, r).empty()) f.MENTAKA = g.Cell(sky_list::kPlane, r);
@@ -223,6 +231,8 @@ void TForm1::Button13Click(const std::string& sender) {
             ui().MessageBox("StringGrid1", kApplicationTitle, kNoRowSelected);
         } else if (!RowFilled(g, g.row)) {
             ui().MessageBox("StringGrid1", kApplicationTitle, kNoPointData);
+        } else if (const std::string bad = RowProblem(g, g.row); !bad.empty()) {
+            ui().MessageBox("StringGrid1", kApplicationTitle, bad);
         } else {
             TakeRow(*this, g.row, typ);
             MakeTenkuzu(typ, true);
@@ -252,6 +262,12 @@ void TForm1::Button18Click(const std::string& sender) {
         ui().MessageBox("Form1", kApplicationTitle, bad);
         return;
     }
+    // Every row the batch will draw is checked before the first map, so a bad row leaves no half row.
+    for (int r = 1; r < StringGrid1.row_count && RowFilled(StringGrid1, r); ++r)
+        if (const std::string bad = RowProblem(StringGrid1, r); !bad.empty()) {
+            ui().MessageBox("StringGrid1", kApplicationTitle, bad);
+            return;
+        }
     auto doc = app->ActiveDocument();
     doc->StartUndoMark();
     SkyMaps.Clear();  // a new row of maps: 再計算 afterwards takes these maps' measurements
