@@ -18,6 +18,7 @@ namespace {
 using namespace sky_list;
 
 std::string FailureText(const SkyPointResult& r) {
+    if (!r.refused.empty()) return r.refused;
     return r.factors.failure == SkyFailure::kNothingAbove ? kNothingAboveMessage : "";
 }
 
@@ -143,26 +144,44 @@ void TForm1::Button9Click() {
         ProgressBar1.position = static_cast<int>(before + done);
         Feedback().ProcessMessages();
     };
-    const std::vector<SkyPointResult> planned = MeasureSkyPoints(BuildingEdges, inputs, SkyThreads(), progress);
-    std::vector<SkyPointResult> conforming(inputs.size());
-    before = inputs.size();
-    for (const auto& [building, at] : by_building) {
-        std::vector<SkyInput> theirs;
-        for (std::size_t i : at) theirs.push_back(inputs[i]);
-        std::vector<SkyPointResult> measured = MeasureSkyPoints(*building, theirs, SkyThreads(), progress);
-        for (std::size_t j = 0; j < at.size(); ++j) conforming[at[j]] = std::move(measured[j]);
-        before += at.size();
-    }
-    SkyVerdict = {};
-
     std::shared_ptr<host::IApplication> app;
     bool host_failed = false;
+    std::string host_error;
     try {
         if (host::IsHostRunning(Host)) app = host::ConnectToHost(Host);
     } catch (const host::HostError&) {
         app.reset();
     }
     const std::string layer = Edit33.text;
+    // The AREA figure of each point as soon as it is measured, so that its outline can go.
+    std::vector<std::optional<double>> areas(inputs.size());
+    const auto measure_area = [&](std::size_t i, SkyPointResult& r) {
+        if (r.ok() && !host_failed) {
+            try {
+                areas[i] = AreaMethodFactor(app.get(), layer, r.outline, inputs[i], r.factors.circle_area);
+            } catch (const host::HostError& e) {
+                host_failed = true;
+                if (!e.quiet()) host_error = e.what();
+            }
+        }
+        r.outline = {};
+    };
+    const auto drop_outline = [](std::size_t, SkyPointResult& r) { r.outline = {}; };
+    const std::vector<SkyPointResult> planned =
+        MeasureSkyPoints(BuildingEdges, inputs, SkyThreads(), progress, measure_area);
+    std::vector<SkyPointResult> conforming(inputs.size());
+    before = inputs.size();
+    for (const auto& [building, at] : by_building) {
+        std::vector<SkyInput> theirs;
+        for (std::size_t i : at) theirs.push_back(inputs[i]);
+        std::vector<SkyPointResult> measured =
+            MeasureSkyPoints(*building, theirs, SkyThreads(), progress, drop_outline);
+        for (std::size_t j = 0; j < at.size(); ++j) conforming[at[j]] = std::move(measured[j]);
+        before += at.size();
+    }
+    SkyVerdict = {};
+    if (!host_error.empty()) ui().MessageBox("Form1", kApplicationTitle, host_error);
+
     std::size_t k = 0;
     for (const ListedPoint& p : points) {
         const int r = p.row;
@@ -170,20 +189,12 @@ void TForm1::Button9Click() {
         const SkyPointResult* mine = p.measurable ? &planned[k] : nullptr;
         const std::vector<TLineEnt>* building = p.measurable ? theirs_of[k] : nullptr;
         const SkyPointResult* theirs = building ? &conforming[k] : nullptr;
+        const std::optional<double> area = p.measurable ? areas[k] : std::nullopt;
         if (p.measurable) ++k;
         if (mine && mine->ok()) {
             g.SetCell(kPlanned, r, FormatFixed(mine->factors.naisetu, 3));
             g.SetCell(kConforming, r, FormatFixed(mine->factors.gaisetu, 3));
-            if (!host_failed) {
-                try {
-                    const double area =
-                        AreaMethodFactor(app.get(), layer, mine->outline, p.in, mine->factors.circle_area);
-                    g.SetCell(kArea, r, FormatFixed(area, 3));
-                } catch (const host::HostError& e) {
-                    host_failed = true;
-                    if (!e.quiet()) ui().MessageBox("Form1", kApplicationTitle, e.what());
-                }
-            }
+            if (area) g.SetCell(kArea, r, FormatFixed(*area, 3));
         }
         if (mine) AddStatus(status, FailureText(*mine));
         if (compare) {
