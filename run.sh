@@ -35,10 +35,44 @@ build() {
 }
 
 # libFuzzer harnesses of tests/fuzz under the address and undefined-behaviour sanitizers, each for
-# SECONDS (60), several at once when the machine has the cores (VELSORN_FUZZ_JOBS sets how many);
+# SECONDS (60), several at once when the machine has the cores (VELSORN_FUZZ_JOBS sets how many;
+# VELSORN_FUZZ_TARGETS picks targets, and a target named twice runs twice, sharing its corpus);
 # seeded with the sample drawings, the settings files, the e2e scripts and the corpus kept in
 # tests/fuzz/corpus, which each run merges its finds into (-merge=1 keeps it to the inputs that
-# add coverage, up to 8 KB each). Logs are build-fuzz/fuzz_TARGET.log, crashes build-fuzz/crash-* files.
+# add coverage, up to 8 KB each). A finding (crash, sanitizer report, timeout, memory beyond the
+# limit, slow work in the harness) is kept in build-fuzz/findings/TARGET/ and fuzzing goes on for
+# the time left. Logs are build-fuzz/fuzz_TARGET-N.log; the end prints executions and findings
+# per target as rows for tests/fuzz/LEDGER.md.
+fuzz_options() {
+  # Longest input and the time one input may take, per target: drawings up to the samples' size,
+  # settings files and scripts of a few KB; a script runs whole diagrams.
+  case "$1" in
+    cad_dxf) echo "-max_len=32768 -timeout=10" ;;
+    exchange_reader) echo "-max_len=32768 -timeout=5" ;;
+    settings) echo "-max_len=4096 -timeout=5" ;;
+    script) echo "-max_len=4096 -timeout=30" ;;
+  esac
+}
+
+# One instance of a target for SECONDS, started again after each finding for the time left; a
+# finding among the corpus's own inputs ends it, as every start would stop there again.
+fuzz_instance() {
+  local t="$1" n="$2" seconds="$3" log="build-fuzz/fuzz_$1-$2.log"
+  local end=$((SECONDS + seconds)) left rc
+  : >"$log"
+  while left=$((end - SECONDS)); [ "$left" -ge 5 ]; do
+    rc=0
+    # shellcheck disable=SC2046
+    (cd build-fuzz && exec "./tests/fuzz/fuzz_$t" $(fuzz_options "$t") -max_total_time="$left" \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="findings/$t/" \
+      "corpus/$t" "../tests/fuzz/corpus/$t" "seeds/$t" >"fuzz_$t-$n.run" 2>&1) || rc=$?
+    cat "build-fuzz/fuzz_$t-$n.run" >>"$log"
+    [ "$rc" -eq 0 ] && break
+    grep -q INITED "build-fuzz/fuzz_$t-$n.run" || { echo "fuzz_$t: an input of the corpus fails" >&2; break; }
+  done
+  rm -f "build-fuzz/fuzz_$t-$n.run"
+}
+
 fuzz() {
   local seconds="${1:-60}"
   local clang=/usr/bin/clang++-14
@@ -47,7 +81,12 @@ fuzz() {
   local flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELSORN_FUZZ=ON \
     -DCMAKE_CXX_COMPILER="$clang" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-  local targets=(cad_dxf exchange_reader settings script)
+  local all=(cad_dxf exchange_reader settings script)
+  local instances
+  read -r -a instances <<<"${VELSORN_FUZZ_TARGETS:-${all[*]}}"
+  local targets=()
+  for t in "${all[@]}"; do [[ " ${instances[*]} " == *" $t "* ]] && targets+=("$t"); done
+  [ "${#targets[@]}" -gt 0 ] || { echo "VELSORN_FUZZ_TARGETS names none of: ${all[*]}" >&2; exit 2; }
   cmake --build build-fuzz -j "${VELSORN_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
   local samples="${VELSORN_SAMPLES:-../shared/samples}"
   [ -d "$samples" ] || samples=../../shared/samples
@@ -61,33 +100,44 @@ fuzz() {
   printf '東京都,35°41′\n大阪府,34°41′\n' >"$seeds/settings/cities.txt"
   local jobs="${VELSORN_FUZZ_JOBS:-$(( $(nproc) / 2 ))}"
   [ "$jobs" -ge 1 ] || jobs=1
-  echo "== ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
-  local running=0
-  for t in "${targets[@]}"; do
-    mkdir -p "build-fuzz/corpus/$t" "$kept/$t"
-    (cd build-fuzz && "./tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
-      -print_final_stats=1 "corpus/$t" "../$kept/$t" "seeds/$t" >"fuzz_$t.log" 2>&1) &
+  echo "== ${instances[*]} for ${seconds}s each, $jobs at a time"
+  rm -f build-fuzz/fuzz_*-*.log && touch build-fuzz/fuzz.start
+  local running=0 i=0
+  for t in "${instances[@]}"; do
+    i=$((i + 1))
+    [[ " ${all[*]} " == *" $t "* ]] || { echo "no fuzz target $t" >&2; continue; }
+    mkdir -p "build-fuzz/corpus/$t" "build-fuzz/findings/$t" "$kept/$t"
+    fuzz_instance "$t" "$i" "$seconds" &
     running=$((running + 1))
     if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
   done
   wait || true
+  local day command="./run.sh fuzz $seconds"
+  day="$(date -u +%Y-%m-%d)"
+  [ -z "${VELSORN_FUZZ_TARGETS:-}" ] || command="VELSORN_FUZZ_TARGETS=\"${instances[*]}\" $command"
+  [ -z "${VELSORN_FUZZ_JOBS:-}" ] || command="VELSORN_FUZZ_JOBS=$jobs $command"
   for t in "${targets[@]}"; do
-    echo "== fuzz_$t"
-    grep -E "^(Done|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)" "build-fuzz/fuzz_$t.log" || true
+    local runs findings
+    runs=$(cat build-fuzz/fuzz_"$t"-*.log | awk '/^stat::number_of_executed_units/ {n += $2} END {print n + 0}')
+    findings=$(find "build-fuzz/findings/$t" -type f -newer build-fuzz/fuzz.start | wc -l)
+    echo "== fuzz_$t: $runs executions, $findings findings (build-fuzz/findings/$t)"
+    grep -hE "^==[0-9]+==ERROR|^SUMMARY|took more than" build-fuzz/fuzz_"$t"-*.log | sort | uniq -c || true
+    echo "| $day | \`$command\` | $t | $runs | $findings |"
     # The kept corpus becomes the smallest set of what it held and this run found with the same coverage.
     rm -rf "build-fuzz/merged/$t" && mkdir -p "build-fuzz/merged/$t"
-    if (cd build-fuzz && "./tests/fuzz/fuzz_$t" -merge=1 -timeout=20 -rss_limit_mb=2560 "merged/$t" "../$kept/$t" \
-        "corpus/$t" >"merge_$t.log" 2>&1); then
+    # shellcheck disable=SC2046
+    if (cd build-fuzz && "./tests/fuzz/fuzz_$t" -merge=1 $(fuzz_options "$t") -rss_limit_mb=2048 "merged/$t" \
+        "../$kept/$t" "corpus/$t" >"merge_$t.log" 2>&1); then
       rm -rf "${kept:?}/$t" && mv "build-fuzz/merged/$t" "$kept/$t"
       # Large inputs (the samples and their mutations) come back as seeds: the repository keeps small ones.
       find "$kept/$t" -type f -size +8k -delete
-      echo "kept corpus: $(find "$kept/$t" -type f | wc -l) inputs"
+      echo "kept corpus: $(find "$kept/$t" -type f | wc -l) inputs, $(du -sk "$kept/$t" | cut -f1) KB"
     fi
   done
 }
 
 # The test suite once under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan), and the
-# threaded code (equal-time counting, sky points) under ThreadSanitizer (build-tsan); Debian's gcc
+# threaded code (equal-time counting, sky points and maps) under ThreadSanitizer (build-tsan); Debian's gcc
 # brings the sanitizer runtimes. Any report fails the run.
 sanitize() {
   local which="${1:-all}"
@@ -106,7 +156,7 @@ sanitize() {
   if [ "$which" = all ] || [ "$which" = tsan ]; then
     local tsan="-fsanitize=thread -fno-omit-frame-pointer"
     cmake -S . -B build-tsan "${common[@]}" "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" >/dev/null
-    local threaded=(equal_time_tests equal_time_samples_tests sky_tests sky_samples_tests app_sky_tests)
+    local threaded=(equal_time_tests equal_time_samples_tests sky_tests sky_samples_tests sky_map_tests app_sky_tests)
     cmake --build build-tsan -j "${VELSORN_JOBS:-$(nproc)}" --target "${threaded[@]}"
     local t
     for t in "${threaded[@]}"; do

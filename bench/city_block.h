@@ -1,14 +1,14 @@
 // Generated city blocks for the hourly and sky benchmarks and the outline comparison tests: `count`
 // buildings on a jittered grid over 300 m x 300 m, each a closed polyline with a thickness of
 // 9-60 m (rectangle, L, U or octagon plan), about 40 % of them with a set-back tier on top.
-// The edges come out of the building model as an acquisition would give them. Deterministic:
-// the same count gives the same block on every machine.
+// The edges come out of the building model as an acquisition would give them, or the block is
+// written as a drawing file. Deterministic: the same count gives the same block on every machine.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,9 +34,6 @@ public:
 private:
     std::uint64_t state_;
 };
-
-// Columns (and rows) of the grid the buildings stand on.
-inline int Columns(int count) { return static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count)))); }
 
 // Plan outlines, counter-clockwise, in a box of w x d at (x, y) (mm).
 inline std::vector<TAcadPoint> Plan(int shape, double x, double y, double w, double d) {
@@ -69,19 +66,17 @@ inline std::vector<TAcadPoint> Shrunk(std::vector<TAcadPoint> ring, double facto
     return ring;
 }
 
-// One tier of a building: a closed plan raised to `elevation` with a thickness (mm).
-struct Tier {
-    std::vector<TAcadPoint> ring;
-    double elevation = 0, thickness = 0;
-};
+// The side of one grid cell: the streets run along its multiples in x and in y, where no
+// building stands.
+inline double CellSize(int count) { return 300000.0 / std::ceil(std::sqrt(static_cast<double>(count))); }
 
-// The tiers of `count` buildings, building by building (one or two tiers each).
-inline std::vector<std::vector<Tier>> Buildings(int count, std::uint64_t seed = 1) {
+// Calls tier(building, ring, elevation, thickness) for every closed polyline of `count` buildings:
+// a whole building, or its lower body followed by its set-back tier.
+template <class Tier>
+void ForEachTier(int count, std::uint64_t seed, Tier&& tier) {
     Random rng(seed);
-    const int columns = Columns(count);
-    const double cell = 300000.0 / columns;
-    std::vector<std::vector<Tier>> out;
-    out.reserve(static_cast<std::size_t>(count));
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const double cell = CellSize(count);
     for (int b = 0; b < count; ++b) {
         const double w = cell * rng.Between(0.45, 0.85), d = cell * rng.Between(0.45, 0.85);
         const double x = (b % columns) * cell + rng.Between(0, cell - w);
@@ -89,16 +84,14 @@ inline std::vector<std::vector<Tier>> Buildings(int count, std::uint64_t seed = 
         const int shape = static_cast<int>(rng.Unit() * 4);
         const double height = 1000 * std::round(rng.Between(9, 60));
         const std::vector<TAcadPoint> ring = Plan(shape, x, y, w, d);
-        std::vector<Tier>& tiers = out.emplace_back();
         if (rng.Unit() < 0.4) {  // a lower body and a set-back tier on it
             const double lower = 1000 * std::round(height / 1000 * rng.Between(0.4, 0.7));
-            tiers.push_back({ring, 0, lower});
-            tiers.push_back({Shrunk(ring, rng.Between(0.55, 0.8)), lower, height - lower});
+            tier(b, ring, 0.0, lower);
+            tier(b, Shrunk(ring, rng.Between(0.55, 0.8)), lower, height - lower);
         } else {
-            tiers.push_back({ring, 0, height});
+            tier(b, ring, 0.0, height);
         }
     }
-    return out;
 }
 
 // The building edges of `count` buildings.
@@ -106,53 +99,58 @@ inline std::vector<TLineEnt> Edges(int count, std::uint64_t seed = 1) {
     EntityLists lists;
     int handle = 0;
     std::vector<TLineEnt> edges;
-    for (const std::vector<Tier>& building : Buildings(count, seed)) {
-        for (const Tier& t : building) {
-            TLwpEnt pl;
-            pl.hand = std::to_string(++handle);
-            pl.code70 = 1;
-            pl.code38 = t.elevation;
-            pl.atumi = t.thickness;
-            lists.polylines.push_back(pl);
-            for (TAcadPoint p : t.ring) {
-                p.z = t.elevation;
-                lists.vertices.push_back({pl.hand, p, 0});
-            }
-        }
-        // One building at a time keeps the model's vertex lookup short.
+    // One building at a time keeps the model's vertex lookup short.
+    const auto flush = [&] {
         PolylinesToEdges(lists, edges);
         lists.polylines.clear();
         lists.vertices.clear();
-    }
+    };
+    int current = -1;
+    ForEachTier(count, seed, [&](int b, const std::vector<TAcadPoint>& ring, double elevation, double thickness) {
+        if (b != current && current >= 0) flush();
+        current = b;
+        TLwpEnt pl;
+        pl.hand = std::to_string(++handle);
+        pl.code70 = 1;
+        pl.code38 = elevation;
+        pl.atumi = thickness;
+        lists.polylines.push_back(pl);
+        for (TAcadPoint p : ring) {
+            p.z = elevation;
+            lists.vertices.push_back({pl.hand, p, 0});
+        }
+    });
+    if (current >= 0) flush();
     return edges;
 }
 
-// The block as a drawing: one closed LWPOLYLINE with elevation and thickness per tier, on the
-// layer BUILDING. False when the file cannot be written.
+// The block as a drawing file: one closed light-weight polyline with elevation and thickness per
+// tier, on the layer BUILDING. False when the file cannot be written.
 inline bool WriteDxf(const std::string& path, int count, std::uint64_t seed = 1) {
-    std::ofstream out(path);
-    out << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n"
-           "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nBUILDING\n70\n0\n62\n7\n6\nCONTINUOUS\n"
-           "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
-    out.precision(17);
-    for (const std::vector<Tier>& building : Buildings(count, seed))
-        for (const Tier& t : building) {
-            out << "0\nLWPOLYLINE\n8\nBUILDING\n90\n"
-                << t.ring.size() << "\n70\n1\n38\n"
-                << t.elevation << "\n39\n"
-                << t.thickness << "\n";
-            for (const TAcadPoint& p : t.ring)
-                out << "10\n" << static_cast<double>(p.x) << "\n20\n" << static_cast<double>(p.y) << "\n";
-        }
-    out << "0\nENDSEC\n0\nEOF\n";
-    return static_cast<bool>(out.flush());
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    std::fputs(
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
+        "70\n1\n0\nLAYER\n2\nBUILDING\n70\n0\n62\n7\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n",
+        f);
+    unsigned handle = 0x100;
+    ForEachTier(count, seed, [&](int, const std::vector<TAcadPoint>& ring, double elevation, double thickness) {
+        std::fprintf(f,
+                     "0\nLWPOLYLINE\n5\n%X\n100\nAcDbEntity\n8\nBUILDING\n100\nAcDbPolyline\n90\n%zu\n70\n1\n"
+                     "38\n%.6f\n39\n%.6f\n",
+                     handle++, ring.size(), elevation, thickness);
+        for (const TAcadPoint& p : ring)
+            std::fprintf(f, "10\n%.6f\n20\n%.6f\n", static_cast<double>(p.x), static_cast<double>(p.y));
+    });
+    std::fputs("0\nENDSEC\n0\nEOF\n", f);
+    return std::fclose(f) == 0;
 }
 
 // n x n measurement points on street corners spread over the block (the grid's cell corners,
-// which no building reaches), as "X,Y" lines.
+// which no building reaches).
 inline std::vector<TAcadPoint> StreetCorners(int count, int n) {
-    const int columns = Columns(count);
-    const double cell = 300000.0 / columns;
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const double cell = CellSize(count);
     std::vector<TAcadPoint> points;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {

@@ -81,6 +81,7 @@ void CadDocument::WillChange() {
     if (group_depth_ > 0 || loose_step_open_) return;
     loose_step_open_ = true;
     redo_.clear();
+    if (max_undo_steps == 0) return;  // no copy of the drawing that nobody will undo to
     undo_.push_back(drawing_);
     if (undo_.size() > max_undo_steps) undo_.erase(undo_.begin());
 }
@@ -89,6 +90,7 @@ void CadDocument::StartUndoGroup() {
     if (group_depth_++ > 0) return;
     loose_step_open_ = false;
     group_start_changes_ = changes_;
+    if (max_undo_steps == 0) return;
     undo_.push_back(drawing_);
     if (undo_.size() > max_undo_steps) undo_.erase(undo_.begin());
 }
@@ -197,6 +199,10 @@ Handle CadDocument::AddEntityAsIs(Handle owner, Entity entity) {
     std::vector<Entity>* list = Container(owner);
     if (!list) throw host::HostError("ブロックが削除されています.");
     entity.handle = drawing_.NewHandle();
+    if (auto* g = std::get_if<PolylineGeom>(&entity.geom)) {  // a new entity has no vertex records yet
+        g->vertex_handles.clear();
+        g->seqend_handle = 0;
+    }
     list->push_back(std::move(entity));
     index_[list->back().handle] = EntitySlot{owner, list->size() - 1};
     if (current) {
@@ -293,7 +299,7 @@ std::string EntityClassName(const Entity& e) {
 bool SameContent(const Drawing& now, const Drawing& before) {
     if (!(now.model_space == before.model_space && now.text_styles == before.text_styles &&
           now.blocks == before.blocks && now.header == before.header && now.code_page == before.code_page &&
-          now.app_ids == before.app_ids))
+          now.app_ids == before.app_ids && now.groups == before.groups))
         return false;
     const auto used_by_entity = [&](auto member, const std::string& name) {
         const auto uses = [&](const std::vector<Entity>& list) {

@@ -52,6 +52,7 @@ public:
     bool Redo();
     std::size_t undo_steps() const { return undo_.size(); }
     std::size_t redo_steps() const { return redo_.size(); }
+    // 0 keeps no undo steps at all (a one-shot job): changes then copy nothing.
     std::size_t max_undo_steps = 100;
     // Counts every change and every undo, inside a step too: a window compares it with the value
     // it kept when the drawing was opened or saved to know whether there is anything to save.

@@ -50,6 +50,10 @@ struct PolylineGeom {
     bool closed = false;
     double elevation = 0;
     double constant_width = 0;  // group 43 of a light-weight polyline; 0 when the vertices give widths
+    // Handles of a POLYLINE's VERTEX records (by position) and of its SEQEND as the file gave them,
+    // so that saving does not renumber them; a vertex without one gets a new handle on save.
+    std::vector<Handle> vertex_handles = {};
+    Handle seqend_handle = 0;
     friend bool operator==(const PolylineGeom&, const PolylineGeom&) = default;
 };
 struct TextGeom {
@@ -161,17 +165,46 @@ struct Block {
     std::string name;
     TAcadPoint base;
     std::vector<Entity> entities;
-    Handle handle = 0;
+    Handle handle = 0;                        // of the block's record in the block table
+    Handle begin_handle = 0, end_handle = 0;  // of its BLOCK and ENDBLK, 0 when not yet saved
     friend bool operator==(const Block&, const Block&) = default;
 };
 
+// A named selection of model-space entities (a GROUP object of the file).
+struct Group {
+    std::string name;  // "*A1" ... for unnamed groups
+    std::string description;
+    bool unnamed = false;
+    bool selectable = true;
+    std::vector<Handle> members;  // entity handles in the group's order
+    Handle handle = 0;
+    friend bool operator==(const Group&, const Group&) = default;
+};
+
+// Handles of what every saved file holds besides the drawing's own records: the tables, the
+// layout blocks and their records, the standard entries and the dictionaries of the objects.
+// They come from the file read and are kept, so that saving an unchanged drawing again gives
+// the same file; 0 where the file had none (a new handle is given on save).
+struct FileStructure {
+    Handle vport_table = 0, ltype_table = 0, layer_table = 0, style_table = 0, view_table = 0, ucs_table = 0,
+           appid_table = 0, dimstyle_table = 0, block_table = 0;
+    Handle active_vport = 0, acad_appid = 0, standard_dimstyle = 0;
+    Handle model_record = 0, paper_record = 0;
+    Handle model_begin = 0, model_end = 0, paper_begin = 0, paper_end = 0;  // BLOCK and ENDBLK
+    Handle root_dictionary = 0, group_dictionary = 0, layout_dictionary = 0, mline_dictionary = 0, plot_dictionary = 0,
+           normal_placeholder = 0, model_layout = 0, paper_layout = 0, standard_mline = 0;
+    friend bool operator==(const FileStructure&, const FileStructure&) = default;
+};
+
 struct Drawing {
-    std::vector<Layer> layers;                  // "0" always first
-    std::vector<Linetype> linetypes;            // BYBLOCK, BYLAYER, CONTINUOUS always present
-    std::vector<TextStyle> text_styles;         // as read; saving adds "Standard" when it is missing
-    std::vector<Block> blocks;                  // user blocks only, model and paper space excluded
-    std::vector<Entity> model_space;            // in drawing order
-    std::vector<AppId> app_ids;                 // besides ACAD, as read or added with extended data
+    std::vector<Layer> layers;           // "0" always first
+    std::vector<Linetype> linetypes;     // BYBLOCK, BYLAYER, CONTINUOUS always present
+    std::vector<TextStyle> text_styles;  // as read; saving adds "Standard" when it is missing
+    std::vector<Block> blocks;           // user blocks only, model and paper space excluded
+    std::vector<Entity> model_space;     // in drawing order
+    std::vector<AppId> app_ids;          // besides ACAD, as read or added with extended data
+    std::vector<Group> groups;           // in the order of the file's group dictionary
+    FileStructure structure;
     std::map<std::string, std::string> header;  // other header variables kept as text
     std::string code_page = "ANSI_932";
     Handle next_handle = 0x100;

@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "cad/dxf_io.h"
 #include "cad/names.h"
@@ -384,6 +385,7 @@ public:
             else if (name == "TABLES") ReadTables();
             else if (name == "BLOCKS") ReadBlocks();
             else if (name == "ENTITIES") ReadEntityList(model_, "ENDSEC", true);
+            else if (name == "OBJECTS") ReadObjects();
             else SkipSection();
             ExpectEndsec();
         }
@@ -506,6 +508,20 @@ private:
         return v;
     }
 
+    // Notes a handle that the drawing keeps outside its tables and entities.
+    Handle Note(Handle h) {
+        maxHandle_ = std::max(maxHandle_, h);
+        return h;
+    }
+    // A handle the file need not have had right (such groups were once skipped unread): 0 when it
+    // is no handle, noted otherwise.
+    Handle Soft(const Pair& pr) {
+        std::string_view t = Trim(pr.value);
+        Handle h = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), h, 16);
+        return ec == std::errc() && p == t.data() + t.size() ? Note(h) : 0;
+    }
+
     // Notes a handle of an object the drawing does not keep, so that new handles stay clear of it.
     void NoteHandle(std::string_view value) {
         std::string_view t = Trim(value);
@@ -576,8 +592,12 @@ private:
                 Fail(pr.line, "TABLE があるべき所に \"" + std::string(pr.value) + "\" があります");
             ++i_;
             std::string table;
-            for (const Pair* g : TakeGroups())
+            Handle tableHandle = 0;
+            for (const Pair* g : TakeGroups()) {
                 if (g->code == 2) table = std::string(Trim(g->value));
+                if (g->code == 5) tableHandle = Soft(*g);
+            }
+            if (Handle* kept = TableHandle(table)) *kept = tableHandle;
             while (true) {
                 NeedMore();
                 const Pair& rec = At(i_);
@@ -594,11 +614,38 @@ private:
                 else if (rec.value == "STYLE") ReadStyle(groups);
                 else if (rec.value == "BLOCK_RECORD") ReadBlockRecord(groups);
                 else if (rec.value == "APPID") ReadAppId(groups);
+                else if (rec.value == "VPORT") ReadStandardRecord(groups, 5, "*ACTIVE", d_.structure.active_vport);
+                else if (rec.value == "DIMSTYLE")  // in an R12 DIMSTYLE, group 5 is a block name
+                    ReadStandardRecord(groups, 105, "STANDARD", d_.structure.standard_dimstyle);
                 else
-                    for (const Pair* g : groups)  // in an R12 DIMSTYLE, group 5 is a block name
-                        if (g->code == (rec.value == "DIMSTYLE" ? 105 : 5)) NoteHandle(g->value);
+                    for (const Pair* g : groups)
+                        if (g->code == 5) NoteHandle(g->value);
             }
         }
+    }
+
+    Handle* TableHandle(std::string_view table) {
+        FileStructure& fs = d_.structure;
+        const std::pair<std::string_view, Handle*> tables[] = {
+            {"VPORT", &fs.vport_table}, {"LTYPE", &fs.ltype_table},       {"LAYER", &fs.layer_table},
+            {"STYLE", &fs.style_table}, {"VIEW", &fs.view_table},         {"UCS", &fs.ucs_table},
+            {"APPID", &fs.appid_table}, {"DIMSTYLE", &fs.dimstyle_table}, {"BLOCK_RECORD", &fs.block_table}};
+        for (const auto& [name, field] : tables)
+            if (SameName(table, name)) return field;
+        return nullptr;
+    }
+
+    // The handle of the first record named `name` (the one record of its table that the saved
+    // file writes); the other records' handles are only noted.
+    void ReadStandardRecord(const std::vector<const Pair*>& groups, int handleCode, std::string_view name,
+                            Handle& kept) {
+        Handle h = 0;
+        bool named = false;
+        for (const Pair* g : groups) {
+            if (g->code == handleCode) h = Soft(*g);
+            if (g->code == 2) named = SameName(Trim(g->value), name);
+        }
+        if (named && kept == 0) kept = h;
     }
 
     void ReadLayer(const std::vector<const Pair*>& groups) {
@@ -666,12 +713,19 @@ private:
 
     void ReadBlockRecord(const std::vector<const Pair*>& groups) {
         std::string name;
-        Handle h = 0;
+        Handle h = 0, layout = 0;
         for (const Pair* g : groups) {
             if (g->code == 2) name = g->value;
             if (g->code == 5) h = Hex(*g);
+            if (g->code == 340) layout = Soft(*g);
         }
-        if (!name.empty()) blockRecords_[UpperAscii(name)] = h;
+        if (name.empty()) return;
+        blockRecords_[UpperAscii(name)] = h;
+        FileStructure& fs = d_.structure;
+        if (LayoutBlockOf(name) == LayoutBlock::Model && fs.model_record == 0)
+            fs.model_record = Note(h), fs.model_layout = Note(layout);
+        if (UpperAscii(name) == "*PAPER_SPACE" && fs.paper_record == 0)
+            fs.paper_record = Note(h), fs.paper_layout = Note(layout);
     }
 
     void ReadAppId(const std::vector<const Pair*>& groups) {
@@ -680,6 +734,7 @@ private:
             if (g->code == 2) a.name = std::string(Trim(g->value));
             if (g->code == 5) a.handle = Claim(Hex(*g), g->line);
         }
+        if (SameName(a.name, "ACAD") && d_.structure.acad_appid == 0) d_.structure.acad_appid = a.handle;
         // ACAD is every drawing's and written by the saving itself.
         if (a.name.empty() || SameName(a.name, "ACAD") || KnownAppId(a.name)) return;
         d_.app_ids.push_back(std::move(a));
@@ -720,19 +775,30 @@ private:
             const bool model = layout == LayoutBlock::Model, paper = layout == LayoutBlock::Paper;
             ReadEntityList(contents, "ENDBLK", false, paper);
             ++i_;  // ENDBLK
-            TakeGroups();
+            Handle end = 0;
+            for (const Pair* g : TakeGroups())
+                if (g->code == 5) end = Soft(*g);
             if (b.name.empty()) Fail(blockLine, "BLOCK に名前 (グループ 2) がありません");
+            FileStructure& fs = d_.structure;
             if (model) {
+                if (fs.model_begin == 0 && fs.model_end == 0) fs.model_begin = Note(own), fs.model_end = end;
                 model_.Append(std::move(contents));
                 continue;
             }
-            if (paper) continue;  // counted as skipped while reading
+            if (paper) {  // its entities were counted as skipped while reading
+                if ((up == "*PAPER_SPACE" || up == "$PAPER_SPACE") && fs.paper_begin == 0 && fs.paper_end == 0)
+                    fs.paper_begin = Note(own), fs.paper_end = end;
+                continue;
+            }
             if (flags & 4)
                 report_.warnings.push_back("ブロック \"" + b.name +
                                            "\" は外部参照です。通常のブロックとして保持します");
             auto rec = blockRecords_.find(up);
-            b.handle = Claim(rec != blockRecords_.end() && rec->second ? rec->second : own, blockLine);
-            if (rec != blockRecords_.end() && rec->second) maxHandle_ = std::max(maxHandle_, own);
+            // Without a record (R12) the block's own handle becomes its record's.
+            const bool recorded = rec != blockRecords_.end() && rec->second;
+            b.handle = Claim(recorded ? rec->second : own, blockLine);
+            if (recorded) b.begin_handle = Note(own);
+            b.end_handle = end;
             b.entities = contents.Take();
             if (!blockNames_.insert(up).second) {
                 report_.warnings.push_back("ブロック \"" + b.name +
@@ -947,8 +1013,14 @@ private:
                 bool is3d = flags & 8;
                 if (!is3d) g.elevation = static_cast<double>(origin.z);
                 for (const auto& [subType, sub] : subs) {
+                    if (subType == "SEQEND") {
+                        for (const Pair* p : sub)
+                            if (p->code == 5) g.seqend_handle = Soft(*p);
+                        continue;
+                    }
                     if (subType != "VERTEX") continue;
                     PolyVertex v;
+                    Handle vh = 0;
                     v.start_width = startWidth, v.end_width = endWidth;
                     int vflags = 0;
                     for (const Pair* p : sub) {
@@ -957,12 +1029,16 @@ private:
                         if (p->code == 40) v.start_width = Real(*p);
                         if (p->code == 41) v.end_width = Real(*p);
                         if (p->code == 70) vflags = Int(*p);
+                        if (p->code == 5) vh = Soft(*p);
                     }
                     if (vflags & 16) continue;  // spline frame point, not on the curve
                     if (!is3d) v.pt.z = 0;
                     if (is3d) v.start_width = v.end_width = 0;  // a 3D polyline has no width
                     g.vertices.push_back(v);
+                    g.vertex_handles.push_back(vh);
                 }
+                if (std::all_of(g.vertex_handles.begin(), g.vertex_handles.end(), [](Handle h) { return h == 0; }))
+                    g.vertex_handles.clear();
                 e.kind = is3d ? EntityKind::Polyline3D : EntityKind::Polyline2D;
                 e.geom = std::move(g);
             }
@@ -1019,7 +1095,7 @@ private:
         if (e.kind != EntityKind::Other && !subs.empty() && type == "POLYLINE")
             for (const auto& [subType, sub] : subs)
                 for (const Pair* p : sub)
-                    if (p->code == 5) NoteHandle(p->value);
+                    if (p->code == 5) NoteHandle(p->value);  // spline frame points too
         return e;
     }
 
@@ -1029,9 +1105,98 @@ private:
             NeedMore();
             if (At(i_).code == 0 && At(i_).value == "ENDSEC") return;
             if (At(i_).code == 5 || At(i_).code == 105) NoteHandle(At(i_).value);
-            if (At(i_).code == 0 && At(i_).value == "GROUP" && section_ == "OBJECTS") ++groupObjects_;
             ++i_;
         }
+    }
+
+    // ---- OBJECTS ------------------------------------------------------------------------------
+
+    struct DictionaryRead {
+        Handle owner = 0;
+        std::vector<std::pair<std::string, Handle>> entries;
+    };
+
+    // The dictionaries and groups; of the other objects only their handles are noted.
+    void ReadObjects() {
+        std::map<Handle, DictionaryRead> dictionaries;
+        std::vector<Handle> order;  // dictionaries in file order
+        std::map<Handle, Group> groups;
+        while (true) {
+            p_.Release(i_);
+            NeedMore();
+            const Pair& head = At(i_);
+            if (head.code == 0 && head.value == "ENDSEC") break;
+            const std::string type(head.value);
+            ++i_;
+            TakeGroupsInto(groups_);
+            Handle h = 0;
+            for (const Pair* g : groups_)
+                if (g->code == 5 || g->code == 105) h = h ? h : Soft(*g);
+            if (h == 0) continue;
+            if (type == "DICTIONARY" || type == "ACDBDICTIONARYWDFLT") {
+                DictionaryRead dict;
+                bool inBraces = false, owned = false;
+                std::string name;
+                for (const Pair* g : groups_) {
+                    if (g->code == 102) inBraces = !g->value.empty() && g->value[0] == '{';
+                    else if (g->code == 330 && !inBraces && !owned) dict.owner = Soft(*g), owned = true;
+                    else if (g->code == 3) name = g->value;
+                    else if ((g->code == 350 || g->code == 360) && !name.empty())
+                        dict.entries.emplace_back(std::exchange(name, {}), Soft(*g));
+                }
+                if (dictionaries.emplace(h, std::move(dict)).second) order.push_back(h);
+            } else if (type == "GROUP") {
+                Group group;
+                group.handle = h;
+                for (const Pair* g : groups_) {
+                    if (g->code == 300) group.description = g->value;
+                    if (g->code == 70) group.unnamed = Trim(g->value) == "1";
+                    if (g->code == 71) group.selectable = Trim(g->value) != "0";
+                    if (g->code == 340)
+                        if (const Handle m = Soft(*g)) group.members.push_back(m);
+                }
+                groups.emplace(h, std::move(group));
+            }
+        }
+        if (order.empty()) {
+            unlistedGroups_ = static_cast<int>(groups.size());
+            return;
+        }
+        // The root is the dictionary that nothing owns (the first one, in files that own it).
+        Handle root = order.front();
+        for (Handle h : order)
+            if (dictionaries[h].owner == 0) {
+                root = h;
+                break;
+            }
+        FileStructure& fs = d_.structure;
+        fs.root_dictionary = root;
+        const auto entry = [&](Handle dict, std::string_view name) -> Handle {
+            const auto it = dictionaries.find(dict);
+            if (it == dictionaries.end()) return 0;
+            for (const auto& [key, h] : it->second.entries)
+                if (SameName(key, name)) return h;
+            return 0;
+        };
+        fs.group_dictionary = entry(root, "ACAD_GROUP");
+        fs.layout_dictionary = entry(root, "ACAD_LAYOUT");
+        fs.mline_dictionary = entry(root, "ACAD_MLINESTYLE");
+        fs.plot_dictionary = entry(root, "ACAD_PLOTSTYLENAME");
+        fs.standard_mline = entry(fs.mline_dictionary, "Standard");
+        fs.normal_placeholder = entry(fs.plot_dictionary, "Normal");
+        if (fs.model_layout == 0) fs.model_layout = entry(fs.layout_dictionary, "Model");
+        // Groups by their names in the group dictionary, each name once.
+        if (const auto it = dictionaries.find(fs.group_dictionary); it != dictionaries.end())
+            for (const auto& [name, h] : it->second.entries) {
+                const auto group = groups.find(h);
+                if (group == groups.end() || std::any_of(d_.groups.begin(), d_.groups.end(),
+                                                         [&](const Group& g) { return SameName(g.name, name); }))
+                    continue;
+                group->second.name = name;
+                d_.groups.push_back(std::move(group->second));
+                groups.erase(group);
+            }
+        unlistedGroups_ = static_cast<int>(groups.size());
     }
 
     // ---- completion ---------------------------------------------------------------------------
@@ -1117,8 +1282,22 @@ private:
         if (strayXdata_)
             report_.warnings.push_back("アプリケーション名 (1001) より前にある拡張データのグループ " +
                                        std::to_string(strayXdata_) + " 個は読み込みませんでした");
-        if (groupObjects_)
-            report_.warnings.push_back("図形のグループ (GROUP オブジェクト) " + std::to_string(groupObjects_) +
+        // A group holds model-space entities that were read; its other members are said.
+        std::unordered_set<Handle> model;
+        for (const Entity& e : d_.model_space) model.insert(e.handle);
+        int outside = 0;
+        for (Group& g : d_.groups) {
+            const auto gone =
+                std::remove_if(g.members.begin(), g.members.end(), [&](Handle h) { return !model.count(h); });
+            outside += static_cast<int>(g.members.end() - gone);
+            g.members.erase(gone, g.members.end());
+        }
+        if (outside)
+            report_.warnings.push_back("グループ (GROUP オブジェクト) の図形 " + std::to_string(outside) +
+                                       " 個はモデル空間に読み込んだ図形ではないため、グループから外しました");
+        if (unlistedGroups_)
+            report_.warnings.push_back("グループ辞書にないグループ (GROUP オブジェクト) " +
+                                       std::to_string(unlistedGroups_) +
                                        " 個は読み込みませんでした。図形そのものは読み込みました");
     }
 
@@ -1140,7 +1319,7 @@ private:
     std::unordered_set<std::string> blockNames_;  // upper-cased, of the blocks kept so far
     Handle maxHandle_ = 0, handSeed_ = 0;
     int duplicateHandles_ = 0, paperSkipped_ = 0;
-    int trueColours_ = 0, transparencies_ = 0, strayXdata_ = 0, groupObjects_ = 0;
+    int trueColours_ = 0, transparencies_ = 0, strayXdata_ = 0, unlistedGroups_ = 0;
 };
 
 }  // namespace

@@ -134,20 +134,7 @@ bool IsPointerCode(int code) {
 
 class Writer {
 public:
-    Writer(const Drawing& d, DxfSaveReport& report) : d_(d), report_(report) {
-        Handle top = 0;
-        auto see = [&](Handle h) { top = std::max(top, h); };
-        for (const Layer& l : d.layers) see(l.handle);
-        for (const Linetype& l : d.linetypes) see(l.handle);
-        for (const TextStyle& s : d.text_styles) see(s.handle);
-        for (const AppId& a : d.app_ids) see(a.handle);
-        for (const Block& b : d.blocks) {
-            see(b.handle);
-            for (const Entity& e : b.entities) see(e.handle);
-        }
-        for (const Entity& e : d.model_space) see(e.handle);
-        seed_ = std::max<Handle>({d.next_handle, top + 1, 0x20});
-    }
+    Writer(const Drawing& d, DxfSaveReport& report) : d_(d), report_(report) {}
 
     std::string Run() {
         ResolveNames();
@@ -186,16 +173,31 @@ public:
     }
 
 private:
-    Handle Fresh() { return seed_++; }
+    // A new handle; one taken already is passed over (the seed may have wrapped past the largest).
+    Handle Fresh() {
+        while (seed_ == 0 || !used_.insert(seed_).second) ++seed_;
+        return seed_++;
+    }
     // A warning about something of the drawing that the file does not keep.
     void Lose(const std::string& line) {
         report_.warnings.push_back(line);
         ++report_.losses;
     }
-    // The object's own handle when it has a usable one, otherwise a new one.
+    // The object's own handle when it has a usable one (given, and not taken by an object kept
+    // before it), otherwise a new one.
     Handle Keep(Handle h) {
         if (h != 0 && h < seed_ && used_.insert(h).second) return h;
         return Fresh();
+    }
+    // Whether the entity goes into the file (the others are reported as dropped).
+    bool Written(const Entity& e) const {
+        if (const auto* other = std::get_if<OtherGeom>(&e.geom)) return GroupsToWrite(*other).has_value();
+        return UnwritableModelled(e) == nullptr;
+    }
+    // A POLYLINE's VERTEX and SEQEND records have handles of their own.
+    static const PolylineGeom* WithSubEntities(const Entity& e) {
+        if (e.kind != EntityKind::Polyline2D && e.kind != EntityKind::Polyline3D) return nullptr;
+        return std::get_if<PolylineGeom>(&e.geom);
     }
 
     // ---- names and references -----------------------------------------------------------------
@@ -367,22 +369,130 @@ private:
         return it == styleNames_.end() ? "Standard" : it->second;
     }
 
+    // Every object keeps the handle the drawing has for it; the others get new ones above the
+    // largest kept, so that saving a drawing loaded from our own file gives that file again.
     void AllocateStructure() {
+        const FileStructure& fs = d_.structure;
+        const std::pair<Handle*, Handle> structure[] = {{&vportTable_, fs.vport_table},
+                                                        {&ltypeTable_, fs.ltype_table},
+                                                        {&layerTable_, fs.layer_table},
+                                                        {&styleTable_, fs.style_table},
+                                                        {&viewTable_, fs.view_table},
+                                                        {&ucsTable_, fs.ucs_table},
+                                                        {&appidTable_, fs.appid_table},
+                                                        {&dimstyleTable_, fs.dimstyle_table},
+                                                        {&blockTable_, fs.block_table},
+                                                        {&vport_, fs.active_vport},
+                                                        {&appid_, fs.acad_appid},
+                                                        {&dimstyle_, fs.standard_dimstyle},
+                                                        {&modelRecord_, fs.model_record},
+                                                        {&paperRecord_, fs.paper_record},
+                                                        {&modelBegin_, fs.model_begin},
+                                                        {&modelEnd_, fs.model_end},
+                                                        {&paperBegin_, fs.paper_begin},
+                                                        {&paperEnd_, fs.paper_end},
+                                                        {&rootDict_, fs.root_dictionary},
+                                                        {&groupDict_, fs.group_dictionary},
+                                                        {&layoutDict_, fs.layout_dictionary},
+                                                        {&mlineDict_, fs.mline_dictionary},
+                                                        {&plotDict_, fs.plot_dictionary},
+                                                        {&placeholder_, fs.normal_placeholder},
+                                                        {&modelLayout_, fs.model_layout},
+                                                        {&paperLayout_, fs.paper_layout},
+                                                        {&mlineStyle_, fs.standard_mline}};
+        ChooseGroups();
+
+        Handle top = 0;
+        const auto see = [&](Handle h) { top = std::max(top, h); };
+        for (const Layer& l : layers_) see(l.handle);
+        for (const Linetype& l : linetypes_) see(l.handle);
+        for (const TextStyle& s : styles_) see(s.handle);
+        for (const AppId& a : appIds_) see(a.handle);
+        const auto seeEntities = [&](const std::vector<Entity>& list) {
+            for (const Entity& e : list) {
+                if (!Written(e)) continue;
+                see(e.handle);
+                if (const PolylineGeom* g = WithSubEntities(e)) {
+                    for (Handle h : g->vertex_handles) see(h);
+                    see(g->seqend_handle);
+                }
+            }
+        };
+        for (const Block* b : blocks_) {
+            see(b->handle), see(b->begin_handle), see(b->end_handle);
+            seeEntities(b->entities);
+        }
+        seeEntities(d_.model_space);
+        for (const auto& [field, kept] : structure) see(kept);
+        for (const Group* g : groups_) see(g->handle);
+        seed_ = std::max<Handle>(top + 1, 0x20);
+
         for (Layer& l : layers_) l.handle = Keep(l.handle);
         for (Linetype& l : linetypes_) l.handle = Keep(l.handle);
         for (TextStyle& s : styles_) s.handle = Keep(s.handle);
         for (AppId& a : appIds_) a.handle = Keep(a.handle);
         for (const Block* b : blocks_) blockRecords_.push_back(Keep(b->handle));
         for (std::size_t k = 0; k < missingBlocks_.size(); ++k) blockRecords_.push_back(Fresh());
-        // Entity handles first, so that a drawing saved twice keeps them.
-        for (const Block* b : blocks_)
-            for (const Entity& e : b->entities) entityHandles_.push_back(Keep(e.handle));
-        for (const Entity& e : d_.model_space) entityHandles_.push_back(Keep(e.handle));
-        for (Handle* h : {&vportTable_,  &ltypeTable_,    &layerTable_,  &styleTable_,  &viewTable_,  &ucsTable_,
-                          &appidTable_,  &dimstyleTable_, &blockTable_,  &vport_,       &appid_,      &dimstyle_,
-                          &modelRecord_, &paperRecord_,   &rootDict_,    &groupDict_,   &layoutDict_, &mlineDict_,
-                          &plotDict_,    &placeholder_,   &modelLayout_, &paperLayout_, &mlineStyle_})
-            *h = Fresh();
+        // Entities before vertices, blocks and dictionaries, so that a repeated handle stays with
+        // the entity; members of groups are noted only when there are groups.
+        const auto keepEntities = [&](const std::vector<Entity>& list, bool model) {
+            for (const Entity& e : list) {
+                if (!Written(e)) {
+                    entityHandles_.push_back(0);
+                    continue;
+                }
+                const Handle h = Keep(e.handle);
+                entityHandles_.push_back(h);
+                if (model && !groups_.empty() && h == e.handle) modelEntities_.insert(h);
+            }
+        };
+        for (const Block* b : blocks_) keepEntities(b->entities, false);
+        keepEntities(d_.model_space, true);
+        const auto keepSubEntities = [&](const std::vector<Entity>& list) {
+            for (const Entity& e : list) {
+                const PolylineGeom* g = Written(e) ? WithSubEntities(e) : nullptr;
+                if (!g) continue;
+                std::vector<Handle>& subs = subHandles_[&e];
+                for (std::size_t k = 0; k < g->vertices.size(); ++k)
+                    subs.push_back(Keep(k < g->vertex_handles.size() ? g->vertex_handles[k] : 0));
+                subs.push_back(Keep(g->seqend_handle));
+            }
+        };
+        for (const Block* b : blocks_) keepSubEntities(b->entities);
+        keepSubEntities(d_.model_space);
+        for (const Block* b : blocks_) blockEnds_.push_back({Keep(b->begin_handle), Keep(b->end_handle)});
+        for (std::size_t k = 0; k < missingBlocks_.size(); ++k) blockEnds_.push_back({Fresh(), Fresh()});
+        for (const auto& [field, kept] : structure) *field = Keep(kept);
+        for (const Group* g : groups_) {
+            const Handle h = Keep(g->handle);
+            groupHandles_.push_back(h);
+            for (Handle m : g->members) {
+                if (!modelEntities_.count(m)) continue;
+                std::vector<Handle>& of = groupsOf_[m];
+                if (of.empty() || of.back() != h) of.push_back(h);
+            }
+        }
+    }
+
+    // The groups that go into the file: named, each name once, with a member that is written to
+    // model space (readers remove empty groups).
+    void ChooseGroups() {
+        if (d_.groups.empty()) return;
+        std::set<Handle> model;
+        for (const Entity& e : d_.model_space)
+            if (Written(e)) model.insert(e.handle);
+        std::set<std::string> names;
+        for (const Group& g : d_.groups) {
+            if (g.name.empty() || !names.insert(UpperAscii(g.name)).second) {
+                Lose("グループ \"" + g.name + "\" は保存しませんでした: 名前が空か、重複しています");
+                continue;
+            }
+            if (std::none_of(g.members.begin(), g.members.end(), [&](Handle h) { return model.count(h) > 0; })) {
+                Lose("グループ \"" + g.name + "\" は保存しませんでした: 図形がすべて削除されています");
+                continue;
+            }
+            groups_.push_back(&g);
+        }
     }
 
     // ---- HEADER and CLASSES -------------------------------------------------------------------
@@ -603,9 +713,9 @@ private:
 
     // ---- BLOCKS -------------------------------------------------------------------------------
 
-    void BlockBegin(Out& o, const std::string& name, Handle record, const TAcadPoint& base) {
+    void BlockBegin(Out& o, const std::string& name, Handle h, Handle record, const TAcadPoint& base) {
         o.Raw(0, "BLOCK");
-        o.Hex(5, Fresh());
+        o.Hex(5, h);
         o.Hex(330, record);
         o.Raw(100, "AcDbEntity");
         o.Raw(8, "0");
@@ -616,9 +726,9 @@ private:
         o.Text(3, name);
         o.Raw(1, "");
     }
-    void BlockEnd(Out& o, Handle record) {
+    void BlockEnd(Out& o, Handle h, Handle record) {
         o.Raw(0, "ENDBLK");
-        o.Hex(5, Fresh());
+        o.Hex(5, h);
         o.Hex(330, record);
         o.Raw(100, "AcDbEntity");
         o.Raw(8, "0");
@@ -626,21 +736,21 @@ private:
     }
 
     void WriteBlocks(Out& o) {
-        BlockBegin(o, "*Model_Space", modelRecord_, {});
-        BlockEnd(o, modelRecord_);
-        BlockBegin(o, "*Paper_Space", paperRecord_, {});
-        BlockEnd(o, paperRecord_);
+        BlockBegin(o, "*Model_Space", modelBegin_, modelRecord_, {});
+        BlockEnd(o, modelEnd_, modelRecord_);
+        BlockBegin(o, "*Paper_Space", paperBegin_, paperRecord_, {});
+        BlockEnd(o, paperEnd_, paperRecord_);
         std::size_t k = 0;
         for (const Block* b : blocks_) {
-            Handle rec = blockRecords_[k++];
-            BlockBegin(o, b->name, rec, b->base);
+            const Handle rec = blockRecords_[k];
+            BlockBegin(o, b->name, blockEnds_[k].first, rec, b->base);
             for (const Entity& e : b->entities) WriteEntity(o, e, rec);
-            BlockEnd(o, rec);
+            BlockEnd(o, blockEnds_[k++].second, rec);
         }
         for (const Block& b : missingBlocks_) {
-            Handle rec = blockRecords_[k++];
-            BlockBegin(o, b.name, rec, b.base);
-            BlockEnd(o, rec);
+            const Handle rec = blockRecords_[k];
+            BlockBegin(o, b.name, blockEnds_[k].first, rec, b.base);
+            BlockEnd(o, blockEnds_[k++].second, rec);
         }
     }
 
@@ -649,6 +759,12 @@ private:
     void Common(Out& o, const char* type, Handle h, Handle owner, const Entity& e) {
         o.Raw(0, type);
         o.Hex(5, h);
+        // A group's members name it among their reactors, as readers expect of a group.
+        if (const auto in = groupsOf_.find(h); in != groupsOf_.end() && owner == modelRecord_) {
+            o.Raw(102, "{ACAD_REACTORS");
+            for (Handle g : in->second) o.Hex(330, g);
+            o.Raw(102, "}");
+        }
         o.Hex(330, owner);
         o.Raw(100, "AcDbEntity");
         o.Text(8, LayerName(e.layer));
@@ -796,8 +912,10 @@ private:
         Entity plain;  // the vertices share the polyline's layer and colour, not its extended data
         plain.layer = e.layer, plain.linetype = e.linetype, plain.color = e.color;
         plain.lineweight = e.lineweight, plain.linetype_scale = e.linetype_scale;
+        const std::vector<Handle>& subs = subHandles_.at(&e);
+        std::size_t next = 0;
         for (const PolyVertex& v : g.vertices) {
-            Common(o, "VERTEX", Fresh(), h, plain);
+            Common(o, "VERTEX", subs[next++], h, plain);
             o.Raw(100, "AcDbVertex");
             o.Raw(100, is3d ? "AcDb3dPolylineVertex" : "AcDb2dVertex");
             o.Point(10, {v.pt.x, v.pt.y, is3d ? v.pt.z : static_cast<long double>(g.elevation)});
@@ -806,7 +924,7 @@ private:
             if (!is3d && v.bulge != 0) o.Real(42, v.bulge);
             o.Int(70, is3d ? 32 : 0);
         }
-        Common(o, "SEQEND", Fresh(), h, plain);
+        Common(o, "SEQEND", subs[next], h, plain);
     }
 
     // The raw groups of an unmodelled entity that are written back, or nothing when writing it
@@ -869,7 +987,7 @@ private:
 
     // ---- OBJECTS ------------------------------------------------------------------------------
 
-    void Dictionary(Out& o, Handle h, Handle owner, std::initializer_list<std::pair<const char*, Handle>> entries,
+    void Dictionary(Out& o, Handle h, Handle owner, const std::vector<std::pair<std::string, Handle>>& entries,
                     const char* type = "DICTIONARY") {
         o.Raw(0, type);
         o.Hex(5, h);
@@ -877,7 +995,7 @@ private:
         o.Hex(330, owner);
         o.Raw(100, "AcDbDictionary");
         o.Int(281, 1);
-        for (auto [name, handle] : entries) o.Raw(3, name), o.Hex(350, handle);
+        for (const auto& [name, handle] : entries) o.Text(3, name), o.Hex(350, handle);
     }
 
     void Layout(Out& o, Handle h, const char* name, int flags, int order, Handle record) {
@@ -908,7 +1026,9 @@ private:
                     {"ACAD_LAYOUT", layoutDict_},
                     {"ACAD_MLINESTYLE", mlineDict_},
                     {"ACAD_PLOTSTYLENAME", plotDict_}});
-        Dictionary(o, groupDict_, rootDict_, {});
+        std::vector<std::pair<std::string, Handle>> groupEntries;
+        for (std::size_t k = 0; k < groups_.size(); ++k) groupEntries.emplace_back(groups_[k]->name, groupHandles_[k]);
+        Dictionary(o, groupDict_, rootDict_, groupEntries);
         Dictionary(o, layoutDict_, rootDict_, {{"Model", modelLayout_}, {"Layout1", paperLayout_}});
         Dictionary(o, mlineDict_, rootDict_, {{"Standard", mlineStyle_}});
         Dictionary(o, plotDict_, rootDict_, {{"Normal", placeholder_}}, "ACDBDICTIONARYWDFLT");
@@ -920,6 +1040,7 @@ private:
         o.Hex(330, plotDict_);
         Layout(o, modelLayout_, "Model", 1, 0, modelRecord_);
         Layout(o, paperLayout_, "Layout1", 0, 1, paperRecord_);
+        for (std::size_t k = 0; k < groups_.size(); ++k) WriteGroup(o, *groups_[k], groupHandles_[k]);
         o.Raw(0, "MLINESTYLE");
         o.Hex(5, mlineStyle_);
         o.Reactors(mlineDict_);
@@ -933,6 +1054,21 @@ private:
         o.Int(71, 2);
         o.Real(49, 0.5), o.Int(62, 256), o.Raw(6, "BYLAYER");
         o.Real(49, -0.5), o.Int(62, 256), o.Raw(6, "BYLAYER");
+    }
+
+    // A group lists the members that are written to model space; the others are gone from it.
+    void WriteGroup(Out& o, const Group& g, Handle h) {
+        o.Raw(0, "GROUP");
+        o.Hex(5, h);
+        o.Reactors(groupDict_);
+        o.Hex(330, groupDict_);
+        o.Raw(100, "AcDbGroup");
+        o.Text(300, g.description);
+        o.Int(70, g.unnamed ? 1 : 0);
+        o.Int(71, g.selectable ? 1 : 0);
+        std::set<Handle> listed;
+        for (Handle m : g.members)
+            if (modelEntities_.count(m) && listed.insert(m).second) o.Hex(340, m);
     }
 
     const Drawing& d_;
@@ -951,12 +1087,19 @@ private:
     std::vector<Block> missingBlocks_;
     std::map<std::string, std::string> layerNames_, ltNames_, styleNames_, blockNames_;  // upper -> as written
 
-    std::vector<Handle> blockRecords_, entityHandles_;
+    std::vector<const Group*> groups_;
+
+    std::vector<Handle> blockRecords_, entityHandles_, groupHandles_;
+    std::vector<std::pair<Handle, Handle>> blockEnds_;         // BLOCK and ENDBLK of each block written
+    std::map<const Entity*, std::vector<Handle>> subHandles_;  // a POLYLINE's VERTEX handles, then SEQEND's
+    std::set<Handle> modelEntities_;                           // model-space entities written with their own handle
+    std::map<Handle, std::vector<Handle>> groupsOf_;           // entity -> the groups it is in
     std::size_t nextEntity_ = 0;
     Handle vportTable_ = 0, ltypeTable_ = 0, layerTable_ = 0, styleTable_ = 0, viewTable_ = 0, ucsTable_ = 0,
            appidTable_ = 0, dimstyleTable_ = 0, blockTable_ = 0, vport_ = 0, appid_ = 0, dimstyle_ = 0,
            modelRecord_ = 0, paperRecord_ = 0, rootDict_ = 0, groupDict_ = 0, layoutDict_ = 0, mlineDict_ = 0,
-           plotDict_ = 0, placeholder_ = 0, modelLayout_ = 0, paperLayout_ = 0, mlineStyle_ = 0;
+           plotDict_ = 0, placeholder_ = 0, modelLayout_ = 0, paperLayout_ = 0, mlineStyle_ = 0, modelBegin_ = 0,
+           modelEnd_ = 0, paperBegin_ = 0, paperEnd_ = 0;
 };
 
 }  // namespace

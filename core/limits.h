@@ -2,6 +2,7 @@
 // whose rounding swallows a building, and buildings whose shadows would not fit in memory.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 namespace velsorn {
@@ -12,11 +13,19 @@ namespace velsorn {
 // the sky projection take their plain forms beyond it.
 inline constexpr double kMaxBuildingCoordinate = 1e12;
 
+// Whether a coordinate (of a building, a wall end or a measurement point) lies within that bound;
+// nan and the infinities do not.
+inline bool WithinCoordinateBound(long double v) { return std::fabs(v) <= kMaxBuildingCoordinate; }
+
 // The most edges a building may have: every edge's shadow is split against its neighbours', and
 // past this the pieces of one moment no longer fit in a few gigabytes.
 inline constexpr std::size_t kMostBuildingEdges = 500000;
 
 // The most frame lines a wall diagram draws along or up its wall (one each 5 m along, each 1 m up).
 inline constexpr double kMostWallFrameLines = 20000;
+
+// The most measurement points the sky-factor check places round a site (a few hundred in
+// practice; each costs a sky computation and two marks in the drawing).
+inline constexpr int kMostSkyCheckPoints = 20000;
 
 }  // namespace velsorn

@@ -306,16 +306,19 @@ bool OutlineWorkspace::TraceOuterOutline(bool mergeCollinear) {
     EndPointIndex index;
     if (!index.Build(SplitLines)) return reference::TraceOuterOutline(*this, mergeCollinear);
     std::vector<int> at;
-    const bool closed = outline_detail::TraceWalk(*this, [&](TAcadPoint c, auto&& consider) {
-        at.clear();
-        index.AnyNear(c, [&](int j, bool) {
-            at.push_back(j);
-            return false;
-        });
-        std::sort(at.begin(), at.end());
-        at.erase(std::unique(at.begin(), at.end()), at.end());
-        for (int j : at) consider(SplitLines[static_cast<std::size_t>(j)]);
-    });
+    const bool closed = outline_detail::TraceWalk(
+        *this,
+        [&](TAcadPoint c, auto&& consider) {
+            at.clear();
+            index.AnyNear(c, [&](int j, bool) {
+                at.push_back(j);
+                return false;
+            });
+            std::sort(at.begin(), at.end());
+            at.erase(std::unique(at.begin(), at.end()), at.end());
+            for (int j : at) consider(SplitLines[static_cast<std::size_t>(j)]);
+        },
+        SplitLines.size());
     if (!closed) return false;
     outline_detail::DropOppositeEnds(ChainLines);
     if (mergeCollinear) MergeCollinearNeighbours();

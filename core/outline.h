@@ -3,6 +3,7 @@
 // The state that the operations share lives in one OutlineWorkspace per computation.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "core/feedback.h"
@@ -21,6 +22,13 @@ namespace velsorn {
 // by whatever outline encloses those sides (the sweep of one edge's shadow is one).
 struct CoverQuad {
     TAcadPoint p[4];
+};
+
+// How TraceEveryOutline ended.
+enum class OutlinesEnd {
+    Finished,    // fewer than three pieces are left
+    WalkFailed,  // a walk did not close; SplitLines holds what is left
+    Stopped,     // `active` answered false
 };
 
 class OutlineWorkspace {
@@ -84,6 +92,13 @@ public:
     void ComputeMinCorner();
     // Splits every ChainLines segment at its crossings with the others into SplitLines.
     void SplitAtIntersections();
+    // Every outline of the SplitLines left by RemoveDuplicateSegments, as this loop gives them:
+    //   RemoveDanglingSegmentsRepeatedly(0); then while active(): TraceNextOutline(false), each()
+    //   with the outline in ChainLines, RemoveInnerSegments, RemoveDanglingSegmentsRepeatedly(3)
+    //   (RemoveDanglingSegments when three or fewer are left), until fewer than three are left.
+    // The same outlines and the same lists to the bit, in about the time of the pieces near each
+    // outline rather than of every piece left.
+    OutlinesEnd TraceEveryOutline(const std::function<bool()>& active, const std::function<void()>& each);
 };
 
 }  // namespace velsorn

@@ -113,14 +113,14 @@ inline void ConsiderTraceSegment(const TLineEnt& s, TAcadPoint c, TAcadPoint pr,
     }
 }
 
-// The walk of TraceOuterOutline; forEachAt(c, fn) calls fn for every SplitLines segment that
-// has an end at c (it may call it for others too), in list order.
+// The walk of TraceOuterOutline over `pieces` segments; forEachAt(c, fn) calls fn for every
+// segment that has an end at c (it may call it for others too), in list order.
 template <class ForEachAt>
-bool TraceWalk(OutlineWorkspace& w, ForEachAt&& forEachAt) {
+bool TraceWalk(OutlineWorkspace& w, ForEachAt&& forEachAt, std::size_t pieces) {
     TAcadPoint c = w.TraceStart;
     TAcadPoint pr = w.TracePredecessor;
     std::vector<TLineEnt> out;
-    const std::size_t limit = w.SplitLines.size();
+    const std::size_t limit = pieces;
     TraceProgress progress(w, limit);
     bool closed = false;
     for (std::size_t steps = 1;; ++steps) {

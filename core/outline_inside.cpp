@@ -17,6 +17,33 @@ namespace {
 constexpr long double kOnSegmentReach = 2 * kCoincide;
 }  // namespace
 
+// The ray starts horizontal, to the right, unless an end point lies within the ray-vertex angle of
+// it; then the point has that end to its right, at most kRayVertex (as a slope, with room) below
+// it or less than the tolerance above. Without that turn the ray meets only segments whose box,
+// widened by how far IsPointOnSegment reaches, holds the point's height and reaches to its right.
+bool ChainReach(const std::vector<TLineEnt>& chain, long double minX, ReachBox& box) {
+    if (chain.empty() || !AllIndexable(chain) || !std::isfinite(minX)) return false;
+    long double xmax = chain[0].st.x, ymin = chain[0].st.y, ymax = ymin, longest = 0, magnitude = std::fabs(minX);
+    for (const TLineEnt& seg : chain) {
+        for (const TAcadPoint& p : {seg.st, seg.ed}) {
+            xmax = std::max(xmax, p.x);
+            ymin = std::min(ymin, p.y);
+            ymax = std::max(ymax, p.y);
+            magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y)});
+        }
+        longest = std::max(longest, Distance2D(seg.st, seg.ed));
+    }
+    const long double widened =
+        0.5L * std::sqrt(kOnSegmentReach * (2 * longest + kOnSegmentReach)) + kOnSegmentReach + 1e-9L;
+    const long double slope = 1.01L * kRayVertex * std::max<long double>(xmax - minX, 0);
+    const long double margin = 1e-9L * magnitude + 2 * kCoincide;
+    box.x0 = minX - margin;
+    box.x1 = xmax + widened + margin;
+    box.y0 = ymin - std::max(widened, slope + kCoincide) - margin;
+    box.y1 = ymax + widened + margin;
+    return std::isfinite(box.x1) && std::isfinite(box.y0) && std::isfinite(box.y1);
+}
+
 ChainLocator::ChainLocator(const std::vector<TLineEnt>& chain, long double span) : chain_(chain), span_(span) {
     const long double reach = span * 1000;
     if (chain.empty() || !AllIndexable(chain) || !std::isfinite(reach) || !(reach >= 0)) {

@@ -9,6 +9,13 @@
 
 namespace velsorn::outline_detail {
 
+// Where IsPointInsideChain(p, chain, span) can answer true for a point p with p.x >= minX: outside
+// [x0, x1] x [y0, y1] it answers false. False when the chain cannot be indexed.
+struct ReachBox {
+    long double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+bool ChainReach(const std::vector<TLineEnt>& chain, long double minX, ReachBox& box);
+
 class ChainLocator {
 public:
     ChainLocator(const std::vector<TLineEnt>& chain, long double span);

@@ -146,9 +146,12 @@ void RemoveBackAndForthPairs(OutlineWorkspace& w) {
 }
 
 bool TraceOuterOutline(OutlineWorkspace& w, bool mergeCollinear) {
-    const bool closed = outline_detail::TraceWalk(w, [&](TAcadPoint, auto&& consider) {
-        for (const TLineEnt& s : w.SplitLines) consider(s);
-    });
+    const bool closed = outline_detail::TraceWalk(
+        w,
+        [&](TAcadPoint, auto&& consider) {
+            for (const TLineEnt& s : w.SplitLines) consider(s);
+        },
+        w.SplitLines.size());
     if (!closed) return false;
     outline_detail::DropOppositeEnds(w.ChainLines);
     if (mergeCollinear) MergeCollinearNeighbours(w);

@@ -721,7 +721,9 @@ bool ReadDxfFile(const std::filesystem::path& path, DxfLists& lists, std::string
     if (hooks.progress) setProgress(0);
 
     reader.reserve(static_cast<std::uintmax_t>(before.st_size));
-    DxfLineSource source(fd);
+    // A small file gets a block its own size (one byte more, so that the end is seen without growing).
+    const auto fileBytes = static_cast<std::uintmax_t>(before.st_size);
+    DxfLineSource source(fd, static_cast<std::size_t>(std::clamp<std::uintmax_t>(fileBytes + 1, 4096, 1 << 20)));
     std::string codeLine;
     std::string_view line;
     long long pairs = 0;

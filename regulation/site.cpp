@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/angles.h"
+#include "core/limits.h"
 #include "core/site_parameters.h"
 #include "host/output.h"
 
@@ -197,6 +198,11 @@ std::string ReadSiteFromLayer(host::IDocument& doc, const std::string& layer, Si
     }
     DropRepeats(vertices);
     if (vertices.size() < 3) return "画層 " + layer + " の敷地外形に面積がありません.";
+    // Far out, the offsets and measurement points of the site would be lost in the rounding.
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        if (!WithinCoordinateBound(vertices[i].x) || !WithinCoordinateBound(vertices[i].y))
+            return "画層 " + layer + " の敷地外形の頂点 " + std::to_string(i + 1) +
+                   " の座標が大きすぎます（絶対値が 1e12 を超えています）.";
     site.vertices = vertices;
     if (std::fabs(static_cast<double>([&] {
             long double a = 0;

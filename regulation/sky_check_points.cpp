@@ -3,14 +3,17 @@
 
 #include <cmath>
 
+#include "core/limits.h"
 #include "regulation/sky_limit_lines.h"
 
 namespace velsorn {
 
 std::vector<TAcadPoint> EvenPoints(TAcadPoint a, TAcadPoint b, double spacing) {
     const double len = std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
-    // A length that is a multiple of the spacing within rounding takes no extra interval.
-    const int n = std::max(1, static_cast<int>(std::ceil(len / spacing - 1e-9)));
+    // A length that is a multiple of the spacing within rounding takes no extra interval; past the
+    // bound the points stop counting (the check refuses so many).
+    const double intervals = std::ceil(len / spacing - 1e-9);
+    const int n = intervals <= kMostSkyCheckPoints ? std::max(1, static_cast<int>(intervals)) : kMostSkyCheckPoints;
     std::vector<TAcadPoint> out;
     for (int k = 0; k <= n; ++k) {
         const long double t = static_cast<long double>(k) / n;
@@ -41,6 +44,7 @@ std::vector<SkyCheckPoint> PlaceSkyPoints(const Site& site, SkyLimit limit, cons
             q.name = SkyLimitMark(limit) + std::to_string(++number);
             points.push_back(q);
         }
+        if (points.size() > static_cast<std::size_t>(kMostSkyCheckPoints)) break;
     }
     return points;
 }

@@ -25,7 +25,8 @@ std::vector<TAcadPoint> EvenPoints(TAcadPoint a, TAcadPoint b, double spacing);
 // The points of one limit: the road's on its far-side line (moved out by the setback) between the
 // points opposite the frontage's ends, at most W/2 apart; the neighbour's and the north's on the
 // line rise/slope outside the boundary (16 m, 12.4 m; 4 m, 8 m), at most half (neighbour) or a
-// quarter (north) of that apart. Numbered from 1 per limit, edge by edge.
+// quarter (north) of that apart. Numbered from 1 per limit, edge by edge. Stops once there are
+// more than kMostSkyCheckPoints.
 std::vector<SkyCheckPoint> PlaceSkyPoints(const Site& site, SkyLimit limit, const SkyRules& rules, double north_deg);
 
 }  // namespace velsorn

@@ -3,6 +3,7 @@
 // turned to the site's north; and the result texts of the AREA method below the placed map.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/site_conditions.h"
 #include "host/host.h"
 #include "host/output.h"
+#include "sky/sky_points.h"
 #include "sky/sky_projection.h"
 
 namespace velsorn {
@@ -23,6 +25,7 @@ struct SkyMapRequest {
     double text_height = 3;  // mm on paper
     double mark_step = 0;    // degrees between scale marks; 0 or less: none
     OutputLayers layers;
+    unsigned threads = 0;  // CPUs the edges are projected on; 0: those the process may use
 };
 
 // The measurement point as the sky computations take it, with the conditions' true north, scale
@@ -34,14 +37,36 @@ SkyMapRequest SkyMapRequestFor(const SiteConditions& site, int typ, TAcadPoint p
 
 struct SkyMap {
     std::string block;         // the block's name; empty when nothing was drawn
-    SkyProjection projection;  // segments north up, position rows and the covered region
+    SkyProjection projection;  // position rows and the covered region (the edges went into the block)
+};
+
+// What the maps of one building share from one map to the next: the edge list of the plane last
+// drawn on (a row of maps makes it once), and each map's measurement by its input, which 再計算
+// takes instead of measuring that point again. Whatever was kept for another building is dropped.
+class SkyMapShare {
+public:
+    // The edge list of the building on `plane`.
+    const SkyEdges& Edges(const std::vector<TLineEnt>& building, long double plane);
+    // Keeps the measurement of a map of the building (a later one for the same input replaces it).
+    void Keep(const std::vector<TLineEnt>& building, const SkyInput& in, SkyPointResult measured);
+    // The measurement kept for `in` on the building, handed over and forgotten; none when no map
+    // of this building was measured with exactly this input.
+    std::optional<SkyPointResult> Take(const std::vector<TLineEnt>& building, const SkyInput& in);
+    void Clear();
+
+private:
+    void Hold(const std::vector<TLineEnt>& building);
+
+    std::vector<TLineEnt> building_;
+    std::optional<SkyEdges> edges_;
+    std::vector<std::pair<SkyInput, SkyPointResult>> measured_;
 };
 
 // Ensures the linetype and the five sky layers, then builds the block of the map with the point at
-// its origin and north up: the projected edges and the rim under each part. No block when
-// BuildingEdges is empty.
+// its origin and north up: the projected edges, drawn as they are projected, and the rim under
+// each part. No block when BuildingEdges is empty. With `share` the edge list is its.
 SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& BuildingEdges, const SkyMapRequest& request,
-                   OutlineWorkspace& ws);
+                   OutlineWorkspace& ws, SkyMapShare* share = nullptr);
 
 // The placement rotation in degrees: the map's north turned to the site's when asked, else 0.
 double SkyMapRotation(double north_degrees, bool rotate_map);

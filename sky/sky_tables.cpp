@@ -46,36 +46,59 @@ void DrawHatch(host::IBlock& space, const SkyCover& cover, const MapSizes& m, do
 }
 
 // Gives each position row the number of the nearest free corner lying exactly in its direction,
-// then keeps one mark per building vertex and draws the marks.
+// then keeps one mark per building vertex and draws the marks. A row looks only at the corners
+// near its direction (corners sorted by direction), in corner order as a scan of all would.
 void MarkPositions(host::IBlock& space, std::vector<TTateiti>& positions, const std::vector<TAcadPoint>& corners,
                    const MapSizes& m, double north_degrees, double rotation, TAcadPoint placement,
                    const std::string& layer) {
-    std::vector<bool> taken(corners.size(), false);
+    const std::size_t n = corners.size();
+    std::vector<double> direction(n), distance(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        double a =
+            static_cast<double>(Angle2D(kCentre, corners[j])) + Radians(north_degrees) - static_cast<double>(kPi) / 2;
+        a = std::fmod(a, 2 * static_cast<double>(kPi));
+        if (a < 0) a += 2 * static_cast<double>(kPi);
+        direction[j] = a * 180 / static_cast<double>(kPi);
+        distance[j] = static_cast<double>(Distance2D(kCentre, corners[j]));
+    }
+    std::vector<std::size_t> byDirection(n);
+    for (std::size_t j = 0; j < n; ++j) byDirection[j] = j;
+    std::sort(byDirection.begin(), byDirection.end(),
+              [&](std::size_t a, std::size_t b) { return direction[a] < direction[b]; });
+    std::vector<bool> taken(n, false);
+    std::vector<std::size_t> near;
     for (TTateiti& row : positions) {
         row.no = 0;
+        // Twice the tolerance wide, so that no corner the exact test would accept is left out.
+        const auto first = std::lower_bound(byDirection.begin(), byDirection.end(), row.houido - 2 * kMarkTolerance,
+                                            [&](std::size_t j, double v) { return direction[j] < v; });
+        near.clear();
+        for (auto it = first; it != byDirection.end() && direction[*it] <= row.houido + 2 * kMarkTolerance; ++it)
+            near.push_back(*it);
+        std::sort(near.begin(), near.end());
         double best = m.R;
-        for (std::size_t j = 0; j < corners.size(); ++j) {
+        for (const std::size_t j : near) {
             if (taken[j]) continue;
-            double a = static_cast<double>(Angle2D(kCentre, corners[j])) + Radians(north_degrees) -
-                       static_cast<double>(kPi) / 2;
-            a = std::fmod(a, 2 * static_cast<double>(kPi));
-            if (a < 0) a += 2 * static_cast<double>(kPi);
-            const double d = static_cast<double>(Distance2D(kCentre, corners[j]));
-            if (std::fabs(a * 180 / static_cast<double>(kPi) - row.houido) < kMarkTolerance && d < best) {
+            if (std::fabs(direction[j] - row.houido) < kMarkTolerance && distance[j] < best) {
                 if (row.no > 0) taken[row.no - 1] = false;
                 row.no = static_cast<int>(j) + 1;
                 taken[j] = true;
-                best = d;
+                best = distance[j];
             }
         }
     }
+    // Rows that describe one vertex (the end of one edge and the start of the next) keep the first
+    // mark; only marked rows can lose theirs.
+    std::vector<std::size_t> marked;
     for (std::size_t i = 0; i < positions.size(); ++i)
-        for (std::size_t j = i + 1; j < positions.size(); ++j) {
-            const TTateiti &a = positions[i], &b = positions[j];
+        if (positions[i].no > 0) marked.push_back(i);
+    for (std::size_t x = 0; x < marked.size(); ++x)
+        for (std::size_t y = x + 1; y < marked.size(); ++y) {
+            const TTateiti &a = positions[marked[x]], &b = positions[marked[y]];
             if (a.no > 0 && b.no > 0 && std::fabs(a.kyori - b.kyori) < kSameRow &&
                 std::fabs(a.takasa - b.takasa) < kSameRow && std::fabs(a.houido - b.houido) < kSameRow &&
                 std::fabs(a.miagedo - b.miagedo) < kSameRow)
-                positions[j].no = 0;
+                positions[marked[y]].no = 0;
         }
     for (const TTateiti& row : positions) {
         if (row.no <= 0) continue;

@@ -72,27 +72,13 @@ void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& D
         ws.SplitLines.clear();
         ws.SplitAtIntersections();
         ws.RemoveDuplicateSegments();
-        // A piece that closes nothing (the plan of a low wall standing apart) must not become
-        // the start of the first walk: the walk would fail and lose every outline of the moment.
-        ws.RemoveDanglingSegmentsRepeatedly(0);
     }
-    for (;;) {
-        bool ok = false;
-        if (DrawingActive) {
-            ok = ws.TraceNextOutline(false);
-        }
-        if (!DrawingActive || !ok) {
-            if (DrawingActive && ws.SplitLines.size() > 3)
-                feedback.Message(kApplicationTitle, FormatTimeHMS(hour) + " 日影作成に失敗しました．");
-            return;
-        }
-        action();
-        ws.RemoveInnerSegments();
-        // One pass, then more while over three segments remain, until a pass removes nothing.
-        if (ws.SplitLines.size() > 3) ws.RemoveDanglingSegmentsRepeatedly(3);
-        else ws.RemoveDanglingSegments();
-        if (ws.SplitLines.size() < 3) return;
-    }
+    if (!DrawingActive) return;
+    // Loose ends go first: a piece that closes nothing (the plan of a low wall standing apart) must
+    // not become the start of the first walk, which would fail and lose every outline of the moment.
+    const OutlinesEnd end = ws.TraceEveryOutline([&] { return DrawingActive.load(); }, action);
+    if (end == OutlinesEnd::WalkFailed && DrawingActive && ws.SplitLines.size() > 3)
+        feedback.Message(kApplicationTitle, FormatTimeHMS(hour) + " 日影作成に失敗しました．");
 }
 
 }  // namespace velsorn

@@ -10,6 +10,7 @@
 #include "app/cli/command_jobs.h"
 #include "app/cli/command_site.h"
 #include "core/file_check.h"
+#include "core/limits.h"
 #include "core/text.h"
 
 namespace velsorn {
@@ -41,6 +42,11 @@ bool ParsePointLine(const std::string& line, TTempPoint& p) {
     return true;
 }
 
+// What the command says of a point beyond the coordinate bound (kept with the shadow arithmetic).
+const char* const kPointTooFar = "the point lies too far out (a coordinate beyond 1e12 drawing units)";
+
+bool WithinBound(const TTempPoint& p) { return WithinCoordinateBound(p.pt.x) && WithinCoordinateBound(p.pt.y); }
+
 std::string ReadPointsFile(const std::string& file, std::vector<TTempPoint>& points) {
     if (const std::string why = UnreadableReason(file); !why.empty())
         return "cannot read the points file " + file + ": " + why;
@@ -56,23 +62,31 @@ std::string ReadPointsFile(const std::string& file, std::vector<TTempPoint>& poi
             if (number == 1) continue;  // a header
             return file + ":" + std::to_string(number) + ": not a point (x,y[,name]): " + line;
         }
+        if (!WithinBound(p)) return file + ":" + std::to_string(number) + ": " + kPointTooFar + ": " + line;
         points.push_back(p);
     }
     if (points.empty()) return file + ": no points";
     return "";
 }
 
-std::string ReadPointsOption(const Options& o, std::vector<TTempPoint>& points) {
+// The points of --points or --points-file; "" or what is wrong, with `status` 1 for a bad file
+// and 2 for a usage error.
+std::string ReadPointsOption(const Options& o, std::vector<TTempPoint>& points, int& status) {
+    status = 2;
     const auto list = o.values.find("--points");
     const auto file = o.values.find("--points-file");
     if ((list == o.values.end()) == (file == o.values.end())) return "points needs --points or --points-file";
     if (file != o.values.end()) {
         if (o.values.count("--names")) return "--names goes with --points (a points file names its points)";
+        status = 1;
         return ReadPointsFile(file->second, points);
     }
+    int k = 0;
     for (const std::string& item : SplitList(list->second, ';')) {
         TTempPoint p;
+        ++k;
         if (!ParsePointLine(Trim(item), p)) return "--points: not a point (X,Y): " + item;
+        if (!WithinBound(p)) return "--points: point " + std::to_string(k) + ": " + kPointTooFar + ": " + item;
         points.push_back(p);
     }
     if (points.empty()) return "--points needs X,Y;X,Y;...";
@@ -173,8 +187,8 @@ int PointsCommand(const std::vector<std::string>& args, const CommandContext& c)
     }
     if (o.values.count("--place") && !o.values.count("-o")) return Fail(c, "--place goes with -o OUT.dxf", 2);
     std::vector<TTempPoint> points;
-    if (std::string e = ReadPointsOption(o, points); !e.empty())
-        return Fail(c, e, o.values.count("--points-file") && e.rfind("--", 0) != 0 ? 1 : 2);
+    int status = 0;
+    if (std::string e = ReadPointsOption(o, points, status); !e.empty()) return Fail(c, e, status);
     if (std::string e = QueueSelection(o, s); !e.empty()) return Fail(c, e, 2);
     if (std::string e = s.Open(o.positional[0]); !e.empty()) return Fail(c, e);
 

@@ -12,6 +12,7 @@
 #include "app/cli/command_sky.h"
 #include "app/window/sky_list_columns.h"
 #include "core/file_check.h"
+#include "core/limits.h"
 #include "core/site_parameters.h"
 #include "core/text.h"
 
@@ -84,8 +85,14 @@ std::vector<std::string> Fields(const std::string& line) {
 // "" or what is wrong with the point text `where` names.
 std::string ReadPoint(const std::vector<std::string>& f, const std::string& where, SkyListedPoint& p) {
     if (f.size() < 2 || f.size() > 4) return where + ": a point needs X,Y[,NAME[,PLANE]]";
-    if (!IsNumber(f[0]) || !IsNumber(f[1])) return where + ": X and Y must be numbers";
-    if (f.size() == 4 && !f[3].empty() && !IsNumber(f[3])) return where + ": the plane height must be a number";
+    double x = 0, y = 0, plane = 0;
+    if (!ParseNumber(f[0], x) || !ParseNumber(f[1], y)) return where + ": X and Y must be numbers";
+    if (!WithinCoordinateBound(x) || !WithinCoordinateBound(y))
+        return where + ": the point lies too far out (a coordinate beyond 1e12 drawing units)";
+    if (f.size() == 4 && !f[3].empty() && !ParseNumber(f[3], plane))
+        return where + ": the plane height must be a number";
+    if (!WithinCoordinateBound(static_cast<long double>(plane) * 1000))
+        return where + ": the plane height lies too far out (beyond 1e9 m)";
     p.x = f[0];
     p.y = f[1];
     if (f.size() > 2) p.name = f[2];
@@ -95,7 +102,9 @@ std::string ReadPoint(const std::vector<std::string>& f, const std::string& wher
 
 }  // namespace
 
-std::string ReadSkyPoints(const std::string& command, const Options& o, std::vector<SkyListedPoint>& points) {
+std::string ReadSkyPoints(const std::string& command, const Options& o, std::vector<SkyListedPoint>& points,
+                          int& status) {
+    status = 2;
     const auto list = o.values.find("--points");
     const auto file = o.values.find("--points-file");
     if ((list == o.values.end()) == (file == o.values.end()))
@@ -111,6 +120,7 @@ std::string ReadSkyPoints(const std::string& command, const Options& o, std::vec
             ++k;
         }
     } else {
+        status = 1;
         if (const std::string why = UnreadableReason(file->second); !why.empty())
             return "cannot read the points file " + file->second + ": " + why;
         std::ifstream in(file->second);
@@ -184,7 +194,8 @@ int SkyCommand(const std::vector<std::string>& args, const CommandContext& c) {
     if (std::string e = CheckAllowed(o, allowed); !e.empty()) return Fail(c, e, 2);
     if (o.positional.size() != 1) return Fail(c, "sky needs one drawing (velsorn sky --help)", 2);
     std::vector<SkyListedPoint> points;
-    if (std::string e = ReadSkyPoints("sky", o, points); !e.empty()) return Fail(c, e, 2);
+    int status = 0;
+    if (std::string e = ReadSkyPoints("sky", o, points, status); !e.empty()) return Fail(c, e, status);
     std::string plane = "0";
     if (const auto it = o.values.find("--point-plane"); it != o.values.end()) {
         if (!IsNumber(it->second)) return Fail(c, "--point-plane needs a height in metres", 2);

@@ -15,8 +15,9 @@ struct SkyListedPoint {
     std::string x, y, name, plane;
 };
 // The points of --points "X,Y;..." or --points-file F.csv (X,Y[,NAME[,PLANE]] a line); "" or what
-// is wrong, naming the file and line.
-std::string ReadSkyPoints(const std::string& command, const Options& o, std::vector<SkyListedPoint>& points);
+// is wrong, naming the file and line, with `status` 1 for a bad file and 2 for a usage error.
+std::string ReadSkyPoints(const std::string& command, const Options& o, std::vector<SkyListedPoint>& points,
+                          int& status);
 // The points as rows of the measurement point list (unnamed ones by their number; `plane` where
 // a point has no plane height of its own).
 void ListSkyPoints(const std::vector<SkyListedPoint>& points, const std::string& plane, StringGrid& g);

@@ -168,8 +168,8 @@ int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c
     if (o.positional.size() != 1) return Fail(c, "sky-maps needs one drawing (velsorn sky-maps --help)", 2);
     if (!o.values.count("-o")) return Fail(c, "sky-maps needs -o OUT.dxf", 2);
     std::vector<SkyListedPoint> points;
-    if (std::string e = ReadSkyPoints("sky-maps", o, points); !e.empty())
-        return Fail(c, e, o.values.count("--points-file") && e.rfind("--", 0) != 0 ? 1 : 2);
+    int status = 0;
+    if (std::string e = ReadSkyPoints("sky-maps", o, points, status); !e.empty()) return Fail(c, e, status);
     const auto at_text = o.values.find("--at");
     double ax = 0, ay = 0, az = 0;
     if (at_text == o.values.end() || !ParsePointText(at_text->second, ax, ay, az))
@@ -224,6 +224,8 @@ int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c
     const bool book = picture != o.values.end() && EndsWithPdf(picture->second);
     if (book && !c.export_sky_book) return Fail(c, "PDF books are not available in this program");
     if (std::string e = s.Open(o.positional[0]); !e.empty()) return Fail(c, e);
+    // Nothing is undone in a one-shot run, and an undo step would copy the whole row of maps.
+    s.cad->document()->max_undo_steps = 0;
 
     if (std::string e = AcquireBuilding(s); !e.empty()) return Fail(c, e);
     if (conf != o.values.end()) {

@@ -365,8 +365,10 @@ public:
     // Cleared by the stop buttons; every drawing loop checks it.
     std::atomic<bool> DrawingActive{false};
 
-    // The last sky map drawn: its block, projected segments and position rows.
+    // The last sky map drawn: its block, position rows and covered region, until its tables are done.
     SkyMap TenkuMap;
+    // The edge list the sky maps of the building share, and their measurements for 再計算.
+    SkyMapShare SkyMaps;
     // When set, the sky map tables are put into the drawing by it instead of being placed by the
     // user, and the batch drawing draws them too.
     std::function<bool(const std::string& block, const std::string& what)> SkyTablePlace;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/window/form.h"
+#include "core/limits.h"
 #include "core/site_parameters.h"
 #include "core/text.h"
 
@@ -70,6 +71,9 @@ std::string TForm1::PasteGridPoints(StringGrid& g, const std::string& text) {
         double x = 0, y = 0;
         if (f.size() < 2 || !ParseNumber(f[0], x) || !ParseNumber(f[1], y))
             return "貼り付けた " + std::to_string(number) + " 行目 \"" + line + "\" は X, Y の座標ではありません．";
+        if (!WithinCoordinateBound(x) || !WithinCoordinateBound(y))
+            return "貼り付けた " + std::to_string(number) + " 行目 \"" + line +
+                   "\" の座標が大きすぎます（絶対値が 1e12 を超えています）．";
         rows.push_back(std::move(f));
     }
     if (rows.empty()) return "貼り付ける座標がありません．";

@@ -177,9 +177,8 @@ void TForm1::GetTokuteiJikan() {
     for (int r = 1; r < g.row_count; ++r) {
         if (!HasPoint(g, r)) continue;
         double x = 0, y = 0;
-        if (!ParseNumber(g.Cell(1, r), x) || !ParseNumber(g.Cell(2, r), y)) {
-            ui().MessageBox("Form1", kApplicationTitle,
-                            "測定点 " + std::to_string(r) + " の座標が数値ではありません．");
+        if (const std::string why = ReadListedPoint(g.Cell(1, r), g.Cell(2, r), x, y); !why.empty()) {
+            ui().MessageBox("Form1", kApplicationTitle, "測定点 " + std::to_string(r) + " の" + why + "．");
             return;
         }
         rows.push_back(r);

@@ -112,10 +112,10 @@ void TForm1::Button9Click() {
         }
         ListedPoint p;
         p.row = r;
-        double x = 0, y = 0, z = 0;
-        if (!ParsePointText(g.Cell(kX, r) + "," + g.Cell(kY, r) + ",0", x, y, z)) {
+        double x = 0, y = 0;
+        if (std::string why = ReadListedPoint(g.Cell(kX, r), g.Cell(kY, r), x, y); !why.empty()) {
             p.measurable = false;
-            p.status = "座標が数値ではありません";
+            p.status = std::move(why);
         }
         IDPOINT1 = {x, y, 0};
         if (!g.Cell(kPlane, r).empty()) MENTAKA = g.Cell(kPlane, r);
@@ -153,8 +153,25 @@ void TForm1::Button9Click() {
         app.reset();
     }
     const std::string layer = Edit33.text;
-    // The AREA figure of each point as soon as it is measured, so that its outline can go.
+    // A point a sky map of this building has just measured is not measured again.
+    std::vector<SkyPointResult> planned(inputs.size());
+    std::vector<char> kept(inputs.size(), 0);
+    std::vector<SkyInput> unmeasured;
+    std::vector<std::size_t> unmeasuredAt;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (std::optional<SkyPointResult> r = SkyMaps.Take(BuildingEdges, inputs[i])) {
+            planned[i] = std::move(*r);
+            kept[i] = 1;
+        } else {
+            unmeasured.push_back(inputs[i]);
+            unmeasuredAt.push_back(i);
+        }
+    }
+    SkyMaps.Clear();
+    // The AREA figure of each point in row order as soon as it is measured, so that its outline
+    // can go: the kept points before it first.
     std::vector<std::optional<double>> areas(inputs.size());
+    std::size_t next_area = 0;
     const auto measure_area = [&](std::size_t i, SkyPointResult& r) {
         if (r.ok() && !host_failed) {
             try {
@@ -166,9 +183,20 @@ void TForm1::Button9Click() {
         }
         r.outline = {};
     };
+    const auto kept_up_to = [&](std::size_t end) {
+        for (; next_area < end; ++next_area)
+            if (kept[next_area]) measure_area(next_area, planned[next_area]);
+    };
+    before = inputs.size() - unmeasured.size();
+    std::vector<SkyPointResult> measured =
+        MeasureSkyPoints(BuildingEdges, unmeasured, SkyThreads(), progress, [&](std::size_t j, SkyPointResult& r) {
+            kept_up_to(unmeasuredAt[j]);
+            measure_area(unmeasuredAt[j], r);
+            next_area = unmeasuredAt[j] + 1;
+        });
+    kept_up_to(inputs.size());
+    for (std::size_t j = 0; j < unmeasured.size(); ++j) planned[unmeasuredAt[j]] = std::move(measured[j]);
     const auto drop_outline = [](std::size_t, SkyPointResult& r) { r.outline = {}; };
-    const std::vector<SkyPointResult> planned =
-        MeasureSkyPoints(BuildingEdges, inputs, SkyThreads(), progress, measure_area);
     std::vector<SkyPointResult> conforming(inputs.size());
     before = inputs.size();
     for (const auto& [building, at] : by_building) {

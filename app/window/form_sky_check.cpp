@@ -7,6 +7,7 @@
 #include "app/window/form.h"
 #include "app/window/main_window_steps.h"
 #include "core/app_title.h"
+#include "core/limits.h"
 #include "core/site_parameters.h"
 #include "host/acquisition.h"
 #include "regulation/site.h"
@@ -193,6 +194,9 @@ void TForm1::SkyCheckClick() {
     std::vector<SkyCheckPoint> points;
     for (SkyLimit limit : limits)
         for (SkyCheckPoint& p : PlaceSkyPoints(site, limit, rules, north)) points.push_back(std::move(p));
+    if (points.size() > static_cast<std::size_t>(kMostSkyCheckPoints))
+        return fail("図形が多すぎます: 天空率の測定点が上限 " + std::to_string(kMostSkyCheckPoints) +
+                    " 点を超えます．敷地の外形と道路の幅員を確かめて下さい．");
 
     const double text = std::max(1.0, site_parameters.text_height);
     try {

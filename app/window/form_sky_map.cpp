@@ -63,11 +63,19 @@ bool RowFilled(const StringGrid& g, int r) {
     return !g.Cell(sky_list::kX, r).empty() && !g.Cell(sky_list::kY, r).empty();
 }
 
+// "" or the message why a listed row's point cannot be drawn.
+std::string RowProblem(const StringGrid& g, int r) {
+    double x = 0, y = 0;
+    const std::string why = ReadListedPoint(g.Cell(sky_list::kX, r), g.Cell(sky_list::kY, r), x, y);
+    return why.empty() ? "" : "測定点 " + std::to_string(r) + " の" + why + "．";
+}
+
 // Takes a listed row as the point to draw: coordinates, name and, when given, the plane height.
+// The row's point is one that RowProblem accepts.
 void TakeRow(TForm1& f, int r, int typ) {
     const StringGrid& g = f.StringGrid1;
-    double x = 0, y = 0, z = 0;
-    ParsePointText(g.Cell(sky_list::kX, r) + "," + g.Cell(sky_list::kY, r) + ",0", x, y, z);
+    double x = 0, y = 0;
+    ReadListedPoint(g.Cell(sky_list::kX, r), g.Cell(sky_list::kY, r), x, y);
     f.IDPOINT1 = {x, y, 0};
     (typ ? f.GB_TenMeiB : f.GB_TenMeiA) = g.Cell(sky_list::kName, r);
     if (!g.Cell(sky_list::kPlane, r).empty()) f.MENTAKA = g.Cell(sky_list::kPlane, r);
@@ -120,7 +128,7 @@ std::string TForm1::MakeTenkuzu(int typ, bool InsertFlag) {
     if (!host::IsHostRunning(Host)) return "";
     auto app = host::ConnectToHost(Host);
     const SkyMapRequest request = TenkuRequest(*this, typ);
-    TenkuMap = velsorn::MakeTenkuzu(*app, BuildingEdges, request, Outline);
+    TenkuMap = velsorn::MakeTenkuzu(*app, BuildingEdges, request, Outline, &SkyMaps);
     if (Outline.ShowProgress) ProgressBar1.position = 0;
     if (TenkuMap.block.empty() || !InsertFlag) return TenkuMap.block;
     const host::Placement placed =
@@ -157,6 +165,13 @@ void TForm1::TenkuRinkaku(int Sw, bool InsertFlag) {
         };
     const SkyAnnotation a =
         InsertLineEnt(*app, request, o, TenkuMap.projection.cover, TenkuMap.projection.positions, IDPOINT2, place);
+    // The list measures this point from the same region, so 再計算 takes it from here.
+    SkyPointResult measured;
+    measured.factors = a.factors;
+    measured.outline = TenkuMap.projection.cover.Rings();
+    SkyMaps.Keep(BuildingEdges, request.in, std::move(measured));
+    // The map is done with its region and rows: a row of maps holds one map's values at a time.
+    TenkuMap.projection = {};
     if (o.method == 0 && a.menseki > 0) DrawTenkuText(*app, a.menseki, request, IDPOINT2, o.texts);
     RestoreMainWindow(*this);
 }
@@ -216,6 +231,8 @@ void TForm1::Button13Click(const std::string& sender) {
             ui().MessageBox("StringGrid1", kApplicationTitle, kNoRowSelected);
         } else if (!RowFilled(g, g.row)) {
             ui().MessageBox("StringGrid1", kApplicationTitle, kNoPointData);
+        } else if (const std::string bad = RowProblem(g, g.row); !bad.empty()) {
+            ui().MessageBox("StringGrid1", kApplicationTitle, bad);
         } else {
             TakeRow(*this, g.row, typ);
             MakeTenkuzu(typ, true);
@@ -245,8 +262,15 @@ void TForm1::Button18Click(const std::string& sender) {
         ui().MessageBox("Form1", kApplicationTitle, bad);
         return;
     }
+    // Every row the batch will draw is checked before the first map, so a bad row leaves no half row.
+    for (int r = 1; r < StringGrid1.row_count && RowFilled(StringGrid1, r); ++r)
+        if (const std::string bad = RowProblem(StringGrid1, r); !bad.empty()) {
+            ui().MessageBox("StringGrid1", kApplicationTitle, bad);
+            return;
+        }
     auto doc = app->ActiveDocument();
     doc->StartUndoMark();
+    SkyMaps.Clear();  // a new row of maps: 再計算 afterwards takes these maps' measurements
     StringGrid& g = StringGrid1;
     int last = 0;
     for (int r = g.row_count - 1; r >= 1 && last == 0; --r)

@@ -1,6 +1,9 @@
 // The main window's state around interactive steps in the CAD program.
 #include "app/window/main_window_steps.h"
 
+#include "core/limits.h"
+#include "core/site_parameters.h"
+
 namespace velsorn {
 
 void MinimiseMainWindow(TForm1& form) {
@@ -20,6 +23,14 @@ host::WindowHooks MainWindowHooks(TForm1& form) {
     hooks.restore = [&form] { RestoreMainWindow(form); };
     hooks.wait_step = form.HostHooks.wait_step;
     return hooks;
+}
+
+std::string ReadListedPoint(const std::string& x_text, const std::string& y_text, double& x, double& y) {
+    x = y = 0;
+    if (!ParseNumber(x_text, x) || !ParseNumber(y_text, y)) return "座標が数値ではありません";
+    if (!WithinCoordinateBound(x) || !WithinCoordinateBound(y))
+        return "座標が大きすぎます（絶対値が 1e12 を超えています）";
+    return "";
 }
 
 }  // namespace velsorn

@@ -31,6 +31,10 @@ struct SelectedBuilding {
 // building was refused; whatever the user must know has been said.
 std::optional<SelectedBuilding> SelectBuildingOnScreen(TForm1& form, const std::string& prompt);
 
+// A listed measurement point's X and Y as typed; "" or why it cannot be measured: they are no
+// numbers, or lie farther out than the coordinates of a building may.
+std::string ReadListedPoint(const std::string& x_text, const std::string& y_text, double& x, double& y);
+
 }  // namespace velsorn
 
 namespace velsorn {

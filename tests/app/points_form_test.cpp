@@ -161,6 +161,16 @@ TEST_F(PointsForm, RecalculateRefusesWithoutBuildingOrPoints) {
     g.Button23Click();
     EXPECT_EQ(LastUi().messages.back().text, "時刻は 8:00～16:00 の範囲で指定して下さい．");
     EXPECT_EQ(g.StringGrid2.Cell(4, 1), "");
+
+    // A point farther out than a building may lie is named, and nothing is computed.
+    g.Edit7.text = "8";
+    g.StringGrid2.SetRowCount(3);
+    g.StringGrid2.SetCell(0, 2, "2");
+    g.StringGrid2.SetCell(1, 2, "1e13");
+    g.StringGrid2.SetCell(2, 2, "0");
+    g.Button23Click();
+    EXPECT_EQ(LastUi().messages.back().text, "測定点 2 の座標が大きすぎます（絶対値が 1e12 を超えています）．");
+    EXPECT_EQ(g.StringGrid2.Cell(4, 1), "");
 }
 
 // A window whose pump presses a stop button at the given pump.

@@ -81,22 +81,28 @@ TEST_F(SkyForm, RecalculationFillsTheListWithTheLargerMap) {
 
 TEST_F(SkyForm, RowsSayWhatTheyCouldNotUse) {
     TForm1& f = Ready();
-    List(f,
-         {{"1", "0", "0", "A", "abc"}, {"2", "x", "0", "B", "0"}, {"3", "", "0", "C", "0"}, {"4", "0", "0", "D", "0"}});
+    List(f, {{"1", "0", "0", "A", "abc"},
+             {"2", "x", "0", "B", "0"},
+             {"3", "0", "-2e12", "F", "0"},
+             {"4", "", "0", "C", "0"},
+             {"5", "0", "0", "D", "0"}});
     f.StringGrid1.SetColCount(8);
-    f.StringGrid1.SetCell(7, 4, "old");
+    f.StringGrid1.SetCell(7, 5, "old");
     f.Button9Click();
     EXPECT_EQ(f.StringGrid1.Cell(8, 1), "測定面が数値でないため 0 m で計算");
     const SkyPointResult d = Direct(f.BuildingEdges, 0, 0, 0, 100);
     EXPECT_EQ(f.StringGrid1.Cell(5, 1), FormatFixed(d.factors.naisetu, 3));
     EXPECT_EQ(f.StringGrid1.Cell(8, 2), "座標が数値ではありません");
     EXPECT_EQ(f.StringGrid1.Cell(5, 2), "");
+    // Farther out than a building may lie: not measured, and said.
+    EXPECT_EQ(f.StringGrid1.Cell(8, 3), "座標が大きすぎます（絶対値が 1e12 を超えています）");
+    EXPECT_EQ(f.StringGrid1.Cell(5, 3), "");
     // The row without X stops the loop: message owned by the list, the rows below untouched.
     ASSERT_EQ(LastUi().messages.size(), 1u);
     EXPECT_EQ(LastUi().messages[0].owner, "StringGrid1");
     EXPECT_EQ(LastUi().messages[0].text, "測定点データがありません．");
-    EXPECT_EQ(f.StringGrid1.Cell(5, 4), "");
-    EXPECT_EQ(f.StringGrid1.Cell(7, 4), "old");
+    EXPECT_EQ(f.StringGrid1.Cell(5, 5), "");
+    EXPECT_EQ(f.StringGrid1.Cell(7, 5), "old");
 }
 
 TEST_F(SkyForm, NoBuildingNoHostCourtyardAndNothingAbove) {

@@ -123,6 +123,32 @@ TEST_F(SkyMapForm, CancelledPointRequestLeavesNothingOpen) {
     }
 }
 
+// A row whose point is no number or lies too far out is named, and no map at all is drawn: the
+// batch checks every row before its first map, the selected row's map checks that row.
+TEST_F(SkyMapForm, BadRowsAreNamedBeforeAnyMapIsDrawn) {
+    struct Case {
+        const char* handler;
+        const char* x;
+        const char* message;
+    } cases[] = {{"Button18Click", "1e13", "測定点 2 の座標が大きすぎます（絶対値が 1e12 を超えています）．"},
+                 {"Button18Click", "abc", "測定点 2 の座標が数値ではありません．"},
+                 {"Button13Click", "-1e13", "測定点 2 の座標が大きすぎます（絶対値が 1e12 を超えています）．"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.handler) + " " + c.x);
+        cad->NewDrawing();
+        TForm1& f = Ready();
+        List(f, {{"1", "0", "0", "A", "0"}, {"2", c.x, "0", "B", "0"}});
+        f.StringGrid1.row = 2;
+        user->AnswerPoint({1000, 2000, 0});
+        ASSERT_TRUE(f.RunHandler(c.handler));
+        ASSERT_EQ(LastUi().messages.size(), 1u);
+        EXPECT_EQ(LastUi().messages[0].text, c.message);
+        EXPECT_EQ(ModelSpace()->Count(), 0);
+        EXPECT_FALSE(cad->document()->group_open());
+        EXPECT_EQ(f.State, WindowState::Normal);
+    }
+}
+
 // A point picked next to the text "12" draws a type B map named 12 with both tables; the factor on
 // the map is the one 再計算 lists for the same point, and the number field counts on.
 TEST_F(SkyMapForm, PickedPointMapAgreesWithTheRecalculatedList) {

@@ -21,11 +21,20 @@
 #include "cad/document.h"  // DxfTypeName
 #include "cad/dxf_io.h"
 #include "cad/names.h"
+#include "core/text_encoding.h"
 #include "tests/dxf_without_handles.h"
 #include "tests/ezdxf_audit.h"
 #include "tests/samples_dir.h"
 
 namespace velsorn::cad {
+
+// Groups in failure messages (found by argument lookup, so outside the unnamed namespace).
+void PrintTo(const Group& g, std::ostream* os);
+void PrintTo(const Group& g, std::ostream* os) {
+    *os << g.name << " [" << g.description << "] " << g.unnamed << g.selectable << " #" << std::hex << g.handle << ":";
+    for (Handle h : g.members) *os << " " << h;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -291,6 +300,127 @@ TEST(DxfRoundTrip, EverySampleSurvivesSaveAndLoad) {
     EXPECT_EZDXF_CLEAN(saved);
 }
 
+// ---- handles kept across saves -------------------------------------------------------------------
+
+// One object of a DXF text as its groups stand (read apart from the loader): type, handle, groups.
+struct RawObject {
+    std::string type;
+    Handle handle = 0;
+    std::vector<std::pair<int, std::string>> groups;
+    // The name of a table record, block or insert; R12 spells the layout blocks with "$".
+    std::string Name() const {
+        static const std::set<std::string> named = {"LAYER", "LTYPE",    "STYLE", "APPID", "BLOCK_RECORD",
+                                                    "BLOCK", "DIMSTYLE", "VPORT", "INSERT"};
+        if (!named.count(type)) return "";
+        for (const auto& [code, value] : groups)
+            if (code == 2) return !value.empty() && value[0] == '$' ? "*" + value.substr(1) : value;
+        return "";
+    }
+};
+Handle HexValue(const std::string& v) {
+    Handle h = 0;
+    std::from_chars(v.data(), v.data() + v.size(), h, 16);
+    return h;
+}
+struct RawFile {
+    std::vector<RawObject> objects;
+    std::map<Handle, const RawObject*> byHandle;
+    Handle seed = 0;
+};
+RawFile ReadRaw(const std::string& text) {
+    RawFile f;
+    std::istringstream in(text);
+    std::string code, value, section;
+    while (std::getline(in, code) && std::getline(in, value)) {
+        if (!value.empty() && value.back() == '\r') value.pop_back();
+        const int c = std::atoi(code.c_str());
+        if (c == 0) f.objects.push_back(RawObject{value, 0, {}});
+        else if (!f.objects.empty()) f.objects.back().groups.emplace_back(c, value);
+        if (c == 5 && !f.objects.empty() && f.objects.back().type == "SECTION") f.seed = HexValue(value);
+    }
+    for (RawObject& o : f.objects) {
+        if (o.type == "SECTION" || o.type == "CLASS") continue;
+        for (const auto& [code, value] : o.groups)
+            if (code == (o.type == "DIMSTYLE" ? 105 : 5)) o.handle = HexValue(value);
+    }
+    for (const RawObject& o : f.objects)
+        if (o.handle) {
+            EXPECT_TRUE(f.byHandle.emplace(o.handle, &o).second) << "handle " << std::hex << o.handle << " twice";
+        }
+    return f;
+}
+bool IsReference(int code) { return code == 330 || code == 340 || code == 350 || code == 360; }
+
+// Saving what was loaded keeps the handles of everything the file we write holds, and the
+// references between them; saving that file's drawing again gives the same bytes.
+TEST(DxfHandles, EverySampleKeepsItsHandlesAndSavesTheSameFileTwice) {
+    for (const auto& entry : fs::directory_iterator(Samples())) {
+        if (entry.path().extension() != ".dxf") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        Drawing d;
+        LoadDxf(entry.path(), d);
+        const std::string first = FormatDxf(d);
+        Drawing again;
+        ParseDxf(first, "first.dxf", again);
+        const std::string second = FormatDxf(again);
+        EXPECT_TRUE(second == first) << "the second save differs";
+
+        const RawFile before = ReadRaw(ReadAll(entry.path())), after = ReadRaw(first);
+        // The written file: references resolve, and the seed is one past the largest handle.
+        for (const RawObject& o : after.objects)
+            for (const auto& [code, value] : o.groups)
+                if (IsReference(code) && value != "0") {
+                    EXPECT_TRUE(after.byHandle.count(HexValue(value))) << o.type << " " << code << " " << value;
+                }
+        ASSERT_FALSE(after.byHandle.empty());
+        EXPECT_EQ(after.seed, after.byHandle.rbegin()->first + 1);
+
+        // Dictionaries of the root other than the four we write are not in the file, nor objects
+        // of kinds it never holds.
+        std::set<std::string> writtenTypes;
+        for (const RawObject& o : after.objects) writtenTypes.insert(o.type);
+        std::set<Handle> notWritten;
+        for (const RawObject& o : before.objects) {
+            if (o.type != "DICTIONARY") continue;
+            std::string name;
+            for (const auto& [code, value] : o.groups) {
+                if (code == 3) name = value;
+                static const std::set<std::string> kept = {"ACAD_GROUP", "ACAD_LAYOUT", "ACAD_MLINESTYLE",
+                                                           "ACAD_PLOTSTYLENAME"};
+                if (code == 350 && !kept.count(name)) notWritten.insert(HexValue(value));
+            }
+            break;  // the root dictionary comes first
+        }
+        int kept = 0;
+        for (const RawObject& o : before.objects) {
+            if (!o.handle || !writtenTypes.count(o.type) || notWritten.count(o.handle)) continue;
+            SCOPED_TRACE(o.type + " " + o.Name());
+            const auto it = after.byHandle.find(o.handle);
+            ASSERT_NE(it, after.byHandle.end()) << "handle " << std::hex << o.handle << " not kept";
+            const RawObject& now = *it->second;
+            EXPECT_EQ(now.type, o.type);
+            if (IsAscii(o.Name())) {
+                EXPECT_TRUE(SameName(now.Name(), o.Name())) << now.Name();
+            }
+            // Each reference to an object the file still holds points at the same one.
+            for (const auto& group : o.groups) {
+                if (!IsReference(group.first)) continue;
+                // A vertex belongs to its polyline (some writers name the layout instead).
+                if (group.first == 330 && (o.type == "VERTEX" || o.type == "SEQEND")) continue;
+                const auto target = after.byHandle.find(HexValue(group.second));
+                const auto was = before.byHandle.find(HexValue(group.second));
+                if (target == after.byHandle.end() || was == before.byHandle.end() ||
+                    target->second->type != was->second->type)
+                    continue;
+                EXPECT_NE(std::find(now.groups.begin(), now.groups.end(), group), now.groups.end())
+                    << group.first << " " << group.second;
+            }
+            ++kept;
+        }
+        EXPECT_GT(kept, 10);
+    }
+}
+
 // A drawing with every modelled kind, extended-precision coordinates and Japanese text, saved in a
 // code page that has the characters and in one that has not.
 Drawing EveryKind(bool asciiNames = false) {
@@ -379,6 +509,24 @@ TEST(DxfRoundTrip, EveryKindAndPropertySurvivesInBothCodePages) {
         EXPECT_GE(back.next_handle, d.next_handle);
     }
     EXPECT_EZDXF_CLEAN(files);
+}
+
+// A drawing made here, with polyline vertices, a block and a group: its first save is already
+// the file that every later load and save gives.
+TEST(DxfHandles, ADrawingSavedLoadedAndSavedAgainIsTheSameFile) {
+    Drawing d = EveryKind();
+    d.groups.push_back(
+        Group{"PAIR", "line and circle", false, true, {d.model_space[0].handle, d.model_space[1].handle}});
+    const std::string first = FormatDxf(d);
+    Drawing back;
+    ParseDxf(first, "first.dxf", back);
+    ASSERT_EQ(back.groups.size(), 1u);
+    EXPECT_EQ(back.groups[0].members, d.groups[0].members);
+    const std::string second = FormatDxf(back);
+    EXPECT_TRUE(second == first) << "the second save differs";
+    Drawing third;
+    ParseDxf(second, "second.dxf", third);
+    EXPECT_EQ(third, back);
 }
 
 // Names cannot carry escapes, so Japanese names move a Western drawing to Shift-JIS.
@@ -567,7 +715,7 @@ TEST(DxfRoundTrip, StylingAndExtendedDataSurviveAndLossesAreSaid) {
     };
     EXPECT_TRUE(said("トゥルーカラー (グループ 420) 1 個と透過度 (グループ 440) 1 個"))
         << ::testing::PrintToString(r.warnings);
-    EXPECT_TRUE(said("図形のグループ (GROUP オブジェクト) 1 個は読み込みませんでした"));
+    EXPECT_TRUE(said("グループ辞書にないグループ (GROUP オブジェクト) 1 個は読み込みませんでした"));
     const std::vector<std::pair<int, std::string>> expected = {{1001, "SITE_EDGES"}, {1002, "{"}, {1000, "道路"},
                                                                {1040, "4.5"},        {1070, "3"}, {1002, "}"}};
     for (const Entity& e : d.model_space) EXPECT_EQ(e.xdata, expected) << DxfTypeName(e);
@@ -591,6 +739,50 @@ TEST(DxfRoundTrip, StylingAndExtendedDataSurviveAndLossesAreSaid) {
     for (const AppId& a : back.app_ids) apps.push_back(a.name);
     EXPECT_EQ(apps, (std::vector<std::string>{"UNUSED_APP", "SITE_EDGES"}));
     EXPECT_EZDXF_CLEAN(dir / "styled.dxf");
+}
+
+// Groups are kept with their names, flags and members; a member that is not a model-space entity
+// read is said and left out, and one erased before the save is gone from the saved group.
+TEST(DxfRoundTrip, GroupsKeepTheirMembersAndTheirHandles) {
+    const std::string line = "100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n";
+    const std::string text =
+        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n20\n" +
+        line + "  0\nLINE\n  5\n21\n" + line + "  0\nLINE\n  5\n22\n 67\n1\n" + line +
+        "  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n"
+        "  0\nDICTIONARY\n  5\nA\n330\n0\n100\nAcDbDictionary\n  3\nACAD_GROUP\n350\nB\n"
+        "  0\nDICTIONARY\n  5\nB\n330\nA\n100\nAcDbDictionary\n  3\nWALLS\n350\n30\n  3\n*A1\n350\n31\n"
+        "  0\nGROUP\n  5\n30\n330\nB\n100\nAcDbGroup\n300\nouter walls\n 70\n0\n 71\n1\n340\n20\n340\n22\n"
+        "  0\nGROUP\n  5\n31\n330\nB\n100\nAcDbGroup\n300\n\n 70\n1\n 71\n0\n340\n21\n"
+        "  0\nENDSEC\n  0\nEOF\n";
+    Drawing d;
+    const DxfLoadReport r = ParseDxf(text, "groups.dxf", d);
+    EXPECT_NE(std::find(r.warnings.begin(), r.warnings.end(),
+                        "グループ (GROUP オブジェクト) の図形 1 "
+                        "個はモデル空間に読み込んだ図形ではないため、グループから外しました"),
+              r.warnings.end())
+        << ::testing::PrintToString(r.warnings);
+    const std::vector<Group> expected = {{"WALLS", "outer walls", false, true, {0x20}, 0x30},
+                                         {"*A1", "", true, false, {0x21}, 0x31}};
+    EXPECT_EQ(d.groups, expected);
+
+    d.model_space.erase(d.model_space.begin() + 1);  // the unnamed group's one member
+    TempDir dir;
+    const DxfSaveReport saveReport = SaveDxf(d, dir / "groups.dxf");
+    EXPECT_EQ(saveReport.warnings,
+              std::vector<std::string>{"グループ \"*A1\" は保存しませんでした: 図形がすべて削除されています"});
+    const RawFile saved = ReadRaw(ReadAll(dir / "groups.dxf"));
+    const auto has = [&](Handle object, int code, const std::string& value) {
+        const auto& groups = saved.byHandle.at(object)->groups;
+        return std::find(groups.begin(), groups.end(), std::pair{code, value}) != groups.end();
+    };
+    EXPECT_TRUE(has(0x30, 340, "20"));
+    EXPECT_TRUE(has(0x20, 330, "30"));  // the member names its group among its reactors
+    EXPECT_FALSE(saved.byHandle.count(0x31));
+    Drawing back;
+    LoadDxf(dir / "groups.dxf", back);
+    EXPECT_EQ(back.groups, std::vector<Group>{expected[0]});
+    EXPECT_EZDXF_CLEAN(dir / "groups.dxf");
 }
 
 // ---- bad files ----------------------------------------------------------------------------------

@@ -77,6 +77,21 @@ TEST_F(SessionTest, UndoWhileAGroupIsOpenUndoesTheGroupSoFar) {
     EXPECT_FALSE(state().group_open());
 }
 
+// A document kept without undo (a one-shot job) changes as ever, groups open and close, and no
+// step is kept to undo to.
+TEST_F(SessionTest, WithoutUndoStepsChangesKeepNoCopy) {
+    state().max_undo_steps = 0;
+    ms->AddLine({}, {1, 0, 0});
+    doc->StartUndoMark();
+    ms->AddCircle({}, 5);
+    doc->EndUndoMark();
+    EXPECT_EQ(ms->Count(), 2);
+    EXPECT_FALSE(state().group_open());
+    EXPECT_EQ(state().undo_steps(), 0u);
+    EXPECT_FALSE(state().Undo());
+    EXPECT_EQ(ms->Count(), 2);
+}
+
 TEST_F(SessionTest, SystemVariables) {
     for (const char* name :
          {"CMDNAMES", "BLIPMODE", "DIMSCALE", "LASTPOINT", "CECOLOR", "OSMODE", "FILEDIA", "CLAYER", "ACADVER"})

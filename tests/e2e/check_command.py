@@ -186,10 +186,33 @@ def hostile(o):
     fifo = o.work / "pipe"
     os.mkfifo(fifo)
     long_name = "a" * 300 + ".dxf"
+    (o.work / "far.csv").write_text("x,y\n100,200\n1e13,5\n")
+
+    def site_drawing(name, far_x):
+        def outline(layer, points, thickness=None):
+            rows = ["0", "LWPOLYLINE", "8", layer, "90", str(len(points)), "70", "1"]
+            rows += ["39", str(thickness)] if thickness else []
+            return rows + [v for x, y in points for v in ("10", repr(x), "20", repr(y))]
+        body = outline("BUILDING", [(0, 0), (10000, 0), (10000, 10000), (0, 10000)], 9000)
+        body += outline("SITE", [(-5000, -5000), (far_x, -5000), (far_x, 15000), (-5000, 15000)])
+        (o.work / name).write_text("\n".join(["0", "SECTION", "2", "ENTITIES", *body, "0", "ENDSEC", "0", "EOF", ""]))
+        return [str(o.work / name), "--site", "layer=SITE", "--select", "layer=BUILDING", "--road", "1:6",
+                "--zone", "residential-1", "-o", "out.dxf"]
     cases = [
-        # Readers of every kind refuse pipes (which would block for ever) and folders alike.
+        # Readers of every kind refuse pipes (which would block for ever) and folders alike; a bad
+        # points file is a bad input file (exit 1) for every command that reads one.
         (["points", box, "--points-file", str(fifo)], 1, "not a regular file (a pipe or a device)"),
-        (["sky", box, "--points-file", str(fifo)], 2, "not a regular file (a pipe or a device)"),
+        (["sky", box, "--points-file", str(fifo)], 1, "not a regular file (a pipe or a device)"),
+        (["sky-maps", box, "--points-file", str(fifo), "--at", "0,0", "-o", "out.dxf"], 1, "not a regular file"),
+        # Measurement points as far out as buildings may not lie are refused, naming the point.
+        (["points", box, "--points-file", "far.csv"], 1, "far.csv:3: the point lies too far out"),
+        (["sky", box, "--points-file", "far.csv"], 1, "far.csv:3: the point lies too far out"),
+        (["sky-maps", box, "--points-file", "far.csv", "--at", "0,0", "-o", "out.dxf"], 1, "far.csv:3:"),
+        (["sky", box, "--points", "0,0;3e12,1"], 2, "--points: point 2: the point lies too far out"),
+        (["points", box, "--points", "0,0;1,-1e300"], 2, "--points: point 2: the point lies too far out"),
+        # A site far out is refused at its vertex; one whose points would be millions, by the bound.
+        (["sky-check", *site_drawing("far_site.dxf", 2e13)], 1, "敷地外形の頂点 2 の座標が大きすぎます"),
+        (["sky-check", *site_drawing("long_site.dxf", 5e11)], 1, "図形が多すぎます: 天空率の測定点が上限"),
         (["hourly", box, "-o", "out.dxf", "--settings", str(fifo)], 1, "not a regular file"),
         (["hourly", box, "-o", "out.dxf", "--settings", "."], 1, "this is a folder"),
         (["hourly", box, "-o", "out.dxf", "--settings", "missing.ini"], 1, "the file does not exist"),

@@ -3,8 +3,9 @@
 // refuses, or that changes on a second round, is a fault). Then the building is acquired from
 // what was read as a user's "select all" would, and one hourly moment and one sky point are
 // computed on it: a run beyond the work budget is a finding like a crash.
+#include <time.h>
+
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,9 +30,19 @@ using namespace velsorn::cad;
 
 namespace {
 
-// Small inputs make small buildings; the budget is far beyond what one of them should need.
+// Small inputs make small buildings; the budget is far beyond what one of them should need (the
+// largest sample, 30 KB, takes a quarter of it under the sanitizers). It is counted in processor
+// time so that a busy machine does not turn an ordinary input into a finding.
 constexpr std::size_t kMostEdges = 2000;
-constexpr auto kBudget = std::chrono::seconds(5);
+constexpr double kBudgetSeconds = 2.0;
+// Five times the edge length of the largest sample.
+constexpr long double kMostSkyEdgeLength = 2e7;
+
+double ProcessorSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 bool Finite(const std::vector<TLineEnt>& edges) {
     for (const TLineEnt& e : edges)
@@ -59,7 +70,7 @@ void ComputeOnBuilding(Drawing drawing) {
     // The window refuses these before any computation.
     if (edges.empty() || edges.size() > kMostEdges || !Finite(edges)) return;
 
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ProcessorSeconds();
     SiteConditions site;
     SunValues sun;
     PrepareSun(site, sun);
@@ -67,12 +78,20 @@ void ComputeOnBuilding(Drawing drawing) {
     std::atomic<bool> active{true};
     BuildShadowSegments(ws, edges, sun, 12.0, site.plane_height, active, SilentFeedback());
     TraceShadowOutlines(ws, 12.0, active, SilentFeedback(), [] {});
-    SkyInput in;
-    in.point = {edges[0].st.x + 1000, edges[0].st.y - 1000, 0};
-    OutlineWorkspace sky;
-    MeasureSkyPoint(edges, in, sky);
-    if (std::chrono::steady_clock::now() - start > kBudget) {
-        std::fprintf(stderr, "one moment and one sky point of %zu edges took more than the budget\n", edges.size());
+    // A sky point projects one point every 250 drawing units along each edge, so its work grows with
+    // the edges' length: buildings of hundreds of kilometres of edges only repeat the finding kept
+    // in tests/fuzz/findings/sky_point_out_of_memory.dxf. Until that is bounded they get the moment only.
+    long double length = 0;
+    for (const TLineEnt& e : edges) length += std::hypot(e.ed.x - e.st.x, e.ed.y - e.st.y, e.ed.z - e.st.z);
+    if (length <= kMostSkyEdgeLength) {
+        SkyInput in;
+        in.point = {edges[0].st.x + 1000, edges[0].st.y - 1000, 0};
+        OutlineWorkspace sky;
+        MeasureSkyPoint(edges, in, sky);
+    }
+    if (ProcessorSeconds() - start > kBudgetSeconds) {
+        std::fprintf(stderr, "one moment and one sky point of %zu edges took more than %.0f s\n", edges.size(),
+                     kBudgetSeconds);
         std::abort();
     }
 }

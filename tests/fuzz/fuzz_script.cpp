@@ -48,7 +48,11 @@ const std::string& Opening() {
                                "10\n0\n20\n0\n10\n10000\n20\n0\n10\n10000\n20\n10000\n10\n0\n20\n10000\n"
                                "0\nLINE\n8\nWALL\n10\n-5000\n20\n20000\n30\n0\n11\n15000\n21\n20000\n31\n0\n"
                                "0\nENDSEC\n0\nEOF\n";
-        return "open " + file.string() + "\nanswer select layer=BUILDING\nclick Button2\n";
+        // The coarsest steps of the wall and point runs keep them short; an input may still choose a
+        // finer one. The equal-time step stays: choosing it computes the mesh preview, which costs
+        // more than most inputs' whole run.
+        return "open " + file.string() +
+               "\nanswer select layer=BUILDING\nclick Button2\nchoose RadioGroup6 2\nchoose RadioGroup3 2\n";
     }();
     return lines;
 }

@@ -83,6 +83,12 @@ TEST_F(PointLists, PointsAreTypedDeletedAndPastedOnBothLists) {
         EXPECT_EQ(g.row_count, 5);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find("2 行目"), std::string::npos) << messages[0];
+        messages.clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("1,2\n3,-4e15\n"));
+        QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(g.row_count, 5);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("2 行目 \"3,-4e15\" の座標が大きすぎます"), std::string::npos) << messages[0];
 
         // Delete removes the current row; the numbers close up.
         t->setCurrentCell(1, 1);
