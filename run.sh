@@ -137,7 +137,7 @@ fuzz() {
 }
 
 # The test suite once under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan), and the
-# threaded code (equal-time counting, sky points) under ThreadSanitizer (build-tsan); Debian's gcc
+# threaded code (equal-time counting, sky points and maps) under ThreadSanitizer (build-tsan); Debian's gcc
 # brings the sanitizer runtimes. Any report fails the run.
 sanitize() {
   local which="${1:-all}"
@@ -156,7 +156,7 @@ sanitize() {
   if [ "$which" = all ] || [ "$which" = tsan ]; then
     local tsan="-fsanitize=thread -fno-omit-frame-pointer"
     cmake -S . -B build-tsan "${common[@]}" "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" >/dev/null
-    local threaded=(equal_time_tests equal_time_samples_tests sky_tests sky_samples_tests app_sky_tests)
+    local threaded=(equal_time_tests equal_time_samples_tests sky_tests sky_samples_tests sky_map_tests app_sky_tests)
     cmake --build build-tsan -j "${VELSORN_JOBS:-$(nproc)}" --target "${threaded[@]}"
     local t
     for t in "${threaded[@]}"; do

@@ -3,7 +3,7 @@
 // "velsorn sky-maps" command run in process, to DXF alone and to DXF with a PDF picture. Then 20
 // maps with tables on generated city blocks, each size in a child process for its peak memory.
 //
-//   taskset -c 4,5 bench_sky_maps --benchmark_filter='CityBlock/(200|1000)'
+//   taskset -c 4,5 bench_sky_maps --benchmark_filter='CityBlockSkyMaps/(200|1000)/'
 //   bench_sky_maps --write-city N FILE.dxf   writes the city block of N buildings and the file
 //                                            FILE.dxf.points of its 20 points (a points file), for whole-command timings
 #include <benchmark/benchmark.h>

@@ -1,9 +1,15 @@
 #include "sky/sky_map.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "core/geometry.h"
+#include "core/usable_cpus.h"
 #include "sky/sky_factor.h"
 
 namespace velsorn {
@@ -110,27 +116,93 @@ bool SameInput(const SkyInput& a, const SkyInput& b) {
     return a.point == b.point && a.plane == b.plane && a.north == b.north && a.scale == b.scale && a.radius == b.radius;
 }
 
-// Every projected edge (above the plane) as one polyline of its subdivided points, turned north
-// up, added as it is projected; the position rows of its ends go to `positions`. One edge's
-// values live only while it is drawn.
-void DrawProjectedEdges(host::IBlock& block, const std::vector<TLineEnt>& edges, const SkyInput& in,
-                        const std::string& layer, std::vector<TTateiti>& positions) {
+// A run of edges projected for drawing: each polyline's x, y pairs one after the other (`ends`
+// tells where each stops), the position rows of the run numbered from its first segment, and
+// how many segments the run has.
+struct ProjectedRun {
+    std::vector<double> xy;
+    std::vector<std::size_t> ends;
+    std::vector<TTateiti> rows;
+    std::size_t segments = 0;
+};
+
+void ProjectRun(const std::vector<TLineEnt>& edges, std::size_t from, std::size_t to, const SkyInput& in,
+                ProjectedRun& run) {
     std::vector<TLineEnt> segments;
     SkyProjection edge;
-    std::size_t before = 0;  // the segments of the edges before: a row's number counts them
-    for (const TLineEnt& e : edges) {
+    for (std::size_t j = from; j < to; ++j) {
+        const TLineEnt& e = edges[j];
         if (e.id < 0) continue;
         segments.clear();
         edge.edge_points.clear();
         edge.positions.clear();
         sky_steps::ProjectEdge(e, in, segments, &edge);
         for (TTateiti row : edge.positions) {
+            row.no += static_cast<int>(run.segments);
+            run.rows.push_back(row);
+        }
+        run.segments += segments.size();
+        for (const std::vector<TAcadPoint>& points : edge.edge_points) {
+            if (points.size() < 2) continue;
+            for (const TAcadPoint& p : points) {
+                run.xy.push_back(static_cast<double>(p.x));
+                run.xy.push_back(static_cast<double>(p.y));
+            }
+            run.ends.push_back(run.xy.size());
+        }
+    }
+}
+
+// Every projected edge (above the plane) as one polyline of its subdivided points, turned north
+// up, in the order of the edges; the position rows of their ends go to `positions`. The edges are
+// projected in runs on up to `threads` threads (the points are independent), while the calling
+// thread also finds the covered region with `cover`; the block is written on the calling thread.
+void DrawProjectedEdges(host::IBlock& block, const std::vector<TLineEnt>& edges, const SkyInput& in,
+                        const std::string& layer, unsigned threads, const std::function<void()>& cover,
+                        std::vector<TTateiti>& positions) {
+    const std::size_t runCount = std::max<std::size_t>(1, std::min<std::size_t>(edges.size() / 64, 4 * threads));
+    std::vector<ProjectedRun> runs(runCount);
+    std::atomic<std::size_t> next{0};
+    std::mutex failedLock;
+    std::exception_ptr failed;
+    const auto work = [&] {
+        try {
+            for (std::size_t r = next++; r < runCount; r = next++)
+                ProjectRun(edges, edges.size() * r / runCount, edges.size() * (r + 1) / runCount, in, runs[r]);
+        } catch (...) {
+            next = runCount;
+            const std::lock_guard<std::mutex> lock(failedLock);
+            if (!failed) failed = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads && t < runCount; ++t) pool.emplace_back(work);
+    try {
+        cover();
+    } catch (...) {
+        next = runCount;
+        for (std::thread& t : pool) t.join();
+        throw;
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+    if (failed) std::rethrow_exception(failed);
+    std::size_t before = 0;  // the segments of the runs before: a row's number counts them
+    std::vector<double> xy;
+    for (ProjectedRun& run : runs) {
+        for (TTateiti row : run.rows) {
             row.no += static_cast<int>(before);
             positions.push_back(row);
         }
-        before += segments.size();
-        for (const std::vector<TAcadPoint>& points : edge.edge_points)
-            if (points.size() >= 2) block.AddLightWeightPolyline(PlanCoordinates(points))->SetLayer(layer);
+        before += run.segments;
+        std::size_t start = 0;
+        for (const std::size_t end : run.ends) {
+            xy.assign(run.xy.begin() + static_cast<std::ptrdiff_t>(start),
+                      run.xy.begin() + static_cast<std::ptrdiff_t>(end));
+            block.AddLightWeightPolyline(xy)->SetLayer(layer);
+            start = end;
+        }
+        run = {};  // each run's values go once they are in the block
     }
 }
 
@@ -204,8 +276,9 @@ SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& Buildin
     const SkyEdges& edges = share ? share->Edges(BuildingEdges, request.in.plane)
                                   : own.emplace(PrepareSkyEdges(BuildingEdges, request.in.plane));
     std::vector<TTateiti> positions;
-    DrawProjectedEdges(*block, edges.edges, request.in, layers.sky_map, positions);
-    GetTenkuLineOfEdges(edges, request.in, ws, map.projection);
+    DrawProjectedEdges(
+        *block, edges.edges, request.in, layers.sky_map, request.threads > 0 ? request.threads : UsableCpus(),
+        [&] { GetTenkuLineOfEdges(edges, request.in, ws, map.projection); }, positions);
     map.projection.positions = std::move(positions);
     for (const SkyCoverPart& part : map.projection.cover.parts)
         if (part.rim.size() >= 2) block->AddLightWeightPolyline(PlanCoordinates(part.rim))->SetLayer(layers.sky_map);

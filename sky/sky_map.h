@@ -25,6 +25,7 @@ struct SkyMapRequest {
     double text_height = 3;  // mm on paper
     double mark_step = 0;    // degrees between scale marks; 0 or less: none
     OutputLayers layers;
+    unsigned threads = 0;  // CPUs the edges are projected on; 0: those the process may use
 };
 
 // The measurement point as the sky computations take it, with the conditions' true north, scale

@@ -166,6 +166,39 @@ TEST_F(SkyMapTest, EdgesAtThePlaneDrawNoPolyline) {
     EXPECT_TRUE(none.block.empty());
 }
 
+// The edges are projected side by side on several threads: the block, the position rows and the
+// covered region are those of one thread, in the same order. A 200-sided tower and a box make
+// enough edges for several runs.
+TEST_F(SkyMapTest, OneThreadOrSeveralDrawTheSameMap) {
+    std::vector<TLineEnt> tower = building;
+    for (int k = 0; k < 200; ++k) {
+        const long double a = 2 * kPi * k / 200, b = 2 * kPi * (k + 1) / 200;
+        tower.push_back(Edge(-9000 + 6000 * std::cos(a), 4000 + 6000 * std::sin(a), 45000, -9000 + 6000 * std::cos(b),
+                             4000 + 6000 * std::sin(b), 45000));
+    }
+    SkyMapRequest request = TypeA(30, 73.5);
+    request.in.point = {1000, -2000, 0};
+    std::vector<std::vector<std::vector<double>>> polylines;
+    std::vector<SkyMap> maps;
+    for (const unsigned threads : {1u, 3u}) {
+        request.threads = threads;
+        maps.push_back(MakeTenkuzu(*app, tower, request, ws));
+        auto& lines = polylines.emplace_back();
+        for (const auto& e : Entities(maps.back().block))
+            if (auto* p = dynamic_cast<host::IPolyline*>(e.get())) lines.push_back(p->Coordinates());
+    }
+    ASSERT_GT(polylines[0].size(), 400u);
+    EXPECT_TRUE(polylines[0] == polylines[1]);
+    ASSERT_EQ(maps[0].projection.positions.size(), maps[1].projection.positions.size());
+    for (std::size_t i = 0; i < maps[0].projection.positions.size(); ++i) {
+        const TTateiti &a = maps[0].projection.positions[i], &b = maps[1].projection.positions[i];
+        EXPECT_TRUE(a.no == b.no && a.kyori == b.kyori && a.takasa == b.takasa && a.houido == b.houido &&
+                    a.miagedo == b.miagedo && a.rcosh == b.rcosh)
+            << i;
+    }
+    EXPECT_EQ(maps[0].projection.cover.Area(), maps[1].projection.cover.Area());
+}
+
 TEST_F(SkyMapTest, PlacementTurnsNorthToTheSite) {
     struct Case {
         double north;
