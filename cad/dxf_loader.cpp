@@ -1128,10 +1128,17 @@ private:
             if (head.code == 0 && head.value == "ENDSEC") break;
             const std::string type(head.value);
             ++i_;
+            if (type != "DICTIONARY" && type != "ACDBDICTIONARYWDFLT" && type != "GROUP") {
+                // Passed over group by group, as the sections not read are: an object may be large.
+                for (; Has(i_) && At(i_).code != 0; p_.Release(++i_))
+                    if (At(i_).code == 5 || At(i_).code == 105) NoteHandle(At(i_).value);
+                continue;
+            }
             TakeGroupsInto(groups_);
             Handle h = 0;
             for (const Pair* g : groups_)
-                if (g->code == 5 || g->code == 105) h = h ? h : Soft(*g);
+                if (g->code == 5 || g->code == 105)
+                    if (const Handle v = Soft(*g); h == 0) h = v;
             if (h == 0) continue;
             if (type == "DICTIONARY" || type == "ACDBDICTIONARYWDFLT") {
                 DictionaryRead dict;
