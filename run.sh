@@ -44,10 +44,11 @@ build() {
 # the time left. Logs are build-fuzz/fuzz_TARGET-N.log; the end prints executions and findings
 # per target as rows for tests/fuzz/LEDGER.md.
 fuzz_options() {
-  # Longest input and the time one input may take, per target: drawings up to the samples' size,
+  # Longest input and the time one input may take, per target: drawings up to the samples' size
+  # (for the CAD, whose every input with a building computes on it, up to the smaller samples'),
   # settings files and scripts of a few KB; a script runs whole diagrams.
   case "$1" in
-    cad_dxf) echo "-max_len=32768 -timeout=10" ;;
+    cad_dxf) echo "-max_len=16384 -timeout=10" ;;
     exchange_reader) echo "-max_len=32768 -timeout=5" ;;
     settings) echo "-max_len=4096 -timeout=5" ;;
     script) echo "-max_len=4096 -timeout=30" ;;
