@@ -264,6 +264,14 @@ SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& Buildin
     SkyMap map;
     ws.ChainLines.clear();
     if (BuildingEdges.empty()) return map;
+    std::optional<SkyEdges> own;
+    const SkyEdges& edges = share ? share->Edges(BuildingEdges, request.in.plane)
+                                  : own.emplace(PrepareSkyEdges(BuildingEdges, request.in.plane));
+    // Past the bound no map is drawn: its edges alone would not fit in memory.
+    if (edges.projected_points > kMostSkyProjectionPoints) {
+        map.projection.refused = TooManySkyPointsMessage(edges.projected_points);
+        return map;
+    }
 
     auto block = host::AddNumberedBlock(app, kSkyMapBlockPrefix);
     map.block = block->Name();
@@ -272,9 +280,6 @@ SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& Buildin
     DrawFrame(*block, R, T, layers.sky_map);
     DrawScaleMarks(*block, R, request.mark_step, layers.sky_marks);
 
-    std::optional<SkyEdges> own;
-    const SkyEdges& edges = share ? share->Edges(BuildingEdges, request.in.plane)
-                                  : own.emplace(PrepareSkyEdges(BuildingEdges, request.in.plane));
     std::vector<TTateiti> positions;
     DrawProjectedEdges(
         *block, edges.edges, request.in, layers.sky_map, request.threads > 0 ? request.threads : UsableCpus(),
