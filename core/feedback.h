@@ -8,8 +8,9 @@
 namespace velsorn {
 
 // Which status line a text is for: what the run is doing (a time, the elapsed time, the
-// duration it traces) or the figure it found (the mesh size).
-enum class StatusSlot { Activity, Result };
+// duration it traces), the figure it found (the mesh size), or where one long step of the run has
+// got to (shown beside the run's progress).
+enum class StatusSlot { Activity, Result, Step };
 
 class Feedback {
 public:

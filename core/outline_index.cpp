@@ -11,7 +11,12 @@ bool AllIndexable(const std::vector<TLineEnt>& segments) {
     return true;
 }
 
-std::int64_t EndPointIndex::Cell(long double v) { return static_cast<std::int64_t>(std::floor(v / (10 * kCoincide))); }
+// In doubles: the cells only have to grow with v (rounding to a double and a product by a positive
+// number never turn an order round), and this is the hot part of every build and search.
+std::int64_t EndPointIndex::Cell(long double v) {
+    constexpr double kPerUnit = static_cast<double>(1 / (10 * kCoincide));
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(v) * kPerUnit));
+}
 
 bool EndPointIndex::Build(const std::vector<TLineEnt>& segments) {
     entries_.clear();

@@ -50,13 +50,21 @@ public:
         for (std::size_t i = 0; i < n; ++i)
             if (count_[2 * i] == 0 || count_[2 * i + 1] == 0) pending_.push_back(static_cast<int>(i));
 
-        // Every end once by x and once by y, for the least corner and the trace start.
-        byX_.reserve(2 * n);
-        for (std::size_t i = 0; i < n; ++i)
-            for (int x = 0; x < 2; ++x) byX_.push_back(static_cast<std::uint32_t>(2 * i + static_cast<std::size_t>(x)));
-        byY_ = byX_;
-        std::stable_sort(byX_.begin(), byX_.end(), [&](std::uint32_t a, std::uint32_t b) { return End(a).x < End(b).x; });
-        std::stable_sort(byY_.begin(), byY_.end(), [&](std::uint32_t a, std::uint32_t b) { return End(a).y < End(b).y; });
+        // Every end once by x and once by y, for the least corner and the trace start (the order
+        // among equal values does not matter to either).
+        struct Keyed {
+            long double v;
+            std::uint32_t e;
+            bool operator<(const Keyed& o) const { return v < o.v; }
+        };
+        std::vector<Keyed> keyed(2 * n);
+        for (int axis = 0; axis < 2; ++axis) {
+            for (std::uint32_t e = 0; e < 2 * n; ++e) keyed[e] = {axis ? End(e).y : End(e).x, e};
+            std::sort(keyed.begin(), keyed.end());
+            auto& order = axis ? byY_ : byX_;
+            order.resize(2 * n);
+            for (std::size_t k = 0; k < 2 * n; ++k) order[k] = keyed[k].e;
+        }
 
         // The ends in a grid, for the pieces near an outline.
         if (n > 0) {

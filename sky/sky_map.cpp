@@ -292,7 +292,9 @@ void SkyMapShare::StartAhead(const std::vector<TLineEnt>& building, unsigned thr
     next_.reset();
     // On one CPU the map being written would only wait for it.
     if (threads < 2 || building.empty()) return;
-    ahead_ = std::make_shared<Projection>(in, Edges(building, in.plane), threads);
+    std::shared_ptr<const SkyEdges> edges = Edges(building, in.plane);
+    if (edges->projected_points > kMostSkyProjectionPoints) return;  // that map is refused
+    ahead_ = std::make_shared<Projection>(in, std::move(edges), threads);
     ahead_->Start(threads - 1, true);
 }
 
@@ -336,6 +338,17 @@ SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& Buildin
     SkyMap map;
     ws.ChainLines.clear();
     if (BuildingEdges.empty()) return map;
+    const unsigned threads = request.threads > 0 ? request.threads : UsableCpus();
+    std::shared_ptr<SkyMapShare::Projection> p = share ? share->TakeAhead(BuildingEdges, request.in) : nullptr;
+    const std::shared_ptr<const SkyEdges> edges =
+        p       ? p->edges
+        : share ? share->Edges(BuildingEdges, request.in.plane)
+                : std::make_shared<const SkyEdges>(PrepareSkyEdges(BuildingEdges, request.in.plane));
+    // Past the bound no map is drawn: its edges alone would not fit in memory.
+    if (edges->projected_points > kMostSkyProjectionPoints) {
+        map.projection.refused = TooManySkyPointsMessage(edges->projected_points);
+        return map;
+    }
 
     auto block = host::AddNumberedBlock(app, kSkyMapBlockPrefix);
     map.block = block->Name();
@@ -344,14 +357,8 @@ SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& Buildin
     DrawFrame(*block, R, T, layers.sky_map);
     DrawScaleMarks(*block, R, request.mark_step, layers.sky_marks);
 
-    const unsigned threads = request.threads > 0 ? request.threads : UsableCpus();
-    std::shared_ptr<SkyMapShare::Projection> p = share ? share->TakeAhead(BuildingEdges, request.in) : nullptr;
     if (!p) {
-        p = std::make_shared<SkyMapShare::Projection>(request.in,
-                                                      share ? share->Edges(BuildingEdges, request.in.plane)
-                                                            : std::make_shared<const SkyEdges>(
-                                                                  PrepareSkyEdges(BuildingEdges, request.in.plane)),
-                                                      threads);
+        p = std::make_shared<SkyMapShare::Projection>(request.in, edges, threads);
         p->Start(threads - 1, false);
     }
     p->Finish(ws);

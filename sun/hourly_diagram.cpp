@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -55,10 +56,48 @@ struct MomentOutlines {
     std::exception_ptr error;
 };
 
-// Keeps what a worker's trace says until the moment is drawn.
+// Where a moment's trace has got to, written by its worker and read by the drawing thread: the
+// step it names and the workspace's progress through that step.
+class StepProgress : public Feedback {
+public:
+    // Merging, splitting and the duplicates count to at most 100 steps; the walk's bar wraps round
+    // and tells no share.
+    void PhaseStarted(int steps) override {
+        done_ = 0;
+        steps_ = steps <= 100 ? steps : 0;
+    }
+    void Progress(int done) override { done_ = done; }
+    void Status(StatusSlot slot, const std::string& text) override {
+        if (slot != StatusSlot::Step) return;
+        std::lock_guard lock(mutex_);
+        step_ = text;
+        steps_ = 0;
+    }
+    // "" before the trace has begun.
+    std::string Text() const {
+        std::string text;
+        {
+            std::lock_guard lock(mutex_);
+            text = step_;
+        }
+        const int steps = steps_, done = done_;
+        if (!text.empty() && steps > 0 && done > 0 && done <= steps)
+            text += " " + std::to_string(100 * done / steps) + " %";
+        return text;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string step_;
+    std::atomic<int> steps_{0}, done_{0};
+};
+
+// Keeps what a worker's trace says until the moment is drawn; its steps go to the moment's
+// progress at once.
 class HeldMessages : public Feedback {
 public:
-    explicit HeldMessages(std::vector<std::string>& texts) : texts_(texts) {}
+    HeldMessages(std::vector<std::string>& texts, StepProgress& progress) : texts_(texts), progress_(progress) {}
+    void Status(StatusSlot slot, const std::string& text) override { progress_.Status(slot, text); }
     void Message(const std::string& caption, const std::string& text) override {
         (void)caption;
         texts_.push_back(text);
@@ -66,6 +105,7 @@ public:
 
 private:
     std::vector<std::string>& texts_;
+    StepProgress& progress_;
 };
 
 // The moments of a run traced side by side: each has its own workspace, so every moment's
@@ -81,6 +121,7 @@ public:
           hours_(std::move(hours)),
           active_(DrawingActive),
           slots_(hours_.size()),
+          progress_(std::make_unique<StepProgress[]>(hours_.size())),
           ready_(hours_.size(), 0) {
         const unsigned threads = std::clamp<unsigned>(UsableCpus(), 1, kMaxThreads);
         const std::size_t count = std::min<std::size_t>(threads, hours_.size());
@@ -97,15 +138,22 @@ public:
     MomentTracer(const MomentTracer&) = delete;
     MomentTracer& operator=(const MomentTracer&) = delete;
 
-    // Moment k's outlines; the user interface is served while they are being traced.
+    // Moment k's outlines; the user interface is served while they are being traced, and told
+    // where the trace has got to.
     MomentOutlines& Take(std::size_t k, Feedback& feedback) {
         std::unique_lock lock(mutex_);
+        std::string shown;
         while (!ready_[k]) {
             done_.wait_for(lock, std::chrono::milliseconds(50));
             lock.unlock();
+            if (std::string step = progress_[k].Text(); step != shown) {
+                shown = std::move(step);
+                feedback.Status(StatusSlot::Step, shown);
+            }
             feedback.ProcessMessages();
             lock.lock();
         }
+        if (!shown.empty()) feedback.Status(StatusSlot::Step, "");
         if (slots_[k].error) std::rethrow_exception(slots_[k].error);
         return slots_[k];
     }
@@ -115,12 +163,16 @@ private:
     static constexpr unsigned kMaxThreads = 4;
 
     void Work(OutlineWorkspace& ws) {
+        const bool showProgress = ws.ShowProgress;
+        Feedback* const progress = ws.Progress;
+        ws.ShowProgress = true;
         for (std::size_t k = next_++; k < hours_.size() && !abandoned_; k = next_++) {
             MomentOutlines m;
+            ws.Progress = &progress_[k];
             try {
                 if (SunAboveHorizon(sun_, hours_[k])) {
                     m.azimuth = BuildShadowSegments(ws, edges_, sun_, hours_[k], h_, active_, SilentFeedback()).azimuth;
-                    HeldMessages held(m.messages);
+                    HeldMessages held(m.messages, progress_[k]);
                     TraceShadowOutlines(ws, hours_[k], active_, held, [&] {
                         std::vector<double> xy;
                         xy.reserve(ws.ChainLines.size() * 2);
@@ -141,6 +193,8 @@ private:
             done_.notify_all();
         }
         ws.ChainLines.clear();
+        ws.ShowProgress = showProgress;
+        ws.Progress = progress;
     }
 
     const std::vector<TLineEnt>& edges_;
@@ -149,6 +203,7 @@ private:
     std::vector<double> hours_;
     std::atomic<bool>& active_;
     std::vector<MomentOutlines> slots_;
+    std::unique_ptr<StepProgress[]> progress_;
     std::vector<char> ready_;
     std::mutex mutex_;
     std::condition_variable done_;

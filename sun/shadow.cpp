@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace velsorn {
 
@@ -64,19 +65,31 @@ ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEn
 
 void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive, Feedback& feedback,
                          const std::function<void()>& action) {
+    // Each step says its name; the workspace's progress (when shown) says how far it has got.
     if (DrawingActive) {
+        feedback.Status(StatusSlot::Step, "重なった線分の統合");
         ws.DropCoveredSegments();
         ws.MergeOverlappingSegments(false);
         ws.ComputeChainSpan();
         ws.ChainSpan *= 1000;
         ws.SplitLines.clear();
+        feedback.Status(StatusSlot::Step, "交点での分割");
         ws.SplitAtIntersections();
+        feedback.Status(StatusSlot::Step, "重複した線分の除去");
         ws.RemoveDuplicateSegments();
     }
     if (!DrawingActive) return;
+    feedback.Status(StatusSlot::Step, "輪郭の追跡");
+    std::size_t traced = 0;
     // Loose ends go first: a piece that closes nothing (the plan of a low wall standing apart) must
     // not become the start of the first walk, which would fail and lose every outline of the moment.
-    const OutlinesEnd end = ws.TraceEveryOutline([&] { return DrawingActive.load(); }, action);
+    const OutlinesEnd end =
+        ws.TraceEveryOutline([&] { return DrawingActive.load(); },
+                             [&] {
+                                 action();
+                                 feedback.Status(StatusSlot::Step,
+                                                 "輪郭の追跡 " + std::to_string(++traced) + " 本目まで");
+                             });
     if (end == OutlinesEnd::WalkFailed && DrawingActive && ws.SplitLines.size() > 3)
         feedback.Message(kApplicationTitle, FormatTimeHMS(hour) + " 日影作成に失敗しました．");
 }

@@ -60,14 +60,22 @@ int RunDiagramCommand(const std::string& command, const Options& o, const Comman
 }
 
 // A run that takes more than a second (hundreds of buildings) says on stderr which moment it is
-// working on, from the progress bar that the run advances once per moment.
+// working on, from the progress bar that the run advances once per moment, and where a long
+// moment's trace has got to; at most once a second.
 void ReportMomentsOnStderr(Session& s, std::ostream& err) {
-    const auto start = std::chrono::steady_clock::now();
-    s.ui.on_pump = [&s, &err, start, shown = 0]() mutable {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    s.ui.on_pump = [&s, &err, start, last = start, shown = 0, said = std::string()]() mutable {
         const int k = s.form.ProgressBar1.position, n = s.form.ProgressBar1.max;
-        if (k == shown || k < 1 || k > n || std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) return;
+        const std::string& step = s.form.RunStep();
+        const auto now = Clock::now();
+        if ((k == shown && step == said) || k < 1 || k > n || now - start < std::chrono::seconds(1) ||
+            now - last < std::chrono::seconds(1))
+            return;
         shown = k;
-        err << "moment " << k << " of " << n << std::endl;
+        said = step;
+        last = now;
+        err << "moment " << k << " of " << n << (step.empty() ? "" : ": " + step) << std::endl;
     };
 }
 

@@ -165,6 +165,8 @@ public:
 
     // The window's side of a long computation: message boxes, progress bar, labels, pump.
     velsorn::Feedback& Feedback() { return feedback_; }
+    // Where the running diagram's current long step has got to ("" when it says nothing).
+    const std::string& RunStep() const { return run_.step; }
     // The fields a sun computation read at its start, kept in the GB_ fields.
     void StoreReadings(const SiteParameters& site);
     // The conditions a computation receives, from the fields as `site` read them.
@@ -431,6 +433,7 @@ private:
         std::vector<std::string> phases;
         double started = 0, phase_started = 0;
         int phase = 0;
+        std::string step;  // where the current long step has got to
     } run_;
 };
 

@@ -26,6 +26,10 @@ void TForm1::FormFeedback::Status(StatusSlot slot, const std::string& text) {
     switch (slot) {
         case StatusSlot::Activity: form_.Label2.caption = text; break;
         case StatusSlot::Result: form_.Label22.caption = text; break;
+        case StatusSlot::Step:
+            form_.run_.step = text;
+            form_.ShowRunProgress();
+            break;
     }
 }
 

@@ -12,7 +12,7 @@ void TForm1::BeginRun(const std::string& name, std::vector<std::string> phases) 
         Clock = [] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         };
-    run_ = RunClock{name, std::move(phases), Clock(), Clock(), 0};
+    run_ = RunClock{name, std::move(phases), Clock(), Clock(), 0, {}};
     ProgressBar1.text = name;
 }
 
@@ -30,6 +30,7 @@ void TForm1::ShowRunProgress() {
         const double spent = Clock() - run_.phase_started;
         if (done < span && spent >= 1.0) text += "  残り 約 " + FormatElapsed(spent * (span - done) / done + 0.5);
     }
+    if (!run_.step.empty()) text += "  (" + run_.step + ")";
     ProgressBar1.text = text;
 }
 

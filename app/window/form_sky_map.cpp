@@ -137,6 +137,7 @@ std::string TForm1::MakeTenkuzu(int typ, bool InsertFlag) {
     const SkyMapRequest request = TenkuRequest(*this, typ);
     TenkuMap = velsorn::MakeTenkuzu(*app, BuildingEdges, request, Outline, &SkyMaps);
     if (Outline.ShowProgress) ProgressBar1.position = 0;
+    if (!TenkuMap.projection.refused.empty()) ui().MessageBox("Form1", kApplicationTitle, TenkuMap.projection.refused);
     if (TenkuMap.block.empty() || !InsertFlag) return TenkuMap.block;
     const host::Placement placed =
         PlaceSkyMap(*app, TenkuMap, SkyMapRotation(request.in.north, CheckBox10.checked), MainWindowHooks(*this));

@@ -33,6 +33,7 @@ public:
     void PhaseStarted(int steps) override { window_.PhaseStarted(steps); }
     void Progress(int done) override { window_.Progress(done); }
     void Status(StatusSlot slot, const std::string& text) override {
+        if (slot == StatusSlot::Step) return window_.Status(slot, text);
         (slot == StatusSlot::Result ? form_.Label24 : form_.Label26).caption = text;
     }
     void ProcessMessages() override { window_.ProcessMessages(); }

@@ -57,8 +57,7 @@ Outcome StepByStep(OutlineWorkspace& w, std::size_t most) {
 
 Outcome Sweep(OutlineWorkspace& w, std::size_t most) {
     Outcome o;
-    o.end = w.TraceEveryOutline([&] { return o.outlines.size() < most; },
-                                [&] { o.outlines.push_back(w.ChainLines); });
+    o.end = w.TraceEveryOutline([&] { return o.outlines.size() < most; }, [&] { o.outlines.push_back(w.ChainLines); });
     return o;
 }
 
@@ -141,7 +140,8 @@ bool InBox(const outline_detail::ReachBox& b, TAcadPoint p) {
 
 std::vector<TLineEnt> Ring(const std::vector<TAcadPoint>& v) {
     std::vector<TLineEnt> out;
-    for (std::size_t k = 0; k < v.size(); ++k) out.push_back(Line(v[k].x, v[k].y, v[(k + 1) % v.size()].x, v[(k + 1) % v.size()].y));
+    for (std::size_t k = 0; k < v.size(); ++k)
+        out.push_back(Line(v[k].x, v[k].y, v[(k + 1) % v.size()].x, v[(k + 1) % v.size()].y));
     return out;
 }
 
@@ -153,8 +153,13 @@ TEST(TraceEveryOutline, EveryPointInsideOrOnTheOutlineLiesInItsReachBox) {
     // angle: its ray turns up by half a degree and meets a spike narrower than the tolerance,
     // whose two crossings count once, so the ray test calls it inside although it lies outside.
     const long double w = 1e-6L;
-    const auto spiked = Ring({{100000, 0, 0}, {102000, 0, 0}, {102000, 2000, 0}, {100500 + w / 2, 2000, 0},
-                              {100500, 500, 0}, {100500 - w / 2, 2000, 0}, {100000, 2000, 0}});
+    const auto spiked = Ring({{100000, 0, 0},
+                              {102000, 0, 0},
+                              {102000, 2000, 0},
+                              {100500 + w / 2, 2000, 0},
+                              {100500, 500, 0},
+                              {100500 - w / 2, 2000, 0},
+                              {100000, 2000, 0}});
     const TAcadPoint far{0, -0.5L, 0};
     ASSERT_TRUE(OutlineWorkspace::IsPointInsideChain(far, spiked, 1e9L));
     outline_detail::ReachBox box;

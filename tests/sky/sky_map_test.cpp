@@ -303,5 +303,16 @@ TEST_F(SkyMapTest, AreaTextsBelowThePlacedMap) {
     EXPECT_EQ(by_text["求積:AREA"]->HorizontalAlignment(), 0);
 }
 
+// A building whose edges would divide into more points than the bound gets no map block, and
+// the reason comes back with the bound named.
+TEST_F(SkyMapTest, NoMapOfABuildingPastTheBound) {
+    building.push_back(Edge(20000, 15000, 3000, 900000000, 15000, 3000));
+    const int blocks = doc->Database()->Blocks()->Count();
+    const SkyMap map = MakeTenkuzu(*app, building, TypeA(10), ws);
+    EXPECT_TRUE(map.block.empty());
+    EXPECT_EQ(doc->Database()->Blocks()->Count(), blocks);
+    EXPECT_NE(map.projection.refused.find("上限 2000000 点"), std::string::npos) << map.projection.refused;
+}
+
 }  // namespace
 }  // namespace velsorn

@@ -145,6 +145,36 @@ TEST(Shadow, ALowWallStandingApartDoesNotSpoilTheMoment) {
     }
 }
 
+// A long moment says which step it is in and how many outlines it has traced, so that a run
+// can show where it has got to; the workspace's bar moves through merging and splitting.
+TEST(Shadow, TheTraceNamesItsStepsAndCountsItsOutlines) {
+    struct Steps : RecordingFeedback {
+        void Status(StatusSlot slot, const std::string& text) override {
+            if (slot == StatusSlot::Step) steps.push_back(text);
+        }
+        void PhaseStarted(int steps) override { phases.push_back(steps); }
+        std::vector<std::string> steps;
+        std::vector<int> phases;
+    } fb;
+    std::vector<TLineEnt> edges = TenMetreBox();
+    for (TLineEnt e : TenMetreBox()) {  // a second box far enough away for its own outline
+        e.st.x += 100000;
+        e.ed.x += 100000;
+        edges.push_back(e);
+    }
+    SunValues sun;
+    PrepareSun(SiteConditions{}, sun);
+    OutlineWorkspace ws;
+    ws.ShowProgress = true;
+    ws.Progress = &fb;
+    std::atomic<bool> active{true};
+    BuildShadowSegments(ws, edges, sun, 12.0, 4000, active, fb);
+    TraceShadowOutlines(ws, 12.0, active, fb, [] {});
+    EXPECT_EQ(fb.steps, (std::vector<std::string>{"重なった線分の統合", "交点での分割", "重複した線分の除去",
+                                                  "輪郭の追跡", "輪郭の追跡 1 本目まで", "輪郭の追跡 2 本目まで"}));
+    EXPECT_GE(fb.phases.size(), 3u);
+}
+
 TEST(Shadow, StopDuringTheEdgeLoopGivesNothing) {
     SunValues sun;
     OutlineWorkspace ws;
