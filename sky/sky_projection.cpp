@@ -327,6 +327,20 @@ struct TopRun {
     std::size_t count;
 };
 
+// The runs a cover is found from: a list of them, or a prepared edge list's divided top edges
+// (run r is the edge grid->edges[r]), taken only when a point comes to them.
+struct RunSource {
+    const std::vector<TopRun>* list = nullptr;
+    const SkyEdges* prepared = nullptr;
+    const std::vector<std::size_t>* edges = nullptr;
+    std::size_t size() const { return list ? list->size() : edges->size(); }
+    TopRun operator[](std::size_t r) const {
+        if (list) return (*list)[r];
+        const std::size_t j = (*edges)[r];
+        return {prepared->points.data() + prepared->first[j], prepared->first[j + 1] - prepared->first[j]};
+    }
+};
+
 // Where a run lies in plan: its points' box, the highest of them and the longest plan step
 // between two in a row, each widened a little against the rounding of the conversion to doubles.
 struct RunBox {
@@ -358,6 +372,7 @@ RunBox BoxOf(const TopRun& r) {
 // The runs by plan cell: each run in the cell of its box's centre, each cell's box the union of
 // its runs' boxes. About eight runs a cell.
 struct SkyRunGrid {
+    std::vector<std::size_t> edges;   // the edge list's index of each run, for a prepared list
     std::vector<RunBox> boxes;        // one per run
     std::vector<RunBox> cells;        // one per non-empty cell
     std::vector<std::uint32_t> runs;  // run indices cell by cell
@@ -452,7 +467,7 @@ bool HiddenThroughout(const NearestBins& bins, const RunBox& b, double px, doubl
 // swept. The map and the list both come here, so they measure one region. With `grid`, the runs
 // are taken by cell from the point outwards and cells and runs hidden behind what is already
 // known are left out unprojected (HiddenThroughout); the segments kept are the same.
-SkyCover CoverOfRuns(const std::vector<TopRun>& runs, const SkyRunGrid* grid, const SkyInput& in) {
+SkyCover CoverOfRuns(const RunSource& runs, const SkyRunGrid* grid, const SkyInput& in) {
     const long double R = in.R(), rot = in.Rotation();
     const double Rd = static_cast<double>(R), c = std::cos(static_cast<double>(rot)),
                  s = std::sin(static_cast<double>(rot));
@@ -465,10 +480,11 @@ SkyCover CoverOfRuns(const std::vector<TopRun>& runs, const SkyRunGrid* grid, co
     std::vector<double> xs, ys, angles;
     std::vector<NearestBins::Flat> flats;
     const auto project = [&](std::size_t r) {
-        const std::size_t n = runs[r].count;
+        const TopRun run = runs[r];
+        const std::size_t n = run.count;
         xs.resize(n), ys.resize(n), angles.resize(n), flats.resize(n - 1);
         for (std::size_t k = 0; k < n; ++k) {
-            ApproxMapPoint(runs[r].points[k], in, Rd, c, s, xs[k], ys[k]);
+            ApproxMapPoint(run.points[k], in, Rd, c, s, xs[k], ys[k]);
             angles[k] = std::atan2(ys[k], xs[k]);
             if (angles[k] < 0) angles[k] += 2 * kPiDouble;
             if (k > 0) {
@@ -520,11 +536,13 @@ SkyCover CoverOfRuns(const std::vector<TopRun>& runs, const SkyRunGrid* grid, co
 }
 
 // The runs of a prepared list's divided top edges, in edge order.
-std::vector<TopRun> RunsOf(const SkyEdges& prepared) {
+std::vector<TopRun> RunsOf(const SkyEdges& prepared, std::vector<std::size_t>* edges = nullptr) {
     std::vector<TopRun> runs;
     for (std::size_t j = 0; j < prepared.edges.size(); ++j)
-        if (prepared.first[j + 1] > prepared.first[j])
+        if (prepared.first[j + 1] > prepared.first[j]) {
             runs.push_back({prepared.points.data() + prepared.first[j], prepared.first[j + 1] - prepared.first[j]});
+            if (edges) edges->push_back(j);
+        }
     return runs;
 }
 
@@ -553,6 +571,13 @@ bool ProjectCover(const std::vector<TLineEnt>& edges, const SkyEdges* prepared, 
         return false;
     }
     Feedback* sink = ws.ShowProgress && ws.Progress ? ws.Progress : nullptr;
+    // Measuring alone from a prepared list: the grid names the runs, and only those the point
+    // comes to are looked at.
+    if (prepared && prepared->grid && !keepDrawing && !sink) {
+        out.cover = CoverOfRuns(RunSource{nullptr, prepared, &prepared->grid->edges}, prepared->grid.get(), in);
+        ws.ChainLines.clear();
+        return !out.cover.Empty();
+    }
     const std::size_t n = edges.size();
     const std::size_t every = n < 101 ? 1 : n / 100;
     if (sink) sink->PhaseStarted(n < 101 ? static_cast<int>(n) : 100);
@@ -579,10 +604,10 @@ bool ProjectCover(const std::vector<TLineEnt>& edges, const SkyEdges* prepared, 
     if (sink) sink->Progress(0);
     if (keepDrawing) TurnSegments(raw, in.Rotation(), out.segments);
     if (prepared && prepared->grid) {
-        out.cover = CoverOfRuns(runs, prepared->grid.get(), in);
+        out.cover = CoverOfRuns(RunSource{&runs}, prepared->grid.get(), in);
     } else {
         const SkyRunGrid grid = GridOf(runs);
-        out.cover = CoverOfRuns(runs, &grid, in);
+        out.cover = CoverOfRuns(RunSource{&runs}, &grid, in);
     }
     ws.ChainLines.clear();
     return !out.cover.Empty();
@@ -620,7 +645,10 @@ SkyEdges PrepareSkyEdges(const std::vector<TLineEnt>& BuildingEdges, long double
         }
         prepared.first.push_back(prepared.points.size());
     }
-    prepared.grid = std::make_shared<const SkyRunGrid>(GridOf(RunsOf(prepared)));
+    std::vector<std::size_t> runEdges;
+    SkyRunGrid grid = GridOf(RunsOf(prepared, &runEdges));
+    grid.edges = std::move(runEdges);
+    prepared.grid = std::make_shared<const SkyRunGrid>(std::move(grid));
     return prepared;
 }
 
@@ -637,28 +665,15 @@ std::string TooManySkyPointsMessage(double points) {
 }
 
 SkyCover sky_steps::CoverOfEdges(const SkyEdges& prepared, const SkyInput& in, SkyCull cull) {
-    const std::vector<TopRun> runs = RunsOf(prepared);
-    if (cull != SkyCull::kNone)
-        return CoverOfRuns(runs, cull == SkyCull::kFarAndHidden ? prepared.grid.get() : nullptr, in);
-    // Every segment of every top edge projected exactly and swept.
-    std::vector<TLineEnt> exact;
-    const long double rot = in.Rotation();
-    for (const TopRun& r : runs) {
-        sky_steps::PlanView view;
-        TAcadPoint last;
-        for (std::size_t k = 0; k < r.count; ++k) {
-            long double z, h;
-            const TAcadPoint map =
-                sky_steps::TurnAboutCentre(sky_steps::ProjectPointFrom(r.points[k], in, view, z, h), rot);
-            if (k > 0) {
-                TLineEnt seg;
-                seg.st = last;
-                seg.ed = map;
-                exact.push_back(seg);
-            }
-            last = map;
-        }
+    if (cull != SkyCull::kNone) {
+        const std::vector<TopRun> runs = RunsOf(prepared);
+        return CoverOfRuns(RunSource{&runs}, cull == SkyCull::kFarAndHidden ? prepared.grid.get() : nullptr, in);
     }
+    // Every segment of every top edge projected exactly and swept.
+    std::vector<TLineEnt> raw, exact;
+    for (const TLineEnt& e : prepared.edges)
+        if (e.id == kSkyTopEdge) sky_steps::ProjectEdge(e, in, raw, nullptr);
+    TurnSegments(raw, in.Rotation(), exact);
     return CoverOfSegments(exact, in.R());
 }
 
