@@ -279,6 +279,7 @@ void TForm1::Button18Click(const std::string& sender) {
     auto doc = app->ActiveDocument();
     doc->StartUndoMark();
     SkyMaps.Clear();  // a new row of maps: 再計算 afterwards takes these maps' measurements
+    SkyMapRows.clear();
     StringGrid& g = StringGrid1;
     int last = 0;
     for (int r = g.row_count - 1; r >= 1 && last == 0; --r)
@@ -327,6 +328,7 @@ void TForm1::Button18Click(const std::string& sender) {
                         host::PlaceBlockAt(*doc, name, C, rho * static_cast<double>(kPi) / 180);
                         IDPOINT2 = C;
                         TenkuRinkaku(typ, tables);
+                        SkyMapRows.push_back(r);
                     }
                     C.x += step;
                     Feedback().ProcessMessages();

@@ -227,6 +227,7 @@ def hostile(o):
         (["wall", box, "-o", "out.dxf", "--wall", "0,30000,0,200000000,30000,0"], 1, "図形が多すぎます: 壁面の枠線"),
         # A building with one vertex 450 km out would divide into millions of sky map points.
         (["sky", str(far_vertex), "--points", "1000,-1000"], 1, "図形が多すぎます: 天空図に投影する建物の辺"),
+        (["sky-maps", str(far_vertex), "--points", "1000,-1000", "--at", "0,0", "-o", "out.dxf"], 1, "drew 0 of 1"),
     ]
     for args, expected, text in cases:
         status, out, err = run([o.velsorn, *args], o.work)
