@@ -3,6 +3,7 @@
 
 #include "core/app_title.h"
 #include "core/geometry.h"
+#include "core/limits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,7 +75,15 @@ void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& D
         ws.ChainSpan *= 1000;
         ws.SplitLines.clear();
         feedback.Status(StatusSlot::Step, "交点での分割");
+        ws.MostPieces = kMostShadowPieces;
         ws.SplitAtIntersections();
+        ws.MostPieces = 0;
+        if (ws.PiecesExceeded) {
+            feedback.Message(kApplicationTitle,
+                             "図形が多すぎます: " + FormatTimeHMS(hour) + " の日影は交点で分けると線分が上限の " +
+                                 std::to_string(kMostShadowPieces) + " 本を超えます．建物を分けて作図して下さい．");
+            return;
+        }
         feedback.Status(StatusSlot::Step, "重複した線分の除去");
         ws.RemoveDuplicateSegments();
     }
