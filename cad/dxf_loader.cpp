@@ -1194,8 +1194,10 @@ private:
         if (fs.model_layout == 0) fs.model_layout = entry(fs.layout_dictionary, "Model");
         // Groups by their names in the group dictionary, each name once.
         if (const auto it = dictionaries.find(fs.group_dictionary); it != dictionaries.end())
-            for (const auto& [name, h] : it->second.entries) {
-                const auto group = groups.find(h);
+            for (const auto& entry : it->second.entries) {
+                // Named members, not a structured binding: clang before 16 cannot capture those.
+                const auto& name = entry.first;
+                const auto group = groups.find(entry.second);
                 if (group == groups.end() || std::any_of(d_.groups.begin(), d_.groups.end(),
                                                          [&](const Group& g) { return SameName(g.name, name); }))
                     continue;

@@ -148,20 +148,25 @@ public:
         Out head(*conv_);
         WriteHeader(head);
 
-        std::string text;
-        auto section = [&](const char* name, const std::string& body) {
+        const auto section = [](std::string& text, const char* name, const std::string& body) {
             text += "  0\nSECTION\n  2\n";
             text += name;
             text += '\n';
             text += body;
             text += "  0\nENDSEC\n";
         };
-        section("HEADER", head.text);
-        section("CLASSES", Classes());
-        section("TABLES", tables.text);
-        section("BLOCKS", blocks.text);
-        section("ENTITIES", entities.text);
-        section("OBJECTS", objects.text);
+        std::string front;
+        section(front, "HEADER", head.text);
+        section(front, "CLASSES", Classes());
+        section(front, "TABLES", tables.text);
+        section(front, "BLOCKS", blocks.text);
+        front += "  0\nSECTION\n  2\nENTITIES\n";
+        // The entities are most of a large file: their text becomes the file's, with the sections
+        // before them put in front, so that the file is not held twice while it is put together.
+        std::string text = std::move(entities.text);
+        text.insert(0, front);
+        text += "  0\nENDSEC\n";
+        section(text, "OBJECTS", objects.text);
         text += "  0\nEOF\n";
 
         int broken = tables.brokenLines + blocks.brokenLines + entities.brokenLines;
