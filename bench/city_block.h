@@ -1,4 +1,4 @@
-// Generated city blocks for the hourly benchmark and the outline comparison tests: `count`
+// Generated city blocks for the hourly and sky benchmarks and the outline comparison tests: `count`
 // buildings on a jittered grid over 300 m x 300 m, each a closed polyline with a thickness of
 // 9-60 m (rectangle, L, U or octagon plan), about 40 % of them with a set-back tier on top.
 // The edges come out of the building model as an acquisition would give them, or the block is
@@ -144,6 +144,21 @@ inline bool WriteDxf(const std::string& path, int count, std::uint64_t seed = 1)
     });
     std::fputs("0\nENDSEC\n0\nEOF\n", f);
     return std::fclose(f) == 0;
+}
+
+// n x n measurement points on street corners spread over the block (the grid's cell corners,
+// which no building reaches).
+inline std::vector<TAcadPoint> StreetCorners(int count, int n) {
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const double cell = CellSize(count);
+    std::vector<TAcadPoint> points;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int ci = n > 1 ? 1 + i * (columns - 2) / (n - 1) : columns / 2;
+            const int cj = n > 1 ? 1 + j * (columns - 2) / (n - 1) : columns / 2;
+            points.push_back({ci * cell, cj * cell, 0});
+        }
+    return points;
 }
 
 }  // namespace velsorn::city_block

@@ -1128,10 +1128,17 @@ private:
             if (head.code == 0 && head.value == "ENDSEC") break;
             const std::string type(head.value);
             ++i_;
+            if (type != "DICTIONARY" && type != "ACDBDICTIONARYWDFLT" && type != "GROUP") {
+                // Passed over group by group, as the sections not read are: an object may be large.
+                for (; Has(i_) && At(i_).code != 0; p_.Release(++i_))
+                    if (At(i_).code == 5 || At(i_).code == 105) NoteHandle(At(i_).value);
+                continue;
+            }
             TakeGroupsInto(groups_);
             Handle h = 0;
             for (const Pair* g : groups_)
-                if (g->code == 5 || g->code == 105) h = h ? h : Soft(*g);
+                if (g->code == 5 || g->code == 105)
+                    if (const Handle v = Soft(*g); h == 0) h = v;
             if (h == 0) continue;
             if (type == "DICTIONARY" || type == "ACDBDICTIONARYWDFLT") {
                 DictionaryRead dict;
@@ -1187,8 +1194,10 @@ private:
         if (fs.model_layout == 0) fs.model_layout = entry(fs.layout_dictionary, "Model");
         // Groups by their names in the group dictionary, each name once.
         if (const auto it = dictionaries.find(fs.group_dictionary); it != dictionaries.end())
-            for (const auto& [name, h] : it->second.entries) {
-                const auto group = groups.find(h);
+            for (const auto& entry : it->second.entries) {
+                // Named members, not a structured binding: clang before 16 cannot capture those.
+                const auto& name = entry.first;
+                const auto group = groups.find(entry.second);
                 if (group == groups.end() || std::any_of(d_.groups.begin(), d_.groups.end(),
                                                          [&](const Group& g) { return SameName(g.name, name); }))
                     continue;

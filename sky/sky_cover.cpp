@@ -201,80 +201,172 @@ void BuildRing(SkyCoverPart& part, long double R) {
 
 }  // namespace
 
-std::vector<char> MayBeNearest(const std::vector<TLineEnt>& segments, long double R, double margin) {
-    constexpr int kBins = 2048;
-    constexpr double kTwoPi = 2 * 3.14159265358979323846;
-    const double width = kTwoPi / kBins;
-    static const std::vector<std::pair<double, double>> edges = [width] {
+namespace {
+
+constexpr int kBins = 2048;
+constexpr double kTwoPiD = 2 * 3.14159265358979323846;
+constexpr double kBinWidth = kTwoPiD / kBins;
+
+// The direction of every bin edge, taken once.
+const std::vector<std::pair<double, double>>& BinEdges() {
+    static const std::vector<std::pair<double, double>> edges = [] {
         std::vector<std::pair<double, double>> e(kBins + 1);
-        for (int k = 0; k <= kBins; ++k) e[k] = {std::cos(k * width), std::sin(k * width)};
+        for (int k = 0; k <= kBins; ++k) e[k] = {std::cos(k * kBinWidth), std::sin(k * kBinWidth)};
         return e;
     }();
-    // Each segment in doubles, its ends counter-clockwise: a at `from`, b at `to` (to may pass 2pi).
-    struct Flat {
-        double ax, ay, bx, by, from, to;
-    };
-    std::vector<Flat> flat(segments.size());
-    std::vector<char> spans(segments.size(), 0);
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        Flat f{static_cast<double>(segments[i].st.x),
-               static_cast<double>(segments[i].st.y),
-               static_cast<double>(segments[i].ed.x),
-               static_cast<double>(segments[i].ed.y),
-               0,
-               0};
-        double a0 = std::atan2(f.ay, f.ax), a1 = std::atan2(f.by, f.bx);
-        if (a0 < 0) a0 += kTwoPi;
-        if (a1 < 0) a1 += kTwoPi;
-        double turn = a1 - a0;
-        if (turn < 0) turn += kTwoPi;
-        if (turn > kTwoPi / 2) {
-            std::swap(f.ax, f.bx);
-            std::swap(f.ay, f.by);
-            std::swap(a0, a1);
-            turn = kTwoPi - turn;
-        }
-        f.from = a0;
-        f.to = a0 + turn;
-        flat[i] = f;
-        // As AddChords: a segment on a line through the centre covers no direction.
-        const double dx = f.bx - f.ax, dy = f.by - f.ay;
-        spans[i] = turn > 0 && std::fabs(f.ax * dy - f.ay * dx) >= static_cast<double>(kCoincide) * std::hypot(dx, dy);
+    return edges;
+}
+
+// Distance along a segment's line in a bin edge's direction (clamped to the segment).
+double RadiusAt(const NearestBins::Flat& c, const std::pair<double, double>& u) {
+    const double dx = c.bx - c.ax, dy = c.by - c.ay;
+    const double den = u.first * dy - u.second * dx;
+    const double t = den != 0 ? std::clamp(-(u.first * c.ay - u.second * c.ax) / den, 0.0, 1.0) : 0;
+    return std::hypot(c.ax + t * dx, c.ay + t * dy);
+}
+
+long Wrap(long k) { return ((k % kBins) + kBins) % kBins; }
+
+}  // namespace
+
+NearestBins::Flat NearestBins::Of(double ax, double ay, double bx, double by) {
+    double a0 = std::atan2(ay, ax), a1 = std::atan2(by, bx);
+    if (a0 < 0) a0 += kTwoPiD;
+    if (a1 < 0) a1 += kTwoPiD;
+    return Of(ax, ay, a0, bx, by, a1);
+}
+
+NearestBins::Flat NearestBins::Of(double ax, double ay, double a0, double bx, double by, double a1) {
+    Flat f{ax, ay, bx, by, 0, 0, false};
+    double turn = a1 - a0;
+    if (turn < 0) turn += kTwoPiD;
+    if (turn > kTwoPiD / 2) {
+        std::swap(f.ax, f.bx);
+        std::swap(f.ay, f.by);
+        std::swap(a0, a1);
+        turn = kTwoPiD - turn;
     }
-    // Distance along a segment's line in a bin edge's direction (clamped to the segment).
-    const auto radius = [](const Flat& c, const std::pair<double, double>& u) {
-        const double dx = c.bx - c.ax, dy = c.by - c.ay;
-        const double den = u.first * dy - u.second * dx;
-        const double t = den != 0 ? std::clamp(-(u.first * c.ay - u.second * c.ax) / den, 0.0, 1.0) : 0;
-        return std::hypot(c.ax + t * dx, c.ay + t * dy);
-    };
-    std::vector<double> bound(kBins, static_cast<double>(R) + margin);
-    for (std::size_t i = 0; i < flat.size(); ++i) {
-        if (!spans[i]) continue;
-        const Flat& c = flat[i];
-        const long first = static_cast<long>(std::ceil(c.from / width));
-        const long last = static_cast<long>(std::floor(c.to / width));
-        if (first >= last) continue;
-        double before = radius(c, edges[first % kBins]);
-        for (long k = first; k < last; ++k) {
-            const double after = radius(c, edges[(k + 1) % kBins]);
-            double& b = bound[k % kBins];
-            b = std::min(b, std::max(before, after) + margin);
-            before = after;
+    f.from = a0;
+    f.to = a0 + turn;
+    // As AddChords: a segment on a line through the centre covers no direction.
+    const double dx = f.bx - f.ax, dy = f.by - f.ay;
+    f.spans = turn > 0 && std::fabs(f.ax * dy - f.ay * dx) >= static_cast<double>(kCoincide) * std::hypot(dx, dy);
+    return f;
+}
+
+double NearestBins::BinWidth() { return kBinWidth; }
+
+NearestBins::NearestBins(long double R, double margin)
+    : margin_(margin), bound_(kBins, static_cast<double>(R) + margin) {}
+
+void NearestBins::Add(const Flat& c) {
+    if (!c.spans) return;
+    const auto& edges = BinEdges();
+    const long first = static_cast<long>(std::ceil(c.from / kBinWidth));
+    const long last = static_cast<long>(std::floor(c.to / kBinWidth));
+    if (first >= last) return;
+    double before = RadiusAt(c, edges[first % kBins]);
+    for (long k = first; k < last; ++k) {
+        const double after = RadiusAt(c, edges[(k + 1) % kBins]);
+        double& b = bound_[k % kBins];
+        b = std::min(b, std::max(before, after) + margin_);
+        before = after;
+    }
+}
+
+void NearestBins::AddChain(const double* x, const double* y, const double* angle, const Flat* segments,
+                           std::size_t points) {
+    if (points < 2) return;
+    // The directions counted on along the chain; it must turn one way only, by less than a half
+    // turn (a straight edge seen from off its line does), or it is taken segment by segment.
+    // A point at the centre has no direction, and a segment seen edge-on that turns is one through
+    // the centre: the chain's directions then jump.
+    std::vector<double> u(points);
+    u[0] = angle[0];
+    int way = 0;
+    bool oneWay = !(x[0] == 0 && y[0] == 0);
+    for (std::size_t i = 1; i < points && oneWay; ++i) {
+        double d = angle[i] - angle[i - 1];
+        if (d > kTwoPiD / 2) d -= kTwoPiD;
+        if (d < -kTwoPiD / 2) d += kTwoPiD;
+        if (x[i] == 0 && y[i] == 0) oneWay = false;
+        if (!segments[i - 1].spans && std::fabs(d) > 1e-9) oneWay = false;
+        if (d != 0) {
+            const int w = d > 0 ? 1 : -1;
+            if (way == 0) way = w;
+            oneWay = oneWay && w == way;
         }
+        u[i] = u[i - 1] + d;
+    }
+    const double lo = std::min(u[0], u[points - 1]), hi = std::max(u[0], u[points - 1]);
+    if (way == 0 || !oneWay || !(hi - lo < kTwoPiD / 2)) {
+        for (std::size_t i = 0; i + 1 < points; ++i) Add(segments[i]);
+        return;
+    }
+    const auto& edges = BinEdges();
+    const long k0 = static_cast<long>(std::floor(lo / kBinWidth));
+    const long k1 = std::max(k0 + 1, static_cast<long>(std::ceil(hi / kBinWidth)));
+    // A bin no piece was found in keeps its bound.
+    std::vector<double> farthest(static_cast<std::size_t>(k1 - k0), -1.0);
+    for (std::size_t i = 0; i + 1 < points; ++i) {
+        const Flat& f = segments[i];
+        // A segment seen edge-on turns no direction; its ends belong to its neighbours too.
+        if (!f.spans) continue;
+        const bool up = u[i + 1] >= u[i];
+        const double s0 = up ? u[i] : u[i + 1], s1 = up ? u[i + 1] : u[i];
+        const double r0 = std::hypot(up ? x[i] : x[i + 1], up ? y[i] : y[i + 1]);
+        const double r1 = std::hypot(up ? x[i + 1] : x[i], up ? y[i + 1] : y[i]);
+        // The farthest point of the segment's piece within each bin it meets is an end of that
+        // piece (distance along a line is largest at its ends): a vertex, or where a bin edge cuts it.
+        const long a = std::max(k0, static_cast<long>(std::floor(s0 / kBinWidth)));
+        const long b = std::min(k1, std::max(a + 1, static_cast<long>(std::ceil(s1 / kBinWidth))));
+        for (long k = a; k < b; ++k) {
+            const double start = s0 >= k * kBinWidth ? r0 : RadiusAt(f, edges[Wrap(k)]);
+            const double end = s1 <= (k + 1) * kBinWidth ? r1 : RadiusAt(f, edges[Wrap(k + 1)]);
+            double& m = farthest[static_cast<std::size_t>(k - k0)];
+            m = std::max({m, start, end});
+        }
+    }
+    const long inside0 = static_cast<long>(std::ceil(lo / kBinWidth));
+    const long inside1 = static_cast<long>(std::floor(hi / kBinWidth));
+    for (long k = inside0; k < inside1; ++k) {
+        const double m = farthest[static_cast<std::size_t>(k - k0)];
+        double& b = bound_[Wrap(k)];
+        if (m >= 0) b = std::min(b, m + margin_);
+    }
+}
+
+bool NearestBins::MayBeNearest(const Flat& c) const {
+    if (!c.spans) return false;
+    const long first = static_cast<long>(std::floor(c.from / kBinWidth));
+    const long last = std::max(first + 1, static_cast<long>(std::ceil(c.to / kBinWidth)));
+    double reach = 0;
+    for (long k = first; k < last; ++k) reach = std::max(reach, bound_[k % kBins]);
+    const double dx = c.bx - c.ax, dy = c.by - c.ay, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(-(c.ax * dx + c.ay * dy) / len2, 0.0, 1.0) : 0;
+    return std::hypot(c.ax + t * dx, c.ay + t * dy) - margin_ <= reach;
+}
+
+double NearestBins::Reach(double from, double to) const {
+    const long first = static_cast<long>(std::floor(from / kBinWidth));
+    const long last = std::max(first + 1, static_cast<long>(std::ceil(to / kBinWidth)));
+    if (last - first >= kBins) return *std::max_element(bound_.begin(), bound_.end());
+    double reach = 0;
+    for (long k = first; k < last; ++k) reach = std::max(reach, bound_[Wrap(k)]);
+    return reach;
+}
+
+std::vector<char> MayBeNearest(const std::vector<TLineEnt>& segments, long double R, double margin) {
+    NearestBins bins(R, margin);
+    std::vector<NearestBins::Flat> flat(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const TLineEnt& s = segments[i];
+        flat[i] = NearestBins::Of(static_cast<double>(s.st.x), static_cast<double>(s.st.y), static_cast<double>(s.ed.x),
+                                  static_cast<double>(s.ed.y));
+        bins.Add(flat[i]);
     }
     std::vector<char> keep(segments.size(), 0);
-    for (std::size_t i = 0; i < flat.size(); ++i) {
-        if (!spans[i]) continue;
-        const Flat& c = flat[i];
-        const long first = static_cast<long>(std::floor(c.from / width));
-        const long last = std::max(first + 1, static_cast<long>(std::ceil(c.to / width)));
-        double reach = 0;
-        for (long k = first; k < last; ++k) reach = std::max(reach, bound[k % kBins]);
-        const double dx = c.bx - c.ax, dy = c.by - c.ay, len2 = dx * dx + dy * dy;
-        const double t = len2 > 0 ? std::clamp(-(c.ax * dx + c.ay * dy) / len2, 0.0, 1.0) : 0;
-        keep[i] = std::hypot(c.ax + t * dx, c.ay + t * dy) - margin <= reach;
-    }
+    for (std::size_t i = 0; i < flat.size(); ++i) keep[i] = bins.MayBeNearest(flat[i]);
     return keep;
 }
 

@@ -73,6 +73,42 @@ SkyCover CoverOfSegments(const std::vector<TLineEnt>& segments, long double R);
 // their rounding and any error of the coordinates given.
 std::vector<char> MayBeNearest(const std::vector<TLineEnt>& segments, long double R, double margin);
 
+// The bins of directions MayBeNearest decides on, fed one segment at a time: each bin holds how
+// far from the centre the nearest building can at most lie in it (the farther end, within the
+// bin, of any segment spanning the whole bin). A segment whose nearest point lies beyond that
+// bound in every bin it meets is hidden there throughout.
+class NearestBins {
+public:
+    // A segment in doubles, its ends counter-clockwise: a at `from`, b at `to` (to may pass 2pi).
+    struct Flat {
+        double ax = 0, ay = 0, bx = 0, by = 0, from = 0, to = 0;
+        bool spans = false;  // false: seen edge-on, it covers no direction
+    };
+    static Flat Of(double ax, double ay, double bx, double by);
+    // The same with the ends' directions given, atan2(y, x) put into [0, 2pi).
+    static Flat Of(double ax, double ay, double a0, double bx, double by, double a1);
+
+    NearestBins(long double R, double margin);
+    // Lowers the bound of every bin the segment spans whole.
+    void Add(const Flat& f);
+    // The same for the chain through points (x[i], y[i]) with their directions (as Of takes them)
+    // and its segments' Flats (segment i from point i to i + 1): a bin the chain spans whole gets
+    // the farthest the chain comes within it, though no single segment of it may span the bin.
+    void AddChain(const double* x, const double* y, const double* angle, const Flat* segments, std::size_t points);
+    // Whether the segment can be the nearest building in some direction, by the bounds so far.
+    bool MayBeNearest(const Flat& f) const;
+    // The highest bound over the bins that meet the directions [from, to] (radians, from <= to,
+    // any turn): nothing nearer than this can be hidden everywhere there.
+    double Reach(double from, double to) const;
+    double Margin() const { return margin_; }
+    // The width of one bin of directions, radians.
+    static double BinWidth();
+
+private:
+    double margin_;
+    std::vector<double> bound_;
+};
+
 // Signed area of a closed chain (each segment's start taken), square drawing units.
 long double ChainArea(const std::vector<TLineEnt>& chain);
 

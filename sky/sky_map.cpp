@@ -153,40 +153,14 @@ void ProjectRun(const std::vector<TLineEnt>& edges, std::size_t from, std::size_
     }
 }
 
+std::size_t RunCount(std::size_t edges, unsigned threads) {
+    return std::max<std::size_t>(1, std::min<std::size_t>(edges / 64, 4 * std::max(threads, 1u)));
+}
+
 // Every projected edge (above the plane) as one polyline of its subdivided points, turned north
-// up, in the order of the edges; the position rows of their ends go to `positions`. The edges are
-// projected in runs on up to `threads` threads (the points are independent), while the calling
-// thread also finds the covered region with `cover`; the block is written on the calling thread.
-void DrawProjectedEdges(host::IBlock& block, const std::vector<TLineEnt>& edges, const SkyInput& in,
-                        const std::string& layer, unsigned threads, const std::function<void()>& cover,
+// up, in the order of the edges; the position rows of their ends go to `positions`.
+void DrawProjectedEdges(host::IBlock& block, std::vector<ProjectedRun>& runs, const std::string& layer,
                         std::vector<TTateiti>& positions) {
-    const std::size_t runCount = std::max<std::size_t>(1, std::min<std::size_t>(edges.size() / 64, 4 * threads));
-    std::vector<ProjectedRun> runs(runCount);
-    std::atomic<std::size_t> next{0};
-    std::mutex failedLock;
-    std::exception_ptr failed;
-    const auto work = [&] {
-        try {
-            for (std::size_t r = next++; r < runCount; r = next++)
-                ProjectRun(edges, edges.size() * r / runCount, edges.size() * (r + 1) / runCount, in, runs[r]);
-        } catch (...) {
-            next = runCount;
-            const std::lock_guard<std::mutex> lock(failedLock);
-            if (!failed) failed = std::current_exception();
-        }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads && t < runCount; ++t) pool.emplace_back(work);
-    try {
-        cover();
-    } catch (...) {
-        next = runCount;
-        for (std::thread& t : pool) t.join();
-        throw;
-    }
-    work();
-    for (std::thread& t : pool) t.join();
-    if (failed) std::rethrow_exception(failed);
     std::size_t before = 0;  // the segments of the runs before: a row's number counts them
     std::vector<double> xy;
     for (ProjectedRun& run : runs) {
@@ -208,21 +182,120 @@ void DrawProjectedEdges(host::IBlock& block, const std::vector<TLineEnt>& edges,
 
 }  // namespace
 
+// The edges are projected in runs taken in turn by whichever thread is free (the points are
+// independent); the covered region is found by the first thread to come to it. The block is
+// then written from the runs, in edge order, on the calling thread.
+struct SkyMapShare::Projection {
+    SkyInput in;
+    std::shared_ptr<const SkyEdges> edges;
+    std::vector<ProjectedRun> runs;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> coverTaken{false};
+    SkyProjection projection;  // the covered region
+    std::mutex failedLock;
+    std::exception_ptr failed;
+    std::vector<std::thread> helpers;
+
+    Projection(const SkyInput& i, std::shared_ptr<const SkyEdges> e, unsigned threads)
+        : in(i), edges(std::move(e)), runs(RunCount(edges->edges.size(), threads)) {}
+    ~Projection() { Stop(); }
+
+    void Failed() {
+        next = runs.size();
+        const std::lock_guard<std::mutex> lock(failedLock);
+        if (!failed) failed = std::current_exception();
+    }
+    void ProjectRuns() {
+        try {
+            const std::size_t n = edges->edges.size();
+            for (std::size_t r = next++; r < runs.size(); r = next++)
+                ProjectRun(edges->edges, n * r / runs.size(), n * (r + 1) / runs.size(), in, runs[r]);
+        } catch (...) {
+            Failed();
+        }
+    }
+    void Cover(OutlineWorkspace& ws) {
+        if (coverTaken.exchange(true)) return;
+        try {
+            GetTenkuLineOfEdges(*edges, in, ws, projection);
+        } catch (...) {
+            Failed();
+        }
+    }
+    // Helpers that project runs and, with `cover`, then find the region if no one has begun to.
+    void Start(unsigned count, bool cover) {
+        for (unsigned t = 0; t < count; ++t)
+            helpers.emplace_back([this, cover] {
+                ProjectRuns();
+                if (cover) {
+                    OutlineWorkspace own;
+                    Cover(own);
+                }
+            });
+    }
+    // Everything done, with this thread's help; what a helper threw is thrown here.
+    void Finish(OutlineWorkspace& ws) {
+        Cover(ws);
+        ProjectRuns();
+        for (std::thread& t : helpers) t.join();
+        helpers.clear();
+        if (failed) std::rethrow_exception(failed);
+    }
+    void Stop() {
+        next = runs.size();
+        for (std::thread& t : helpers) t.join();
+        helpers.clear();
+    }
+};
+
+SkyMapShare::SkyMapShare() = default;
+SkyMapShare::~SkyMapShare() { StopAhead(); }
+
 void SkyMapShare::Hold(const std::vector<TLineEnt>& building) {
     if (building.size() == building_.size() &&
         std::equal(building.begin(), building.end(), building_.begin(), SameEdge))
         return;
+    // The map asked for next is drawn on whatever building comes then.
+    std::optional<SkyMapRequest> next = std::move(next_);
     Clear();
+    next_ = std::move(next);
     building_ = building;
 }
 
-const SkyEdges& SkyMapShare::Edges(const std::vector<TLineEnt>& building, long double plane) {
+std::shared_ptr<const SkyEdges> SkyMapShare::Edges(const std::vector<TLineEnt>& building, long double plane) {
     Hold(building);
     if (!edges_ || edges_->plane != plane) {
-        edges_.reset();  // the old list goes before the new one is made
-        edges_ = PrepareSkyEdges(building, plane);
+        edges_.reset();  // the old list goes before the new one is made (unless a map still uses it)
+        edges_ = std::make_shared<const SkyEdges>(PrepareSkyEdges(building, plane));
     }
-    return *edges_;
+    return edges_;
+}
+
+void SkyMapShare::DrawNext(const SkyMapRequest& request) { next_ = request; }
+
+void SkyMapShare::StopAhead() {
+    next_.reset();
+    ahead_.reset();  // its helpers are ended and joined
+}
+
+std::shared_ptr<SkyMapShare::Projection> SkyMapShare::TakeAhead(const std::vector<TLineEnt>& building,
+                                                                const SkyInput& in) {
+    Hold(building);
+    std::shared_ptr<Projection> ahead = std::move(ahead_);
+    if (ahead && SameInput(ahead->in, in)) return ahead;
+    return nullptr;
+}
+
+void SkyMapShare::StartAhead(const std::vector<TLineEnt>& building, unsigned threads) {
+    if (!next_) return;
+    const SkyInput in = next_->in;
+    next_.reset();
+    // On one CPU the map being written would only wait for it.
+    if (threads < 2 || building.empty()) return;
+    std::shared_ptr<const SkyEdges> edges = Edges(building, in.plane);
+    if (edges->projected_points > kMostSkyProjectionPoints) return;  // that map is refused
+    ahead_ = std::make_shared<Projection>(in, std::move(edges), threads);
+    ahead_->Start(threads - 1, true);
 }
 
 void SkyMapShare::Keep(const std::vector<TLineEnt>& building, const SkyInput& in, SkyPointResult measured) {
@@ -247,6 +320,7 @@ std::optional<SkyPointResult> SkyMapShare::Take(const std::vector<TLineEnt>& bui
 }
 
 void SkyMapShare::Clear() {
+    StopAhead();
     building_.clear();
     building_.shrink_to_fit();
     edges_.reset();
@@ -264,6 +338,17 @@ SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& Buildin
     SkyMap map;
     ws.ChainLines.clear();
     if (BuildingEdges.empty()) return map;
+    const unsigned threads = request.threads > 0 ? request.threads : UsableCpus();
+    std::shared_ptr<SkyMapShare::Projection> p = share ? share->TakeAhead(BuildingEdges, request.in) : nullptr;
+    const std::shared_ptr<const SkyEdges> edges =
+        p       ? p->edges
+        : share ? share->Edges(BuildingEdges, request.in.plane)
+                : std::make_shared<const SkyEdges>(PrepareSkyEdges(BuildingEdges, request.in.plane));
+    // Past the bound no map is drawn: its edges alone would not fit in memory.
+    if (edges->projected_points > kMostSkyProjectionPoints) {
+        map.projection.refused = TooManySkyPointsMessage(edges->projected_points);
+        return map;
+    }
 
     auto block = host::AddNumberedBlock(app, kSkyMapBlockPrefix);
     map.block = block->Name();
@@ -272,14 +357,16 @@ SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& Buildin
     DrawFrame(*block, R, T, layers.sky_map);
     DrawScaleMarks(*block, R, request.mark_step, layers.sky_marks);
 
-    std::optional<SkyEdges> own;
-    const SkyEdges& edges = share ? share->Edges(BuildingEdges, request.in.plane)
-                                  : own.emplace(PrepareSkyEdges(BuildingEdges, request.in.plane));
-    std::vector<TTateiti> positions;
-    DrawProjectedEdges(
-        *block, edges.edges, request.in, layers.sky_map, request.threads > 0 ? request.threads : UsableCpus(),
-        [&] { GetTenkuLineOfEdges(edges, request.in, ws, map.projection); }, positions);
-    map.projection.positions = std::move(positions);
+    if (!p) {
+        p = std::make_shared<SkyMapShare::Projection>(request.in, edges, threads);
+        p->Start(threads - 1, false);
+    }
+    p->Finish(ws);
+    ws.ChainLines.clear();
+    // The next map is projected while this one goes into the drawing.
+    if (share) share->StartAhead(BuildingEdges, threads);
+    map.projection = std::move(p->projection);
+    DrawProjectedEdges(*block, p->runs, layers.sky_map, map.projection.positions);
     for (const SkyCoverPart& part : map.projection.cover.parts)
         if (part.rim.size() >= 2) block->AddLightWeightPolyline(PlanCoordinates(part.rim))->SetLayer(layers.sky_map);
     return map;

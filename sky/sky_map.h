@@ -3,6 +3,7 @@
 // turned to the site's north; and the result texts of the AREA method below the placed map.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,25 +42,44 @@ struct SkyMap {
 };
 
 // What the maps of one building share from one map to the next: the edge list of the plane last
-// drawn on (a row of maps makes it once), and each map's measurement by its input, which 再計算
-// takes instead of measuring that point again. Whatever was kept for another building is dropped.
+// drawn on (a row of maps makes it once), each map's measurement by its input, which 再計算
+// takes instead of measuring that point again, and the projection of the map to be drawn after
+// the current one, made on another CPU while the current one is written into the drawing.
+// Whatever was kept for another building is dropped.
 class SkyMapShare {
 public:
+    SkyMapShare();
+    ~SkyMapShare();
+    SkyMapShare(const SkyMapShare&) = delete;
+    SkyMapShare& operator=(const SkyMapShare&) = delete;
+
     // The edge list of the building on `plane`.
-    const SkyEdges& Edges(const std::vector<TLineEnt>& building, long double plane);
+    std::shared_ptr<const SkyEdges> Edges(const std::vector<TLineEnt>& building, long double plane);
     // Keeps the measurement of a map of the building (a later one for the same input replaces it).
     void Keep(const std::vector<TLineEnt>& building, const SkyInput& in, SkyPointResult measured);
     // The measurement kept for `in` on the building, handed over and forgotten; none when no map
     // of this building was measured with exactly this input.
     std::optional<SkyPointResult> Take(const std::vector<TLineEnt>& building, const SkyInput& in);
+    // The map that follows the next one drawn: its projection starts once that one's is done.
+    void DrawNext(const SkyMapRequest& request);
+    // Ends any projection made ahead and forgets the one asked for.
+    void StopAhead();
     void Clear();
+
+    struct Projection;  // one map's projection for drawing
+    // The projection made ahead for exactly this input on the building, if any (any other is
+    // ended); and the start of the one asked for with DrawNext.
+    std::shared_ptr<Projection> TakeAhead(const std::vector<TLineEnt>& building, const SkyInput& in);
+    void StartAhead(const std::vector<TLineEnt>& building, unsigned threads);
 
 private:
     void Hold(const std::vector<TLineEnt>& building);
 
     std::vector<TLineEnt> building_;
-    std::optional<SkyEdges> edges_;
+    std::shared_ptr<const SkyEdges> edges_;
     std::vector<std::pair<SkyInput, SkyPointResult>> measured_;
+    std::optional<SkyMapRequest> next_;
+    std::shared_ptr<Projection> ahead_;
 };
 
 // Ensures the linetype and the five sky layers, then builds the block of the map with the point at

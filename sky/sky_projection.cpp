@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 #include "core/geometry.h"
@@ -326,32 +327,196 @@ struct TopRun {
     std::size_t count;
 };
 
+// The runs a cover is found from: a list of them, or a prepared edge list's divided top edges
+// (run r is the edge grid->edges[r]), taken only when a point comes to them.
+struct RunSource {
+    const std::vector<TopRun>* list = nullptr;
+    const SkyEdges* prepared = nullptr;
+    const std::vector<std::size_t>* edges = nullptr;
+    std::size_t size() const { return list ? list->size() : edges->size(); }
+    TopRun operator[](std::size_t r) const {
+        if (list) return (*list)[r];
+        const std::size_t j = (*edges)[r];
+        return {prepared->points.data() + prepared->first[j], prepared->first[j + 1] - prepared->first[j]};
+    }
+};
+
+// Where a run lies in plan: its points' box, the highest of them and the longest plan step
+// between two in a row, each widened a little against the rounding of the conversion to doubles.
+struct RunBox {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, top = 0, step = 0;
+    void Take(const RunBox& o) {
+        x0 = std::min(x0, o.x0), y0 = std::min(y0, o.y0), x1 = std::max(x1, o.x1), y1 = std::max(y1, o.y1);
+        top = std::max(top, o.top), step = std::max(step, o.step);
+    }
+};
+
+RunBox BoxOf(const TopRun& r) {
+    RunBox b;
+    long double x0 = r.points[0].x, x1 = x0, y0 = r.points[0].y, y1 = y0, top = r.points[0].z, step = 0;
+    for (std::size_t k = 1; k < r.count; ++k) {
+        const TAcadPoint& p = r.points[k];
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        top = std::max(top, p.z);
+        step = std::max(step, Distance2D(r.points[k - 1], p));
+    }
+    const auto widen = [](long double v) { return 1e-6L * (std::fabs(v) + 1); };
+    b.x0 = static_cast<double>(x0 - widen(x0)), b.x1 = static_cast<double>(x1 + widen(x1));
+    b.y0 = static_cast<double>(y0 - widen(y0)), b.y1 = static_cast<double>(y1 + widen(y1));
+    b.top = static_cast<double>(top + widen(top)), b.step = static_cast<double>(step + 1e-3L);
+    return b;
+}
+
+}  // namespace
+
+// The runs by plan cell: each run in the cell of its box's centre, each cell's box the union of
+// its runs' boxes. About eight runs a cell.
+struct SkyRunGrid {
+    std::vector<std::size_t> edges;   // the edge list's index of each run, for a prepared list
+    std::vector<RunBox> boxes;        // one per run
+    std::vector<RunBox> cells;        // one per non-empty cell
+    std::vector<std::uint32_t> runs;  // run indices cell by cell
+    std::vector<std::size_t> first;   // cell c's runs in runs[first[c], first[c + 1])
+};
+
+namespace {
+
+SkyRunGrid GridOf(const std::vector<TopRun>& runs) {
+    SkyRunGrid g;
+    g.boxes.reserve(runs.size());
+    for (const TopRun& r : runs) g.boxes.push_back(BoxOf(r));
+    if (runs.empty()) return g;
+    double x0 = g.boxes[0].x0, x1 = g.boxes[0].x1, y0 = g.boxes[0].y0, y1 = g.boxes[0].y1;
+    for (const RunBox& b : g.boxes) {
+        x0 = std::min(x0, (b.x0 + b.x1) / 2), x1 = std::max(x1, (b.x0 + b.x1) / 2);
+        y0 = std::min(y0, (b.y0 + b.y1) / 2), y1 = std::max(y1, (b.y0 + b.y1) / 2);
+    }
+    const std::size_t side = std::max<std::size_t>(1, static_cast<std::size_t>(std::sqrt(runs.size() / 8.0)));
+    const double w = std::max(x1 - x0, 1.0) / static_cast<double>(side),
+                 h = std::max(y1 - y0, 1.0) / static_cast<double>(side);
+    const auto cellOf = [&](const RunBox& b) {
+        const auto at = [&](double v, double lo, double size) {
+            const double k = std::floor((v - lo) / size);
+            return static_cast<std::size_t>(std::clamp(k, 0.0, static_cast<double>(side - 1)));
+        };
+        return at((b.y0 + b.y1) / 2, y0, h) * side + at((b.x0 + b.x1) / 2, x0, w);
+    };
+    std::vector<std::size_t> count(side * side + 1, 0);
+    for (const RunBox& b : g.boxes) ++count[cellOf(b) + 1];
+    for (std::size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
+    std::vector<std::uint32_t> sorted(runs.size());
+    std::vector<std::size_t> at(count.begin(), count.end() - 1);
+    for (std::size_t r = 0; r < runs.size(); ++r) sorted[at[cellOf(g.boxes[r])]++] = static_cast<std::uint32_t>(r);
+    for (std::size_t c = 0; c + 1 < count.size(); ++c) {
+        if (count[c] == count[c + 1]) continue;
+        RunBox box = g.boxes[sorted[count[c]]];
+        for (std::size_t k = count[c]; k < count[c + 1]; ++k) box.Take(g.boxes[sorted[k]]);
+        g.cells.push_back(box);
+        g.first.push_back(g.runs.size());
+        g.runs.insert(g.runs.end(), sorted.begin() + static_cast<std::ptrdiff_t>(count[c]),
+                      sorted.begin() + static_cast<std::ptrdiff_t>(count[c + 1]));
+    }
+    g.first.push_back(g.runs.size());
+    return g;
+}
+
+// Plan distance from (px, py) to a box; 0 inside it.
+double DistanceToBox(const RunBox& b, double px, double py) {
+    const double dx = std::max({b.x0 - px, 0.0, px - b.x1}), dy = std::max({b.y0 - py, 0.0, py - b.y1});
+    return std::hypot(dx, dy);
+}
+
+// Whether every map segment of the runs in `b` is hidden by the bins' bounds so far, so that
+// MayBeNearest would drop each of them even once all the rest had been added.
+//
+// Why this holds: every point of those runs lies at a plan distance D >= Dmin from the point and
+// at most z <= zmax above the plane, so its map point lies at r = R D / sqrt(D^2 + z^2) >= r0 from
+// the centre (r grows with D and falls with z). Two points in a row are at most `step` apart in
+// plan, so seen from the point their directions differ by a turn t with sin(t/2) <= step / 2Dmin,
+// and the map segment between them (a chord of two points at least r0 out, t apart) comes no
+// nearer than r0 cos(t/2). That lower bound, less a relative 1e-9 for the rounding of doubles, is
+// compared with the highest bound of the bins the box's directions meet (two bins wider on each
+// side for the axis snapping of the directions): when the segments' nearest points lie beyond it
+// by the margin, MayBeNearest keeps none of them, and none of them could lower any of those bins'
+// bounds either (each would add at least its nearest radius plus the margin), so leaving them out
+// changes neither what it keeps of the others nor the bounds it decides by.
+bool HiddenThroughout(const NearestBins& bins, const RunBox& b, double px, double py, double plane, double R,
+                      double rot) {
+    const double Dmin = DistanceToBox(b, px, py);
+    if (!(Dmin > 1000) || !(b.step < Dmin)) return false;
+    const double zmax = std::max(0.0, b.top - plane);
+    const double half = b.step / (2 * Dmin);
+    const double r0 = R * Dmin / std::sqrt(Dmin * Dmin + zmax * zmax) * std::sqrt(1 - half * half) * (1 - 1e-9);
+    // The box's directions: seen from outside it, within a half turn of the direction of its centre.
+    const double centre = std::atan2((b.y0 + b.y1) / 2 - py, (b.x0 + b.x1) / 2 - px);
+    double lo = 0, hi = 0;
+    for (double x : {b.x0, b.x1})
+        for (double y : {b.y0, b.y1}) {
+            double d = std::atan2(y - py, x - px) - centre;
+            while (d > kPiDouble) d -= 2 * kPiDouble;
+            while (d < -kPiDouble) d += 2 * kPiDouble;
+            lo = std::min(lo, d), hi = std::max(hi, d);
+        }
+    const double twoBins = 2 * NearestBins::BinWidth();
+    const double from = centre + lo + rot - twoBins, to = centre + hi + rot + twoBins;
+    return r0 - bins.Margin() > bins.Reach(from, to);
+}
+
 // The covered region of the top edges' runs. Which segments can bound it is decided on the
 // projection in doubles; only those are projected exactly (as the drawing projects them) and
-// swept. The map and the list both come here, so they measure one region.
-SkyCover CoverOfRuns(const std::vector<TopRun>& runs, const SkyInput& in) {
+// swept. The map and the list both come here, so they measure one region. With `grid`, the runs
+// are taken by cell from the point outwards and cells and runs hidden behind what is already
+// known are left out unprojected (HiddenThroughout); the segments kept are the same.
+SkyCover CoverOfRuns(const RunSource& runs, const SkyRunGrid* grid, const SkyInput& in) {
     const long double R = in.R(), rot = in.Rotation();
     const double Rd = static_cast<double>(R), c = std::cos(static_cast<double>(rot)),
                  s = std::sin(static_cast<double>(rot));
-    std::vector<TLineEnt> approx;
-    std::vector<std::pair<std::size_t, std::size_t>> from;  // (run, index of the segment's first point)
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        double px = 0, py = 0;
-        for (std::size_t k = 0; k < runs[r].count; ++k) {
-            double x, y;
-            ApproxMapPoint(runs[r].points[k], in, Rd, c, s, x, y);
+    NearestBins bins(R, 1e-7 * Rd);
+    struct Piece {
+        std::size_t run, point;  // the segment from runs[run].points[point] to the next
+        NearestBins::Flat flat;
+    };
+    std::vector<Piece> pieces;
+    std::vector<double> xs, ys, angles;
+    std::vector<NearestBins::Flat> flats;
+    const auto project = [&](std::size_t r) {
+        const TopRun run = runs[r];
+        const std::size_t n = run.count;
+        xs.resize(n), ys.resize(n), angles.resize(n), flats.resize(n - 1);
+        for (std::size_t k = 0; k < n; ++k) {
+            ApproxMapPoint(run.points[k], in, Rd, c, s, xs[k], ys[k]);
+            angles[k] = std::atan2(ys[k], xs[k]);
+            if (angles[k] < 0) angles[k] += 2 * kPiDouble;
             if (k > 0) {
-                TLineEnt seg;
-                seg.st = {px, py, 0};
-                seg.ed = {x, y, 0};
-                approx.push_back(seg);
-                from.push_back({r, k - 1});
+                flats[k - 1] = NearestBins::Of(xs[k - 1], ys[k - 1], angles[k - 1], xs[k], ys[k], angles[k]);
+                pieces.push_back({r, k - 1, flats[k - 1]});
             }
-            px = x, py = y;
+        }
+        bins.AddChain(xs.data(), ys.data(), angles.data(), flats.data(), n);
+    };
+    if (!grid) {
+        for (std::size_t r = 0; r < runs.size(); ++r) project(r);
+    } else {
+        const double px = static_cast<double>(in.point.x), py = static_cast<double>(in.point.y);
+        const double plane = static_cast<double>(in.plane), rotd = static_cast<double>(rot);
+        std::vector<std::pair<double, std::size_t>> order(grid->cells.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = {DistanceToBox(grid->cells[k], px, py), k};
+        std::sort(order.begin(), order.end());
+        for (const auto& [distance, cell] : order) {
+            if (HiddenThroughout(bins, grid->cells[cell], px, py, plane, Rd, rotd)) continue;
+            for (std::size_t k = grid->first[cell]; k < grid->first[cell + 1]; ++k) {
+                const std::size_t r = grid->runs[k];
+                if (!HiddenThroughout(bins, grid->boxes[r], px, py, plane, Rd, rotd)) project(r);
+            }
         }
     }
-    const std::vector<char> near = MayBeNearest(approx, R, 1e-7 * Rd);
+    std::vector<std::pair<std::size_t, std::size_t>> kept;
+    for (const Piece& p : pieces)
+        if (bins.MayBeNearest(p.flat)) kept.push_back({p.run, p.point});
+    pieces = {};
+    std::sort(kept.begin(), kept.end());
     std::vector<TLineEnt> exact;
+    exact.reserve(kept.size());
     std::size_t lastRun = runs.size(), lastPoint = 0;
     TAcadPoint lastMap;
     sky_steps::PlanView view;
@@ -359,9 +524,7 @@ SkyCover CoverOfRuns(const std::vector<TopRun>& runs, const SkyInput& in) {
         long double z, h;
         return sky_steps::TurnAboutCentre(sky_steps::ProjectPointFrom(runs[r].points[k], in, view, z, h), rot);
     };
-    for (std::size_t i = 0; i < approx.size(); ++i) {
-        if (!near[i]) continue;
-        const auto [r, k] = from[i];
+    for (const auto& [r, k] : kept) {
         TLineEnt seg;
         // A kept segment after its kept neighbour starts where that one ended (the same bits).
         seg.st = r == lastRun && k == lastPoint ? lastMap : exactPoint(r, k);
@@ -372,11 +535,50 @@ SkyCover CoverOfRuns(const std::vector<TopRun>& runs, const SkyInput& in) {
     return CoverOfSegments(exact, R);
 }
 
+// The runs of a prepared list's divided top edges, in edge order.
+std::vector<TopRun> RunsOf(const SkyEdges& prepared, std::vector<std::size_t>* edges = nullptr) {
+    std::vector<TopRun> runs;
+    for (std::size_t j = 0; j < prepared.edges.size(); ++j)
+        if (prepared.first[j + 1] > prepared.first[j]) {
+            runs.push_back({prepared.points.data() + prepared.first[j], prepared.first[j + 1] - prepared.first[j]});
+            if (edges) edges->push_back(j);
+        }
+    return runs;
+}
+
+// How many points SubdivideEdge makes of an edge, counted without dividing it: one for each whole
+// 250 of its length, one more and its end, at least three; at most five for an edge straight up.
+double SubdivisionCount(const TLineEnt& e) {
+    const long double Lp = Distance2D(e.st, e.ed), delta = e.st.z - e.ed.z;
+    const long double L = std::sqrt(Lp * Lp + delta * delta);
+    return Lp < kCoincide ? 5 : std::max(3.0, std::floor(static_cast<double>(L / kSubdivision)) + 2);
+}
+
+// The top edges that are projected, with the points they come to.
+double ProjectedPoints(const std::vector<TLineEnt>& edges, long double plane) {
+    double points = 0;
+    for (const TLineEnt& e : edges)
+        if (e.id == kSkyTopEdge && sky_steps::Projected(e, plane)) points += SubdivisionCount(e);
+    return points;
+}
+
 // The projection of `edges` and the region it covers. Only the top edges can bound that region:
 // the base edges lie on the rim and the vertical edges are seen edge-on.
 bool ProjectCover(const std::vector<TLineEnt>& edges, const SkyEdges* prepared, const SkyInput& in,
                   OutlineWorkspace& ws, SkyProjection& out, bool keepDrawing) {
+    const double count = prepared ? prepared->projected_points : ProjectedPoints(edges, in.plane);
+    if (count > kMostSkyProjectionPoints) {
+        out.refused = TooManySkyPointsMessage(count);
+        return false;
+    }
     Feedback* sink = ws.ShowProgress && ws.Progress ? ws.Progress : nullptr;
+    // Measuring alone from a prepared list: the grid names the runs, and only those the point
+    // comes to are looked at.
+    if (prepared && prepared->grid && !keepDrawing && !sink) {
+        out.cover = CoverOfRuns(RunSource{nullptr, prepared, &prepared->grid->edges}, prepared->grid.get(), in);
+        ws.ChainLines.clear();
+        return !out.cover.Empty();
+    }
     const std::size_t n = edges.size();
     const std::size_t every = n < 101 ? 1 : n / 100;
     if (sink) sink->PhaseStarted(n < 101 ? static_cast<int>(n) : 100);
@@ -402,7 +604,12 @@ bool ProjectCover(const std::vector<TLineEnt>& edges, const SkyEdges* prepared, 
     }
     if (sink) sink->Progress(0);
     if (keepDrawing) TurnSegments(raw, in.Rotation(), out.segments);
-    out.cover = CoverOfRuns(runs, in);
+    if (prepared && prepared->grid) {
+        out.cover = CoverOfRuns(RunSource{&runs}, prepared->grid.get(), in);
+    } else {
+        const SkyRunGrid grid = GridOf(runs);
+        out.cover = CoverOfRuns(RunSource{&runs}, &grid, in);
+    }
     ws.ChainLines.clear();
     return !out.cover.Empty();
 }
@@ -429,14 +636,20 @@ SkyEdges PrepareSkyEdges(const std::vector<TLineEnt>& BuildingEdges, long double
     prepared.plane = plane;
     prepared.edges = BuildSkyEdges(BuildingEdges, plane);
     DropDuplicateEdges(prepared.edges);
+    prepared.projected_points = ProjectedPoints(prepared.edges, plane);
     prepared.first.assign(1, 0);
+    const bool divide = prepared.projected_points <= kMostSkyProjectionPoints;
     for (const TLineEnt& e : prepared.edges) {
-        if (e.id == kSkyTopEdge && sky_steps::Projected(e, plane)) {
+        if (divide && e.id == kSkyTopEdge && sky_steps::Projected(e, plane)) {
             const std::vector<TAcadPoint> sub = sky_steps::SubdivideEdge(e);
             prepared.points.insert(prepared.points.end(), sub.begin(), sub.end());
         }
         prepared.first.push_back(prepared.points.size());
     }
+    std::vector<std::size_t> runEdges;
+    SkyRunGrid grid = GridOf(RunsOf(prepared, &runEdges));
+    grid.edges = std::move(runEdges);
+    prepared.grid = std::make_shared<const SkyRunGrid>(std::move(grid));
     return prepared;
 }
 
@@ -444,6 +657,25 @@ bool GetTenkuLineOfEdges(const SkyEdges& prepared, const SkyInput& in, OutlineWo
     out = SkyProjection{};
     if (in.plane != prepared.plane) return GetTenkuLineOfEdges(prepared.edges, in, ws, out);
     return ProjectCover(prepared.edges, &prepared, in, ws, out, false);
+}
+
+std::string TooManySkyPointsMessage(double points) {
+    return "図形が多すぎます: 天空図に投影する建物の辺が " + std::to_string(static_cast<long long>(points)) +
+           " 点に分かれます（上限 " + std::to_string(static_cast<long long>(kMostSkyProjectionPoints)) +
+           " 点）．遠い建物や長すぎる辺を除いて取得して下さい．";
+}
+
+SkyCover sky_steps::CoverOfEdges(const SkyEdges& prepared, const SkyInput& in, SkyCull cull) {
+    if (cull != SkyCull::kNone) {
+        const std::vector<TopRun> runs = RunsOf(prepared);
+        return CoverOfRuns(RunSource{&runs}, cull == SkyCull::kFarAndHidden ? prepared.grid.get() : nullptr, in);
+    }
+    // Every segment of every top edge projected exactly and swept.
+    std::vector<TLineEnt> raw, exact;
+    for (const TLineEnt& e : prepared.edges)
+        if (e.id == kSkyTopEdge) sky_steps::ProjectEdge(e, in, raw, nullptr);
+    TurnSegments(raw, in.Rotation(), exact);
+    return CoverOfSegments(exact, in.R());
 }
 
 }  // namespace velsorn

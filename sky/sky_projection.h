@@ -3,6 +3,8 @@
 // Everything the sky map drawing needs comes back as values in SkyProjection.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/outline.h"
@@ -51,7 +53,16 @@ struct SkyProjection {
     std::vector<TLineEnt> segments;
     // What the building covers on the map, north up: the outline every figure is measured on.
     SkyCover cover;
+    // Why the point was not projected at all (too many points to project); empty otherwise.
+    std::string refused;
 };
+
+// The most points the edges above one plane may be divided into (one each 250 units). Each may
+// become a vertex of a point's covered region, at worst about a kilobyte of work each; two million
+// are some 500 km of edges, about twenty thousand buildings of a dense city block.
+inline constexpr double kMostSkyProjectionPoints = 2e6;
+// The message for a plane whose edges come to `points` points.
+std::string TooManySkyPointsMessage(double points);
 
 // The edge list of the projection: the part above the plane (and above 0) of every building
 // edge, the same part lowered to the plane, and the two vertical edges down to the plane.
@@ -71,11 +82,15 @@ bool GetTenkuLineOfEdges(const std::vector<TLineEnt>& skyEdges, const SkyInput& 
 // The edge list of one plane made ready for many points: the edges of BuildSkyEdges with the
 // duplicates dropped, and the subdivision points of every edge the projection subdivides (they
 // depend on the edge alone), edge j's in points[first[j], first[j + 1]).
+struct SkyRunGrid;
 struct SkyEdges {
     long double plane = 0;
     std::vector<TLineEnt> edges;
     std::vector<TAcadPoint> points;
     std::vector<std::size_t> first;
+    double projected_points = 0;  // how many the edges come to; none are kept beyond the bound
+    // The divided top edges by plan cell, so that a point takes them from itself outwards.
+    std::shared_ptr<const SkyRunGrid> grid;
 };
 SkyEdges PrepareSkyEdges(const std::vector<TLineEnt>& BuildingEdges, long double plane);
 // GetTenkuLineOfEdges for a prepared list (out.edges stays empty).
@@ -96,6 +111,12 @@ TAcadPoint ProjectPoint(const TAcadPoint& p, const SkyInput& in, long double& z,
 void ProjectEdge(const TLineEnt& e, const SkyInput& in, std::vector<TLineEnt>& segments, SkyProjection* drawing);
 // A map point turned about the centre by rot (z becomes 0).
 TAcadPoint TurnAboutCentre(TAcadPoint p, long double rot);
+// How much of a prepared edge list a point's cover takes: every segment of every top edge
+// projected exactly; only the segments the bins of directions find may be nearest; those of the
+// cells and edges not hidden behind nearer ones, taken from the point outwards (what the
+// measurement does). The plain forms are what the culling is checked against.
+enum class SkyCull { kNone, kHidden, kFarAndHidden };
+SkyCover CoverOfEdges(const SkyEdges& prepared, const SkyInput& in, SkyCull cull);
 
 }  // namespace sky_steps
 

@@ -253,16 +253,27 @@ int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c
     const std::size_t before = s.ui.messages.size();
     f.Button18Click(typ ? "Button24" : "Button18");
     for (std::size_t i = before; i < s.ui.messages.size(); ++i) *c.err << "velsorn: " << s.ui.messages[i].text << '\n';
-    *c.err << "drew " << points.size() << " sky map" << (points.size() == 1 ? "" : "s") << '\n';
+    const std::size_t drawn = f.SkyMapRows.size();
+    *c.err << "drew " << drawn;
+    if (drawn != points.size()) *c.err << " of " << points.size();
+    *c.err << " sky map" << (points.size() == 1 ? "" : "s") << '\n';
+    // No map at all (every point refused) is no result, whatever the list says.
+    if (drawn == 0) return 1;
 
     // The factors of the same points, as 再計算 lists them: for the book, and to name the points
     // whose map has nothing to measure.
     f.Button9Click();
     const StringGrid& g = f.StringGrid1;
     for (int r = 1; r < g.row_count; ++r)
-        if (g.Cell(sky_list::kPlanned, r).empty())
+        if (g.Cell(sky_list::kPlanned, r).empty()) {
+            const std::string& status = g.Cell(g.col_count - 1, r);
             *c.err << "velsorn: point " << r << " (" << g.Cell(sky_list::kX, r) << ", " << g.Cell(sky_list::kY, r)
-                   << "): " << g.Cell(g.col_count - 1, r) << " - its sky map has no sky to measure\n";
+                   << "): " << status;
+            // A point without a map says only why; the others' maps show their open sky.
+            if (std::find(f.SkyMapRows.begin(), f.SkyMapRows.end(), r) != f.SkyMapRows.end())
+                *c.err << " - its sky map has no sky to measure";
+            *c.err << '\n';
+        }
     if (!book) return WriteResult(o, s, c);
 
     Options without_picture = o;

@@ -371,6 +371,8 @@ public:
     SkyMap TenkuMap;
     // The edge list the sky maps of the building share, and their measurements for 再計算.
     SkyMapShare SkyMaps;
+    // The list rows whose maps the last 一括 put into the drawing.
+    std::vector<int> SkyMapRows;
     // When set, the sky map tables are put into the drawing by it instead of being placed by the
     // user, and the batch drawing draws them too.
     std::function<bool(const std::string& block, const std::string& what)> SkyTablePlace;

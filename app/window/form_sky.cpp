@@ -18,6 +18,7 @@ namespace {
 using namespace sky_list;
 
 std::string FailureText(const SkyPointResult& r) {
+    if (!r.refused.empty()) return r.refused;
     return r.factors.failure == SkyFailure::kNothingAbove ? kNothingAboveMessage : "";
 }
 
@@ -143,41 +144,72 @@ void TForm1::Button9Click() {
         ProgressBar1.position = static_cast<int>(before + done);
         Feedback().ProcessMessages();
     };
-    // A point a sky map of this building has just measured is not measured again.
-    std::vector<SkyPointResult> planned(inputs.size());
-    std::vector<SkyInput> unmeasured;
-    std::vector<std::size_t> unmeasuredAt;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        if (std::optional<SkyPointResult> kept = SkyMaps.Take(BuildingEdges, inputs[i])) {
-            planned[i] = std::move(*kept);
-        } else {
-            unmeasured.push_back(inputs[i]);
-            unmeasuredAt.push_back(i);
-        }
-    }
-    SkyMaps.Clear();
-    before = inputs.size() - unmeasured.size();
-    std::vector<SkyPointResult> measured = MeasureSkyPoints(BuildingEdges, unmeasured, SkyThreads(), progress);
-    for (std::size_t j = 0; j < unmeasured.size(); ++j) planned[unmeasuredAt[j]] = std::move(measured[j]);
-    std::vector<SkyPointResult> conforming(inputs.size());
-    before = inputs.size();
-    for (const auto& [building, at] : by_building) {
-        std::vector<SkyInput> theirs;
-        for (std::size_t i : at) theirs.push_back(inputs[i]);
-        std::vector<SkyPointResult> measured = MeasureSkyPoints(*building, theirs, SkyThreads(), progress);
-        for (std::size_t j = 0; j < at.size(); ++j) conforming[at[j]] = std::move(measured[j]);
-        before += at.size();
-    }
-    SkyVerdict = {};
-
     std::shared_ptr<host::IApplication> app;
     bool host_failed = false;
+    std::string host_error;
     try {
         if (host::IsHostRunning(Host)) app = host::ConnectToHost(Host);
     } catch (const host::HostError&) {
         app.reset();
     }
     const std::string layer = Edit33.text;
+    // A point a sky map of this building has just measured is not measured again.
+    std::vector<SkyPointResult> planned(inputs.size());
+    std::vector<char> kept(inputs.size(), 0);
+    std::vector<SkyInput> unmeasured;
+    std::vector<std::size_t> unmeasuredAt;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (std::optional<SkyPointResult> r = SkyMaps.Take(BuildingEdges, inputs[i])) {
+            planned[i] = std::move(*r);
+            kept[i] = 1;
+        } else {
+            unmeasured.push_back(inputs[i]);
+            unmeasuredAt.push_back(i);
+        }
+    }
+    SkyMaps.Clear();
+    // The AREA figure of each point in row order as soon as it is measured, so that its outline
+    // can go: the kept points before it first.
+    std::vector<std::optional<double>> areas(inputs.size());
+    std::size_t next_area = 0;
+    const auto measure_area = [&](std::size_t i, SkyPointResult& r) {
+        if (r.ok() && !host_failed) {
+            try {
+                areas[i] = AreaMethodFactor(app.get(), layer, r.outline, inputs[i], r.factors.circle_area);
+            } catch (const host::HostError& e) {
+                host_failed = true;
+                if (!e.quiet()) host_error = e.what();
+            }
+        }
+        r.outline = {};
+    };
+    const auto kept_up_to = [&](std::size_t end) {
+        for (; next_area < end; ++next_area)
+            if (kept[next_area]) measure_area(next_area, planned[next_area]);
+    };
+    before = inputs.size() - unmeasured.size();
+    std::vector<SkyPointResult> measured =
+        MeasureSkyPoints(BuildingEdges, unmeasured, SkyThreads(), progress, [&](std::size_t j, SkyPointResult& r) {
+            kept_up_to(unmeasuredAt[j]);
+            measure_area(unmeasuredAt[j], r);
+            next_area = unmeasuredAt[j] + 1;
+        });
+    kept_up_to(inputs.size());
+    for (std::size_t j = 0; j < unmeasured.size(); ++j) planned[unmeasuredAt[j]] = std::move(measured[j]);
+    const auto drop_outline = [](std::size_t, SkyPointResult& r) { r.outline = {}; };
+    std::vector<SkyPointResult> conforming(inputs.size());
+    before = inputs.size();
+    for (const auto& [building, at] : by_building) {
+        std::vector<SkyInput> theirs;
+        for (std::size_t i : at) theirs.push_back(inputs[i]);
+        std::vector<SkyPointResult> measured =
+            MeasureSkyPoints(*building, theirs, SkyThreads(), progress, drop_outline);
+        for (std::size_t j = 0; j < at.size(); ++j) conforming[at[j]] = std::move(measured[j]);
+        before += at.size();
+    }
+    SkyVerdict = {};
+    if (!host_error.empty()) ui().MessageBox("Form1", kApplicationTitle, host_error);
+
     std::size_t k = 0;
     for (const ListedPoint& p : points) {
         const int r = p.row;
@@ -185,20 +217,12 @@ void TForm1::Button9Click() {
         const SkyPointResult* mine = p.measurable ? &planned[k] : nullptr;
         const std::vector<TLineEnt>* building = p.measurable ? theirs_of[k] : nullptr;
         const SkyPointResult* theirs = building ? &conforming[k] : nullptr;
+        const std::optional<double> area = p.measurable ? areas[k] : std::nullopt;
         if (p.measurable) ++k;
         if (mine && mine->ok()) {
             g.SetCell(kPlanned, r, FormatFixed(mine->factors.naisetu, 3));
             g.SetCell(kConforming, r, FormatFixed(mine->factors.gaisetu, 3));
-            if (!host_failed) {
-                try {
-                    const double area =
-                        AreaMethodFactor(app.get(), layer, mine->outline, p.in, mine->factors.circle_area);
-                    g.SetCell(kArea, r, FormatFixed(area, 3));
-                } catch (const host::HostError& e) {
-                    host_failed = true;
-                    if (!e.quiet()) ui().MessageBox("Form1", kApplicationTitle, e.what());
-                }
-            }
+            if (area) g.SetCell(kArea, r, FormatFixed(*area, 3));
         }
         if (mine) AddStatus(status, FailureText(*mine));
         if (compare) {

@@ -27,11 +27,14 @@ double NumberOr(const std::string& text, double otherwise) {
     return ParseNumber(text, v) ? v : otherwise;
 }
 
-// The map of type typ for IDPOINT1 on the plane MENTAKA (metres; not a number counts as 0).
-SkyMapRequest TenkuRequest(TForm1& f, int typ) {
+// The map of type typ for a point on the plane `mentaka` (metres; not a number counts as 0).
+SkyMapRequest TenkuRequestAt(TForm1& f, int typ, TAcadPoint point, const std::string& mentaka) {
     const SiteConditions conditions = f.Conditions(ReadSiteParameters(f.ReadSiteInputs()));
-    return SkyMapRequestFor(conditions, typ, f.IDPOINT1, static_cast<long double>(NumberOr(f.MENTAKA, 0)) * 1000);
+    return SkyMapRequestFor(conditions, typ, point, static_cast<long double>(NumberOr(mentaka, 0)) * 1000);
 }
+
+// The map of type typ for IDPOINT1 on the plane MENTAKA.
+SkyMapRequest TenkuRequest(TForm1& f, int typ) { return TenkuRequestAt(f, typ, f.IDPOINT1, f.MENTAKA); }
 
 SkyMapTexts TenkuTexts(TForm1& f, int typ) {
     SkyMapTexts t;
@@ -70,13 +73,17 @@ std::string RowProblem(const StringGrid& g, int r) {
     return why.empty() ? "" : "測定点 " + std::to_string(r) + " の" + why + "．";
 }
 
+TAcadPoint RowPoint(const StringGrid& g, int r) {
+    double x = 0, y = 0;
+    ReadListedPoint(g.Cell(sky_list::kX, r), g.Cell(sky_list::kY, r), x, y);
+    return {x, y, 0};
+}
+
 // Takes a listed row as the point to draw: coordinates, name and, when given, the plane height.
 // The row's point is one that RowProblem accepts.
 void TakeRow(TForm1& f, int r, int typ) {
     const StringGrid& g = f.StringGrid1;
-    double x = 0, y = 0;
-    ReadListedPoint(g.Cell(sky_list::kX, r), g.Cell(sky_list::kY, r), x, y);
-    f.IDPOINT1 = {x, y, 0};
+    f.IDPOINT1 = RowPoint(g, r);
     (typ ? f.GB_TenMeiB : f.GB_TenMeiA) = g.Cell(sky_list::kName, r);
     if (!g.Cell(sky_list::kPlane, r).empty()) f.MENTAKA = g.Cell(sky_list::kPlane, r);
 }
@@ -130,6 +137,7 @@ std::string TForm1::MakeTenkuzu(int typ, bool InsertFlag) {
     const SkyMapRequest request = TenkuRequest(*this, typ);
     TenkuMap = velsorn::MakeTenkuzu(*app, BuildingEdges, request, Outline, &SkyMaps);
     if (Outline.ShowProgress) ProgressBar1.position = 0;
+    if (!TenkuMap.projection.refused.empty()) ui().MessageBox("Form1", kApplicationTitle, TenkuMap.projection.refused);
     if (TenkuMap.block.empty() || !InsertFlag) return TenkuMap.block;
     const host::Placement placed =
         PlaceSkyMap(*app, TenkuMap, SkyMapRotation(request.in.north, CheckBox10.checked), MainWindowHooks(*this));
@@ -271,6 +279,7 @@ void TForm1::Button18Click(const std::string& sender) {
     auto doc = app->ActiveDocument();
     doc->StartUndoMark();
     SkyMaps.Clear();  // a new row of maps: 再計算 afterwards takes these maps' measurements
+    SkyMapRows.clear();
     StringGrid& g = StringGrid1;
     int last = 0;
     for (int r = g.row_count - 1; r >= 1 && last == 0; --r)
@@ -308,11 +317,18 @@ void TForm1::Button18Click(const std::string& sender) {
                         break;
                     }
                     TakeRow(*this, r, typ);
+                    // The next row's map is projected while this one is drawn.
+                    if (r + 1 < g.row_count && RowFilled(g, r + 1)) {
+                        const std::string& plane = g.Cell(sky_list::kPlane, r + 1);
+                        SkyMaps.DrawNext(
+                            TenkuRequestAt(*this, typ, RowPoint(g, r + 1), plane.empty() ? MENTAKA : plane));
+                    }
                     const std::string name = MakeTenkuzu(typ, false);
                     if (!name.empty()) {
                         host::PlaceBlockAt(*doc, name, C, rho * static_cast<double>(kPi) / 180);
                         IDPOINT2 = C;
                         TenkuRinkaku(typ, tables);
+                        SkyMapRows.push_back(r);
                     }
                     C.x += step;
                     Feedback().ProcessMessages();
@@ -321,11 +337,13 @@ void TForm1::Button18Click(const std::string& sender) {
             }
         }
     } catch (const host::HostError& e) {
+        SkyMaps.StopAhead();
         ResetBar(*this);
         Settle(*this, *doc, blips);
         if (!e.quiet() && !e.cancelled()) ui().MessageBox("Form1", kApplicationTitle, e.what());
         return;
     }
+    SkyMaps.StopAhead();
     ResetBar(*this);
     Settle(*this, *doc, false);
     if (last == 0) ui().MessageBox("StringGrid1", kApplicationTitle, kNoPointData);

@@ -182,6 +182,7 @@ def hostile(o):
     import resource
 
     box = str(pathlib.Path(o.samples) / "box_r2000.dxf")
+    far_vertex = pathlib.Path(__file__).resolve().parent.parent / "sky" / "data" / "far_vertex_450km.dxf"
     fifo = o.work / "pipe"
     os.mkfifo(fifo)
     long_name = "a" * 300 + ".dxf"
@@ -224,6 +225,9 @@ def hostile(o):
         (["wall", box, "-o", "out.dxf", "--wall", "0,0,1e15,0"], 1, "壁面の座標が大きすぎます"),
         (["wall", box, "-o", "out.dxf", "--wall", "0,0,1e300,0"], 1, "壁面の座標が大きすぎます"),
         (["wall", box, "-o", "out.dxf", "--wall", "0,30000,0,200000000,30000,0"], 1, "図形が多すぎます: 壁面の枠線"),
+        # A building with one vertex 450 km out would divide into millions of sky map points.
+        (["sky", str(far_vertex), "--points", "1000,-1000"], 1, "図形が多すぎます: 天空図に投影する建物の辺"),
+        (["sky-maps", str(far_vertex), "--points", "1000,-1000", "--at", "0,0", "-o", "out.dxf"], 1, "drew 0 of 1"),
     ]
     for args, expected, text in cases:
         status, out, err = run([o.velsorn, *args], o.work)

@@ -76,19 +76,16 @@ TEST_F(PointLists, PointsAreTypedDeletedAndPastedOnBothLists) {
             EXPECT_EQ(g.Cell(c.plane_column, 3), "1.5");
             EXPECT_EQ(g.Cell(3, 3), "C");
         }
-        // A paste with a line that is no point changes nothing and says which line.
-        messages.clear();
-        QGuiApplication::clipboard()->setText(QStringLiteral("1,2\nX座標\n"));
-        QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(g.row_count, 5);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_NE(messages[0].find("2 行目"), std::string::npos) << messages[0];
-        messages.clear();
-        QGuiApplication::clipboard()->setText(QStringLiteral("1,2\n3,-4e15\n"));
-        QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(g.row_count, 5);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_NE(messages[0].find("2 行目 \"3,-4e15\" の座標が大きすぎます"), std::string::npos) << messages[0];
+        // A paste with a line that is no point, or one too far out, changes nothing and says which line.
+        for (const auto& [pasted, said] : {std::pair{"1,2\nX座標\n", "2 行目"},
+                                           std::pair{"1,2\n3,-4e15\n", "2 行目 \"3,-4e15\" の座標が大きすぎます"}}) {
+            messages.clear();
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(pasted));
+            QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(g.row_count, 5);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find(said), std::string::npos) << messages[0];
+        }
 
         // Delete removes the current row; the numbers close up.
         t->setCurrentCell(1, 1);

@@ -199,6 +199,34 @@ TEST_F(SkyMapTest, OneThreadOrSeveralDrawTheSameMap) {
     EXPECT_EQ(maps[0].projection.cover.Area(), maps[1].projection.cover.Area());
 }
 
+// A row of maps projects the next map while the current one is written: the map drawn from that
+// projection is the one drawn without it, and a projection made for another point is not used.
+TEST_F(SkyMapTest, AMapProjectedAheadIsTheMapOfItsOwnPoint) {
+    const auto lines = [&](const SkyMap& map) {
+        std::vector<std::vector<double>> out;
+        for (const auto& e : Entities(map.block))
+            if (auto* p = dynamic_cast<host::IPolyline*>(e.get())) out.push_back(p->Coordinates());
+        return out;
+    };
+    SkyMapRequest first = TypeA(30), second = TypeA(30), other = TypeA(30);
+    first.in.point = {0, 0, 0};
+    second.in.point = {3000, -2000, 0};
+    other.in.point = {3000, -2000.5L, 0};
+    for (SkyMapRequest* r : {&first, &second, &other}) r->threads = 2;
+    for (const SkyMapRequest* drawn : {&second, &other}) {
+        SCOPED_TRACE(drawn == &second ? "the point asked for" : "another point");
+        SkyMapShare share;
+        share.DrawNext(second);
+        MakeTenkuzu(*app, building, first, ws, &share);
+        const SkyMap ahead = MakeTenkuzu(*app, building, *drawn, ws, &share);
+        const SkyMap alone = MakeTenkuzu(*app, building, *drawn, ws);
+        EXPECT_GT(lines(alone).size(), 4u);
+        EXPECT_TRUE(lines(ahead) == lines(alone));
+        EXPECT_EQ(ahead.projection.cover.Area(), alone.projection.cover.Area());
+        EXPECT_EQ(ahead.projection.positions.size(), alone.projection.positions.size());
+    }
+}
+
 TEST_F(SkyMapTest, PlacementTurnsNorthToTheSite) {
     struct Case {
         double north;
@@ -273,6 +301,17 @@ TEST_F(SkyMapTest, AreaTextsBelowThePlacedMap) {
     EXPECT_EQ(by_text["求積:AREA"]->InsertionPoint(), (TAcadPoint{1000 - 2500, 3125, 0}));
     EXPECT_EQ(by_text["求積:AREA"]->Height(), 225);
     EXPECT_EQ(by_text["求積:AREA"]->HorizontalAlignment(), 0);
+}
+
+// A building whose edges would divide into more points than the bound gets no map block, and
+// the reason comes back with the bound named.
+TEST_F(SkyMapTest, NoMapOfABuildingPastTheBound) {
+    building.push_back(Edge(20000, 15000, 3000, 900000000, 15000, 3000));
+    const int blocks = doc->Database()->Blocks()->Count();
+    const SkyMap map = MakeTenkuzu(*app, building, TypeA(10), ws);
+    EXPECT_TRUE(map.block.empty());
+    EXPECT_EQ(doc->Database()->Blocks()->Count(), blocks);
+    EXPECT_NE(map.projection.refused.find("上限 2000000 点"), std::string::npos) << map.projection.refused;
 }
 
 }  // namespace
