@@ -3,6 +3,7 @@
 #include "sky/sky_points.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -120,7 +121,14 @@ std::vector<SkyPointResult> MeasureSkyPoints(const std::vector<TLineEnt>& buildi
                 if (next < n && next < handed + window) {
                     mine = next++;
                 } else if (finished && handed < n) {
-                    changed.wait(hold, [&] { return failed || ready[handed]; });
+                    // Waiting for a helper's point: the user interface is kept alive meanwhile.
+                    if (!changed.wait_for(hold, std::chrono::milliseconds(50),
+                                          [&] { return failed || ready[handed]; }) &&
+                        progress) {
+                        const std::size_t so_far = done;
+                        hold.unlock();
+                        progress(so_far);
+                    }
                     continue;
                 } else {
                     break;
