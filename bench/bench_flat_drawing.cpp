@@ -1,7 +1,9 @@
 // The hourly diagram of a flat drawing: lines and closed polylines without height, all selected as
 // the building, in the mix of a plan drawn at a small scale (many pieces on one line, dense
-// overlaps). The whole command in process as "velsorn hourly" runs it, and one moment up to its
-// first trace phase by phase. The drawing is written per size into the temporary folder.
+// overlaps). The whole command in process as "velsorn hourly" runs it with the measurement plane
+// 1 m below the drawing (on the plane itself nothing casts a shadow and the run is refused), and
+// one moment of the plan alone, every outline traced, phase by phase. The drawing is written per
+// size into the temporary folder.
 //
 //   bench_flat_drawing --benchmark_filter='MergeAndSplit/200000'
 #include <benchmark/benchmark.h>
@@ -59,7 +61,7 @@ void BM_FlatDrawingHourly(benchmark::State& state) {
     context.out = &out;
     context.err = &err;
     const std::string result = drawing + ".out.dxf";
-    const std::vector<std::string> args = {"hourly", drawing, "-o", result};
+    const std::vector<std::string> args = {"hourly", drawing, "-o", result, "--plane", "-1"};
     for (auto _ : state) {
         out.str("");
         if (RunCommand(args, context) != 0) {
@@ -70,7 +72,7 @@ void BM_FlatDrawingHourly(benchmark::State& state) {
     std::filesystem::remove(result);
     std::filesystem::remove(drawing);
 }
-// 200 000 entities give 457 000 edges, within what an acquisition takes (500 000 edges).
+// 330 882 entities give 756 300 edges, within what an acquisition takes.
 BENCHMARK(BM_FlatDrawingHourly)
     ->Arg(20000)
     ->Arg(80000)
@@ -79,8 +81,11 @@ BENCHMARK(BM_FlatDrawingHourly)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
-// The 12:00 moment up to its first trace: casting, merging, splitting, duplicates and the loose
-// ends, each phase timed.
+// The 12:00 moment of the plan alone (the plane above the drawing: no shadows), as a trace of the
+// plan's outlines: casting, merging, splitting, duplicates, then every outline with its loose ends
+// and inner pieces, each phase timed. With a second argument of 1 the same outlines are also traced
+// step by step (TraceNextOutline, RemoveInnerSegments, RemoveDanglingSegmentsRepeatedly), as the
+// moment did before, on a copy of the same pieces (steps_s).
 void BM_FlatDrawingMergeAndSplit(benchmark::State& state) {
     const std::string drawing = FlatDrawing(static_cast<int>(state.range(0)));
     std::ostringstream sink;
@@ -101,7 +106,8 @@ void BM_FlatDrawingMergeAndSplit(benchmark::State& state) {
     PrepareSun(site, sun);
     const auto h = static_cast<long double>(site.plane_height);
     bench::ShadowPhases p;
-    std::size_t pieces = 0;
+    std::size_t pieces = 0, outlines = 0, stepOutlines = 0;
+    double steps = 0;
     for (auto _ : state) {
         OutlineWorkspace ws;
         std::atomic<bool> active{true};
@@ -115,23 +121,41 @@ void BM_FlatDrawingMergeAndSplit(benchmark::State& state) {
         });
         bench::Timed(p.split, [&] { ws.SplitAtIntersections(); });
         bench::Timed(p.duplicates, [&] { ws.RemoveDuplicateSegments(); });
-        bench::Timed(p.dangling, [&] { ws.RemoveDanglingSegmentsRepeatedly(0); });
         pieces = ws.SplitLines.size();
+        OutlineWorkspace copy;
+        if (state.range(1) == 1) copy = ws;
+        bench::Timed(p.trace, [&] { ws.TraceEveryOutline([] { return true; }, [&] { ++outlines; }); });
+        if (state.range(1) == 1)
+            bench::Timed(steps, [&] {
+                copy.RemoveDanglingSegmentsRepeatedly(0);
+                while (copy.TraceNextOutline(false)) {
+                    ++stepOutlines;
+                    copy.RemoveInnerSegments();
+                    if (copy.SplitLines.size() > 3) copy.RemoveDanglingSegmentsRepeatedly(3);
+                    else copy.RemoveDanglingSegments();
+                    if (copy.SplitLines.size() < 3) break;
+                }
+            });
+    }
+    if (state.range(1) == 1) {
+        if (stepOutlines != outlines) state.SkipWithError("the step-by-step trace gave other outlines");
+        state.counters["steps_s"] = steps;
     }
     for (auto [name, seconds] : {std::pair{"cast_s", p.cast},
                                  {"merge_s", p.merge},
                                  {"split_s", p.split},
                                  {"dup_s", p.duplicates},
-                                 {"dangling_s", p.dangling}})
+                                 {"trace_s", p.trace}})
         state.counters[name] = seconds;
     state.counters["edges"] = static_cast<double>(s.form.BuildingEdges.size());
     state.counters["pieces"] = static_cast<double>(pieces);
+    state.counters["outlines"] = static_cast<double>(outlines);
 }
 BENCHMARK(BM_FlatDrawingMergeAndSplit)
-    ->Arg(20000)
-    ->Arg(80000)
-    ->Arg(200000)
-    ->Arg(330882)
+    ->Args({20000, 1})
+    ->Args({80000, 1})
+    ->Args({200000, 0})
+    ->Args({330882, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -1,9 +1,9 @@
-// "velsorn sky" on generated city blocks (bench/city_block.h): 100 measurement points on street
-// corners spread over the block, the whole command run in process in a child process, so that its
+// "velsorn sky" on generated city blocks (bench/city_block.h): 100 (or 400) measurement points on
+// street corners spread over the block, the whole command run in process in a child process, so that its
 // wall time and peak memory are its own. `bench_sky_city --write DIR` only writes the drawings and
 // point lists (city_N.dxf, city_N_points.csv) for timing the program from outside.
 //
-//   taskset -c 2,3 bench_sky_city --benchmark_filter='BM_SkyCityCommand/1000'
+//   taskset -c 2,3 bench_sky_city --benchmark_filter='BM_SkyCityCommand/1000/10'
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -26,30 +26,31 @@
 namespace velsorn {
 namespace {
 
-constexpr int kSide = 10;  // 10 x 10 points
-
 struct Files {
     std::string dxf, points;
 };
 
-bool WriteFiles(const std::filesystem::path& folder, int buildings, Files& f) {
+// The block and side x side street corners.
+bool WriteFiles(const std::filesystem::path& folder, int buildings, int side, Files& f) {
     f.dxf = (folder / ("city_" + std::to_string(buildings) + ".dxf")).string();
-    f.points = (folder / ("city_" + std::to_string(buildings) + "_points.csv")).string();
+    f.points = (folder / ("city_" + std::to_string(buildings) + "_points" +
+                          (side == 10 ? std::string() : "_" + std::to_string(side * side)) + ".csv"))
+                   .string();
     if (!city_block::WriteDxf(f.dxf, buildings)) return false;
     std::ofstream out(f.points);
     out.precision(17);
-    for (const TAcadPoint& p : city_block::StreetCorners(buildings, kSide))
+    for (const TAcadPoint& p : city_block::StreetCorners(buildings, side))
         out << static_cast<double>(p.x) << ',' << static_cast<double>(p.y) << '\n';
     return static_cast<bool>(out.flush());
 }
 
 void BM_SkyCityCommand(benchmark::State& state) {
-    const int buildings = static_cast<int>(state.range(0));
+    const int buildings = static_cast<int>(state.range(0)), side = static_cast<int>(state.range(1));
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("bench_sky_city_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     Files files;
-    if (!WriteFiles(folder, buildings, files)) return state.SkipWithError("cannot write the city block");
+    if (!WriteFiles(folder, buildings, side, files)) return state.SkipWithError("cannot write the city block");
     for (auto _ : state) {
         const bench::ChildResult child = bench::RunInChild([&](int fd) {
             std::ostringstream out, err;
@@ -88,7 +89,14 @@ void BM_SkyCityCommand(benchmark::State& state) {
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_SkyCityCommand)->Arg(1000)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// 100 points on both blocks, and 400 on the smaller one: the peak should not grow with the points.
+BENCHMARK(BM_SkyCityCommand)
+    ->Args({1000, 10})
+    ->Args({1000, 20})
+    ->Args({5000, 10})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace velsorn
@@ -99,7 +107,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(folder);
         for (int buildings : {1000, 5000}) {
             velsorn::Files f;
-            if (!velsorn::WriteFiles(folder, buildings, f)) {
+            if (!velsorn::WriteFiles(folder, buildings, 10, f)) {
                 std::cerr << "cannot write into " << folder << '\n';
                 return 1;
             }

@@ -40,6 +40,19 @@ struct DxfLoadReport {
     std::vector<std::string> warnings;
 };
 
+// The handles a save wrote for what the drawing holds no handle of its own for yet (a new
+// polyline's vertices, a new block's BLOCK and ENDBLK, the tables and dictionaries of a drawing
+// that was never read from a file), so that the drawing can keep them for its next save.
+struct SavedHandles {
+    std::map<Handle, std::pair<std::vector<Handle>, Handle>> polylines;  // entity: VERTEX handles, SEQEND
+    std::map<Handle, std::pair<Handle, Handle>> blocks;                  // block record: BLOCK, ENDBLK
+    FileStructure structure;
+    std::map<std::string, Handle> groups;  // by name
+    // Table records by upper-cased name.
+    std::map<std::string, Handle> layers, linetypes, styles, app_ids;
+    Handle seed = 0;  // the file's $HANDSEED
+};
+
 struct DxfSaveReport {
     int entities = 0;                               // entities written, block contents included
     std::map<std::string, int> written_unmodelled;  // OtherGeom entities written back, by type
@@ -49,6 +62,7 @@ struct DxfSaveReport {
     std::map<std::string, int> dropped;
     std::vector<std::string> warnings;  // what was mended or lost, one line each
     int losses = 0;                     // how many of the warnings tell of something lost
+    SavedHandles handles;
 };
 
 // Reads the file into `drawing`, replacing its contents. Throws DxfFileError when the file cannot
@@ -65,5 +79,9 @@ DxfSaveReport SaveDxf(const Drawing& drawing, const std::filesystem::path& file)
 
 // As SaveDxf, returning the file's text.
 std::string FormatDxf(const Drawing& drawing, DxfSaveReport* report = nullptr);
+
+// Gives the drawing the handles a save of it wrote, and a handle seed past them, so that saving it
+// again, changed or not, keeps the handles of everything the first save wrote.
+void AdoptSavedHandles(Drawing& drawing, const SavedHandles& handles);
 
 }  // namespace velsorn::cad

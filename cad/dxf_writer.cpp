@@ -378,33 +378,34 @@ private:
     // largest kept, so that saving a drawing loaded from our own file gives that file again.
     void AllocateStructure() {
         const FileStructure& fs = d_.structure;
-        const std::pair<Handle*, Handle> structure[] = {{&vportTable_, fs.vport_table},
-                                                        {&ltypeTable_, fs.ltype_table},
-                                                        {&layerTable_, fs.layer_table},
-                                                        {&styleTable_, fs.style_table},
-                                                        {&viewTable_, fs.view_table},
-                                                        {&ucsTable_, fs.ucs_table},
-                                                        {&appidTable_, fs.appid_table},
-                                                        {&dimstyleTable_, fs.dimstyle_table},
-                                                        {&blockTable_, fs.block_table},
-                                                        {&vport_, fs.active_vport},
-                                                        {&appid_, fs.acad_appid},
-                                                        {&dimstyle_, fs.standard_dimstyle},
-                                                        {&modelRecord_, fs.model_record},
-                                                        {&paperRecord_, fs.paper_record},
-                                                        {&modelBegin_, fs.model_begin},
-                                                        {&modelEnd_, fs.model_end},
-                                                        {&paperBegin_, fs.paper_begin},
-                                                        {&paperEnd_, fs.paper_end},
-                                                        {&rootDict_, fs.root_dictionary},
-                                                        {&groupDict_, fs.group_dictionary},
-                                                        {&layoutDict_, fs.layout_dictionary},
-                                                        {&mlineDict_, fs.mline_dictionary},
-                                                        {&plotDict_, fs.plot_dictionary},
-                                                        {&placeholder_, fs.normal_placeholder},
-                                                        {&modelLayout_, fs.model_layout},
-                                                        {&paperLayout_, fs.paper_layout},
-                                                        {&mlineStyle_, fs.standard_mline}};
+        const std::pair<Handle*, Handle FileStructure::*> structure[] = {
+            {&vportTable_, &FileStructure::vport_table},
+            {&ltypeTable_, &FileStructure::ltype_table},
+            {&layerTable_, &FileStructure::layer_table},
+            {&styleTable_, &FileStructure::style_table},
+            {&viewTable_, &FileStructure::view_table},
+            {&ucsTable_, &FileStructure::ucs_table},
+            {&appidTable_, &FileStructure::appid_table},
+            {&dimstyleTable_, &FileStructure::dimstyle_table},
+            {&blockTable_, &FileStructure::block_table},
+            {&vport_, &FileStructure::active_vport},
+            {&appid_, &FileStructure::acad_appid},
+            {&dimstyle_, &FileStructure::standard_dimstyle},
+            {&modelRecord_, &FileStructure::model_record},
+            {&paperRecord_, &FileStructure::paper_record},
+            {&modelBegin_, &FileStructure::model_begin},
+            {&modelEnd_, &FileStructure::model_end},
+            {&paperBegin_, &FileStructure::paper_begin},
+            {&paperEnd_, &FileStructure::paper_end},
+            {&rootDict_, &FileStructure::root_dictionary},
+            {&groupDict_, &FileStructure::group_dictionary},
+            {&layoutDict_, &FileStructure::layout_dictionary},
+            {&mlineDict_, &FileStructure::mline_dictionary},
+            {&plotDict_, &FileStructure::plot_dictionary},
+            {&placeholder_, &FileStructure::normal_placeholder},
+            {&modelLayout_, &FileStructure::model_layout},
+            {&paperLayout_, &FileStructure::paper_layout},
+            {&mlineStyle_, &FileStructure::standard_mline}};
         ChooseGroups();
 
         Handle top = 0;
@@ -428,7 +429,7 @@ private:
             seeEntities(b->entities);
         }
         seeEntities(d_.model_space);
-        for (const auto& [field, kept] : structure) see(kept);
+        for (const auto& [field, kept] : structure) see(fs.*kept);
         for (const Group* g : groups_) see(g->handle);
         seed_ = std::max<Handle>(top + 1, 0x20);
 
@@ -448,6 +449,7 @@ private:
                 }
                 const Handle h = Keep(e.handle);
                 entityHandles_.push_back(h);
+                if (h == e.handle && WithSubEntities(e)) ownHandle_.insert(&e);
                 if (model && !groups_.empty() && h == e.handle) modelEntities_.insert(h);
             }
         };
@@ -467,16 +469,29 @@ private:
         keepSubEntities(d_.model_space);
         for (const Block* b : blocks_) blockEnds_.push_back({Keep(b->begin_handle), Keep(b->end_handle)});
         for (std::size_t k = 0; k < missingBlocks_.size(); ++k) blockEnds_.push_back({Fresh(), Fresh()});
-        for (const auto& [field, kept] : structure) *field = Keep(kept);
+        for (const auto& [field, kept] : structure) *field = Keep(fs.*kept);
+        SavedHandles& saved = report_.handles;
+        for (const auto& [entity, subs] : subHandles_)
+            if (ownHandle_.count(entity))
+                saved.polylines[entity->handle] = {std::vector<Handle>(subs.begin(), subs.end() - 1), subs.back()};
+        for (std::size_t k = 0; k < blocks_.size(); ++k)
+            if (blockRecords_[k] == blocks_[k]->handle) saved.blocks[blockRecords_[k]] = blockEnds_[k];
+        for (const auto& [field, kept] : structure) saved.structure.*kept = *field;
+        for (const Layer& l : layers_) saved.layers.emplace(UpperAscii(l.name), l.handle);
+        for (const Linetype& l : linetypes_) saved.linetypes.emplace(UpperAscii(l.name), l.handle);
+        for (const TextStyle& t : styles_) saved.styles.emplace(UpperAscii(t.name), t.handle);
+        for (const AppId& a : appIds_) saved.app_ids.emplace(UpperAscii(a.name), a.handle);
         for (const Group* g : groups_) {
             const Handle h = Keep(g->handle);
             groupHandles_.push_back(h);
+            saved.groups[g->name] = h;
             for (Handle m : g->members) {
                 if (!modelEntities_.count(m)) continue;
                 std::vector<Handle>& of = groupsOf_[m];
                 if (of.empty() || of.back() != h) of.push_back(h);
             }
         }
+        saved.seed = seed_;  // nothing is handed out after this
     }
 
     // The groups that go into the file: named, each name once, with a member that is written to
@@ -1097,6 +1112,7 @@ private:
     std::vector<Handle> blockRecords_, entityHandles_, groupHandles_;
     std::vector<std::pair<Handle, Handle>> blockEnds_;         // BLOCK and ENDBLK of each block written
     std::map<const Entity*, std::vector<Handle>> subHandles_;  // a POLYLINE's VERTEX handles, then SEQEND's
+    std::set<const Entity*> ownHandle_;                        // polylines written with their own handle
     std::set<Handle> modelEntities_;                           // model-space entities written with their own handle
     std::map<Handle, std::vector<Handle>> groupsOf_;           // entity -> the groups it is in
     std::size_t nextEntity_ = 0;
@@ -1112,6 +1128,40 @@ private:
 std::string FormatDxf(const Drawing& drawing, DxfSaveReport* report) {
     DxfSaveReport local;
     return Writer(drawing, report ? *report : local).Run();
+}
+
+void AdoptSavedHandles(Drawing& drawing, const SavedHandles& handles) {
+    std::set<Handle> given;  // a handle that two entities share stays with the first
+    const auto adopt = [&](std::vector<Entity>& list) {
+        for (Entity& e : list) {
+            auto* g = std::get_if<PolylineGeom>(&e.geom);
+            const auto it = handles.polylines.find(e.handle);
+            if (!g || it == handles.polylines.end() || !given.insert(e.handle).second) continue;
+            g->vertex_handles = it->second.first;
+            g->seqend_handle = it->second.second;
+        }
+    };
+    for (Block& b : drawing.blocks) {
+        adopt(b.entities);
+        if (const auto it = handles.blocks.find(b.handle); it != handles.blocks.end())
+            b.begin_handle = it->second.first, b.end_handle = it->second.second;
+    }
+    adopt(drawing.model_space);
+    drawing.structure = handles.structure;
+    const auto records = [](auto& list, const std::map<std::string, Handle>& saved) {
+        std::set<std::string> seen;
+        for (auto& r : list) {
+            const std::string up = UpperAscii(r.name);
+            if (const auto it = saved.find(up); it != saved.end() && seen.insert(up).second) r.handle = it->second;
+        }
+    };
+    records(drawing.layers, handles.layers);
+    records(drawing.linetypes, handles.linetypes);
+    records(drawing.text_styles, handles.styles);
+    records(drawing.app_ids, handles.app_ids);
+    for (Group& g : drawing.groups)
+        if (const auto it = handles.groups.find(g.name); it != handles.groups.end()) g.handle = it->second;
+    drawing.next_handle = std::max(drawing.next_handle, handles.seed);
 }
 
 DxfSaveReport SaveDxf(const Drawing& drawing, const std::filesystem::path& file) {

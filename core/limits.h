@@ -18,8 +18,13 @@ inline constexpr double kMaxBuildingCoordinate = 1e12;
 inline bool WithinCoordinateBound(long double v) { return std::fabs(v) <= kMaxBuildingCoordinate; }
 
 // The most edges a building may have: every edge's shadow is split against its neighbours', and
-// past this the pieces of one moment no longer fit in a few gigabytes.
-inline constexpr std::size_t kMostBuildingEdges = 500000;
+// past this the pieces of one moment no longer fit in a few gigabytes. A plan of 330 000 lines and
+// polylines (756 000 edges) is within it; a million-vertex polyline is not.
+inline constexpr std::size_t kMostBuildingEdges = 800000;
+
+// The most pieces one moment's shadow may be split into at its crossings: each piece with its
+// indexes takes about 350 bytes, and two moments are traced side by side.
+inline constexpr std::size_t kMostShadowPieces = 6000000;
 
 // The most frame lines a wall diagram draws along or up its wall (one each 5 m along, each 1 m up).
 inline constexpr double kMostWallFrameLines = 20000;

@@ -45,6 +45,10 @@ public:
     TAcadPoint TraceStart;        // where tracing starts and must end
     TAcadPoint TracePredecessor;  // the point the walk arrives from at TraceStart
     long double ChainSpan = 0;    // greatest end-point distance of ChainLines
+    // When not 0, SplitAtIntersections stops as soon as it has made more pieces than this, with
+    // SplitLines empty and PiecesExceeded set (coordinates that cannot be indexed are not bounded).
+    std::size_t MostPieces = 0;
+    bool PiecesExceeded = false;
     // When set, the long operations drive Progress and let it process pending messages.
     bool ShowProgress = false;
     Feedback* Progress = &SilentFeedback();

@@ -147,6 +147,7 @@ void OutlineWorkspace::SplitAtIntersections() {
     if (!outline_detail::AllIndexable(s) || !outline_detail::AllIndexable(longer))
         return reference::SplitAtIntersections(*this);
     SplitLines.clear();
+    PiecesExceeded = false;
     if (n == 0) return;
     SplitCandidates candidates(longer);
     // Room for every piece there can be, so that the list never moves while it fills: moving a
@@ -154,16 +155,25 @@ void OutlineWorkspace::SplitAtIntersections() {
     // touched, so they cost address space only.
     // The candidates that sizing the room looks at are kept (as compressed rows); those of the
     // segments after it stops are looked up when their turn comes.
-    std::size_t room = n;
+    // When every segment is sized, the crossings themselves are counted: the room is then what the
+    // pieces need, not what the candidates could give (address space counts against a memory cap).
+    std::size_t room = n, pieces = n;
     std::vector<std::size_t> first(1, 0);
     std::vector<int> kept;
     for (std::size_t i = 0; i < n && room < kMostPiecesPerSegment * n; ++i) {
         const std::vector<int>& c = candidates.For(i);
         room += c.size();
+        for (int j : c) {
+            TAcadPoint x;
+            const TLineEnt& other = longer[static_cast<std::size_t>(j)];
+            if (IntersectSegments(longer[i].st, longer[i].ed, other.st, other.ed, true, x)) ++pieces;
+        }
         kept.insert(kept.end(), c.begin(), c.end());
         first.push_back(kept.size());
     }
-    SplitLines.reserve(std::min(room, kMostPiecesPerSegment * n));
+    std::size_t reserve = first.size() == n + 1 ? pieces : std::min(room, kMostPiecesPerSegment * n);
+    if (MostPieces > 0) reserve = std::min(reserve, MostPieces + 1);
+    SplitLines.reserve(reserve);
     outline_detail::ProgressSteps progress(*this, n);
     std::vector<TAcadPoint> pts;
     std::vector<long double> dist;
@@ -201,6 +211,12 @@ void OutlineWorkspace::SplitAtIntersections() {
             }
         }
         outline_detail::AppendPieces(pts, SplitLines);
+        if (MostPieces > 0 && SplitLines.size() > MostPieces) {
+            PiecesExceeded = true;
+            SplitLines.clear();
+            SplitLines.shrink_to_fit();
+            return;
+        }
         progress.Done(i + 1);
     }
     TempPoints.clear();

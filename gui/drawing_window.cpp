@@ -307,6 +307,8 @@ std::string DrawingWindow::SaveFile(const std::filesystem::path& file) {
     } catch (const cad::DxfFileError& e) {
         return e.what();
     }
+    // The next save keeps what this one numbered; the saved state below includes it.
+    if (doc) cad::AdoptSavedHandles(doc->drawing(), report.handles);
     const std::string name = file.filename().string();
     if (doc && doc->name() != name) {
         const std::string old = doc->name();

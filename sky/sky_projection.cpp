@@ -546,11 +546,12 @@ std::vector<TopRun> RunsOf(const SkyEdges& prepared, std::vector<std::size_t>* e
     return runs;
 }
 
-// How many points SubdivideEdge divides an edge into, without dividing it (one or two more at most).
+// How many points SubdivideEdge makes of an edge, counted without dividing it: one for each whole
+// 250 of its length, one more and its end, at least three; at most five for an edge straight up.
 double SubdivisionCount(const TLineEnt& e) {
     const long double Lp = Distance2D(e.st, e.ed), delta = e.st.z - e.ed.z;
     const long double L = std::sqrt(Lp * Lp + delta * delta);
-    return Lp < kCoincide ? 5 : static_cast<double>(L / kSubdivision) + 4;
+    return Lp < kCoincide ? 5 : std::max(3.0, std::floor(static_cast<double>(L / kSubdivision)) + 2);
 }
 
 // The top edges that are projected, with the points they come to.

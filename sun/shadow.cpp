@@ -3,6 +3,8 @@
 
 #include "core/app_title.h"
 #include "core/geometry.h"
+#include "core/limits.h"
+#include "core/outline_index.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,6 +67,16 @@ ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEn
 
 void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive, Feedback& feedback,
                          const std::function<void()>& action) {
+    // A shadow that runs out past the coordinate bound (a building hundreds of millions of metres
+    // high) could only be traced by the unindexed loops, whose time grows with the square of the
+    // pieces: the moment is refused and named instead.
+    if (DrawingActive && !outline_detail::AllIndexable(ws.ChainLines)) {
+        ws.ChainLines.clear();
+        feedback.Message(kApplicationTitle,
+                         "図形が大きすぎます: " + FormatTimeHMS(hour) +
+                             " の日影は座標の上限（絶対値 1e12）を超えて伸びます．建物の高さを確認して下さい．");
+        return;
+    }
     // Each step says its name; the workspace's progress (when shown) says how far it has got.
     if (DrawingActive) {
         feedback.Status(StatusSlot::Step, "重なった線分の統合");
@@ -74,7 +86,15 @@ void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& D
         ws.ChainSpan *= 1000;
         ws.SplitLines.clear();
         feedback.Status(StatusSlot::Step, "交点での分割");
+        ws.MostPieces = kMostShadowPieces;
         ws.SplitAtIntersections();
+        ws.MostPieces = 0;
+        if (ws.PiecesExceeded) {
+            feedback.Message(kApplicationTitle,
+                             "図形が多すぎます: " + FormatTimeHMS(hour) + " の日影は交点で分けると線分が上限の " +
+                                 std::to_string(kMostShadowPieces) + " 本を超えます．建物を分けて作図して下さい．");
+            return;
+        }
         feedback.Status(StatusSlot::Step, "重複した線分の除去");
         ws.RemoveDuplicateSegments();
     }

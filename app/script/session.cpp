@@ -76,6 +76,7 @@ std::string Session::Save(const std::filesystem::path& file) {
     } catch (const cad::DxfFileError& e) {
         return e.what();
     }
+    cad::AdoptSavedHandles(drawing(), report.handles);
     Tell(file, report.warnings);
     return "";
 }

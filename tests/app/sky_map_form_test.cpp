@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "app/window/sky_list_columns.h"
 #include "cad_form_fixture.h"
 #include "core/geometry.h"
 #include "sky/sky_factor.h"
@@ -98,6 +99,46 @@ TEST_F(SkyMapForm, BatchDrawsARowOfMapsAtThePitchInOneUndoStep) {
         EXPECT_FALSE(cad->document()->group_open());
         EXPECT_EQ(Blips(), 0);
         EXPECT_EQ(f.State, WindowState::Normal);
+    }
+}
+
+// 再計算 right after a row of maps takes the maps' measurements; the list it writes is the one
+// it writes measuring every point itself, also when a row was moved after the maps or the maps
+// were of the smaller type (measured at another radius than the list's).
+TEST_F(SkyMapForm, RecalculationAfterARowOfMapsListsWhatItMeasures) {
+    struct Case {
+        const char* name;
+        const char* button;
+        bool move_row;
+    } cases[] = {{"as drawn", "Button24", false}, {"a row moved", "Button24", true}, {"type A", "Button18", false}};
+    const auto listed = [](const TForm1& f) {
+        std::vector<std::string> cells;
+        for (int r = 1; r < f.StringGrid1.row_count; ++r)
+            for (int c = sky_list::kPlanned; c <= sky_list::kArea; ++c) cells.push_back(f.StringGrid1.Cell(c, r));
+        return cells;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::vector<std::string>> rows = {{"1", "0", "0", "A", "0"},
+                                                            {"2", "-3000", "1000", "B", ""},
+                                                            {"3", "2000", "-4000", "C", "1.5"}};
+        cad->NewDrawing();
+        TForm1& fresh = Ready();
+        List(fresh, rows);
+        if (c.move_row) fresh.StringGrid1.SetCell(1, 2, "-2500");
+        fresh.Button9Click();
+        const std::vector<std::string> measured = listed(fresh);
+        ASSERT_FALSE(measured[0].empty());
+
+        cad->NewDrawing();
+        TForm1& f = Ready();
+        List(f, rows);
+        user->AnswerPoint({1000, 2000, 0});
+        f.Button18Click(c.button);
+        ASSERT_TRUE(LastUi().messages.empty());
+        if (c.move_row) f.StringGrid1.SetCell(1, 2, "-2500");
+        f.Button9Click();
+        EXPECT_EQ(listed(f), measured);
     }
 }
 

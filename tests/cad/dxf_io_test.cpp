@@ -529,6 +529,30 @@ TEST(DxfHandles, ADrawingSavedLoadedAndSavedAgainIsTheSameFile) {
     EXPECT_EQ(third, back);
 }
 
+// A drawing kept open after a save keeps what that save numbered: saved again unchanged it gives
+// the same file, and after a new polyline is drawn every object of the first file keeps its handle.
+TEST(DxfHandles, TheDrawingKeepsTheHandlesItsSaveGave) {
+    Drawing d = EveryKind();
+    DxfSaveReport report;
+    const std::string first = FormatDxf(d, &report);
+    AdoptSavedHandles(d, report.handles);
+    EXPECT_TRUE(FormatDxf(d) == first) << "an unchanged drawing saved again differs";
+
+    Entity added;
+    added.kind = EntityKind::Polyline2D;
+    added.handle = d.NewHandle();
+    added.geom = PolylineGeom{{{{0, 0, 0}, 0}, {{5, 5, 0}, 0}}, false, 0};
+    d.model_space.push_back(added);
+    const RawFile before = ReadRaw(first), after = ReadRaw(FormatDxf(d));
+    for (const RawObject& o : before.objects) {
+        if (!o.handle) continue;
+        const auto it = after.byHandle.find(o.handle);
+        ASSERT_NE(it, after.byHandle.end()) << o.type << " " << std::hex << o.handle;
+        EXPECT_EQ(it->second->type, o.type) << std::hex << o.handle;
+    }
+    EXPECT_EQ(after.byHandle.size(), before.byHandle.size() + 4) << "the polyline, two vertices and its end";
+}
+
 // Names cannot carry escapes, so Japanese names move a Western drawing to Shift-JIS.
 TEST(DxfSave, JapaneseNamesChooseShiftJis) {
     TempDir dir;

@@ -155,6 +155,22 @@ TEST(SplitAtIntersections, CrossingsSplitInOrderAndTempPointsHoldTheLastSegment)
     EXPECT_EQ(w.SplitLines.size(), 2u);
 }
 
+// Three segments crossing a long one give 7 pieces: a bound of 7 keeps them all, one less stops
+// the split with nothing kept, and the next split starts afresh.
+TEST(SplitAtIntersections, StopsBeyondTheMostPieces) {
+    const std::vector<TLineEnt> in = {L(P(0, 0), P(10, 0)), L(P(7, -1), P(7, 1)), L(P(3, -1), P(3, 1))};
+    for (const std::size_t most : {std::size_t{7}, std::size_t{6}, std::size_t{0}}) {
+        SCOPED_TRACE(most);
+        OutlineWorkspace w;
+        w.PiecesExceeded = true;
+        w.MostPieces = most;
+        w.ChainLines = in;
+        w.SplitAtIntersections();
+        EXPECT_EQ(w.PiecesExceeded, most == 6);
+        EXPECT_EQ(w.SplitLines.size(), most == 6 ? 0u : 7u);
+    }
+}
+
 TEST(IsPointInsideChain, BoundaryInsideOutsideAndRaysThroughVertices) {
     const auto square = Square(0, 0, 10);
     const std::vector<TLineEnt> triangle = {L(P(0, 0), P(10, 0)), L(P(10, 0), P(5, 10)), L(P(5, 10), P(0, 0))};

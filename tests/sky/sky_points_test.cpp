@@ -37,6 +37,17 @@ TEST(SkyPoints, ThreadsGiveTheResultsOfOneThread) {
     for (std::size_t k = 1; k < seen.size(); ++k) EXPECT_LE(seen[k - 1], seen[k]);
 }
 
+// The count the bound is checked on is the count of points the edges are divided into.
+TEST(SkyPoints, TheBoundCountsThePointsTheEdgesAreDividedInto) {
+    std::vector<TLineEnt> b;
+    testing::AddBox(b, 6000, 8000, 16000, 18250, 12000);                 // 10 m and 10.25 m sides
+    b.push_back(testing::Edge(6000, 8000, 12000, 11000, 13000, 15000));  // a sloped ridge
+    b.push_back(testing::Edge(16000, 8000, 0, 16000, 8000, 12000));      // straight up
+    b.push_back(testing::Edge(0, 0, 5000, 100, 0, 5000));                // shorter than a step
+    const SkyEdges prepared = PrepareSkyEdges(b, 0);
+    EXPECT_EQ(prepared.projected_points, static_cast<double>(prepared.points.size()));
+}
+
 // A drawing whose edges would divide into more points than the bound (one vertex dragged 900 km
 // out, as a fuzzed drawing had it) is refused at once with the bound named; a point on another
 // plane, where the long edge lies below, is still measured.
