@@ -183,6 +183,7 @@ def hostile(o):
 
     box = str(pathlib.Path(o.samples) / "box_r2000.dxf")
     far_vertex = pathlib.Path(__file__).resolve().parent.parent / "sky" / "data" / "far_vertex_450km.dxf"
+    lifted = pathlib.Path(__file__).resolve().parent.parent / "fuzz" / "findings" / "hourly_slow_outline.dxf"
     fifo = o.work / "pipe"
     os.mkfifo(fifo)
     long_name = "a" * 300 + ".dxf"
@@ -228,6 +229,8 @@ def hostile(o):
         # A building with one vertex 450 km out would divide into millions of sky map points.
         (["sky", str(far_vertex), "--points", "1000,-1000"], 1, "図形が多すぎます: 天空図に投影する建物の辺"),
         (["sky-maps", str(far_vertex), "--points", "1000,-1000", "--at", "0,0", "-o", "out.dxf"], 1, "drew 0 of 1"),
+        # A polyline lifted to 9.9e11 casts shadows past the coordinate bound: once seconds per moment.
+        (["hourly", str(lifted), "-o", "out.dxf"], 1, "図形が大きすぎます"),
     ]
     for args, expected, text in cases:
         status, out, err = run([o.velsorn, *args], o.work)
