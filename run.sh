@@ -42,7 +42,7 @@ build() {
 # add coverage, up to 8 KB each). A finding (crash, sanitizer report, timeout, memory beyond the
 # limit, slow work in the harness) is kept in build-fuzz/findings/TARGET/ and fuzzing goes on for
 # the time left. Logs are build-fuzz/fuzz_TARGET-N.log; the end prints executions and findings
-# per target as rows for tests/fuzz/LEDGER.md.
+# per target as rows for tests/fuzz/LEDGER.md. SECONDS 0 only merges what build-fuzz/corpus holds.
 fuzz_options() {
   # Longest input and the time one input may take, per target: drawings up to the samples' size
   # (for the CAD, whose every input with a building computes on it, up to the smaller samples'),
@@ -124,14 +124,15 @@ fuzz() {
     echo "== fuzz_$t: $runs executions, $findings findings (build-fuzz/findings/$t)"
     grep -hE "^==[0-9]+==ERROR|^SUMMARY|took more than" build-fuzz/fuzz_"$t"-*.log | sort | uniq -c || true
     echo "| $day | \`$command\` | $t | $runs | $findings |"
-    # The kept corpus becomes the smallest set of what it held and this run found with the same coverage.
-    rm -rf "build-fuzz/merged/$t" && mkdir -p "build-fuzz/merged/$t"
+    # The kept corpus becomes the smallest set of what it held and this run found with the same
+    # coverage. Only inputs up to 8 KB are offered: the repository keeps small ones (the samples come
+    # back as seeds), and the large ones with their buildings would take most of the merge's time.
+    rm -rf "build-fuzz/merged/$t" "build-fuzz/small/$t" && mkdir -p "build-fuzz/merged/$t" "build-fuzz/small/$t"
+    find "build-fuzz/corpus/$t" -type f -size -8193c -exec cp -t "build-fuzz/small/$t" {} +
     # shellcheck disable=SC2046
     if (cd build-fuzz && "./tests/fuzz/fuzz_$t" -merge=1 $(fuzz_options "$t") -rss_limit_mb=2048 "merged/$t" \
-        "../$kept/$t" "corpus/$t" >"merge_$t.log" 2>&1); then
+        "../$kept/$t" "small/$t" >"merge_$t.log" 2>&1); then
       rm -rf "${kept:?}/$t" && mv "build-fuzz/merged/$t" "$kept/$t"
-      # Large inputs (the samples and their mutations) come back as seeds: the repository keeps small ones.
-      find "$kept/$t" -type f -size +8k -delete
       echo "kept corpus: $(find "$kept/$t" -type f | wc -l) inputs, $(du -sk "$kept/$t" | cut -f1) KB"
     fi
   done
