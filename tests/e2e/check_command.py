@@ -182,7 +182,8 @@ def hostile(o):
     import resource
 
     box = str(pathlib.Path(o.samples) / "box_r2000.dxf")
-    far_vertex = pathlib.Path(__file__).resolve().parent.parent / "sky" / "data" / "far_vertex_450km.dxf"
+    data = pathlib.Path(__file__).resolve().parent.parent / "sky" / "data"
+    far_vertex = data / "far_vertex_450km.dxf"
     fifo = o.work / "pipe"
     os.mkfifo(fifo)
     long_name = "a" * 300 + ".dxf"
@@ -228,6 +229,12 @@ def hostile(o):
         # A building with one vertex 450 km out would divide into millions of sky map points.
         (["sky", str(far_vertex), "--points", "1000,-1000"], 1, "図形が多すぎます: 天空図に投影する建物の辺"),
         (["sky-maps", str(far_vertex), "--points", "1000,-1000", "--at", "0,0", "-o", "out.dxf"], 1, "drew 0 of 1"),
+        # One vertex 92 km (78 km) out: fewer points than that bound, but from a point beside the
+        # long edges each of their points is outline; the point is refused, not swept for seconds.
+        (["sky", str(data / "vertex_92km_out.dxf"), "--points", "12500,5000"], 1, "図形が多すぎます: この測定点"),
+        (["sky", str(data / "vertex_78km_out.dxf"), "--points", "1000,-1000"], 1, "図形が多すぎます: この測定点"),
+        (["sky-maps", str(data / "vertex_92km_out.dxf"), "--points", "0,0", "--at", "0,0", "-o", "out.dxf"], 1,
+         "drew 0 of 1"),
     ]
     for args, expected, text in cases:
         status, out, err = run([o.velsorn, *args], o.work)

@@ -65,5 +65,24 @@ TEST(SkyPoints, APlaneOfTooManyProjectedPointsIsRefusedWithItsBound) {
     EXPECT_TRUE(r[1].refused.empty());
 }
 
+// One edge drawn 92 km long divides into fewer points than the plane's bound, but from a point
+// beside it every one of them is the nearest building in its own sliver of directions by the rim:
+// such a point is refused, before the sweep, with its own bound named; a point on a plane above
+// the long edge is still measured.
+TEST(SkyPoints, APointOfTooManyOutlineSegmentsIsRefusedWithItsBound) {
+    std::vector<TLineEnt> b;
+    testing::AddBox(b, 6000, 8000, 16000, 18000, 12000);
+    b.push_back(testing::Edge(16000, 18000, 9000, 16000, 92039430, 9000));
+    const SkyEdges prepared = PrepareSkyEdges(b, 0);
+    ASSERT_LT(prepared.projected_points, kMostSkyProjectionPoints);
+    const auto r = MeasureSkyPoints(b, {testing::PointAt(1000, -1000), testing::PointAt(1000, -1000, 10000)}, 2);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_FALSE(r[0].ok());
+    EXPECT_NE(r[0].refused.find("図形が多すぎます"), std::string::npos) << r[0].refused;
+    EXPECT_NE(r[0].refused.find("上限 200000 本"), std::string::npos) << r[0].refused;
+    EXPECT_TRUE(r[0].outline.empty());
+    EXPECT_TRUE(r[1].ok()) << r[1].refused;
+}
+
 }  // namespace
 }  // namespace velsorn
