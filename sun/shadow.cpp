@@ -4,6 +4,7 @@
 #include "core/app_title.h"
 #include "core/geometry.h"
 #include "core/limits.h"
+#include "core/outline_index.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,6 +67,16 @@ ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEn
 
 void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive, Feedback& feedback,
                          const std::function<void()>& action) {
+    // A shadow that runs out past the coordinate bound (a building hundreds of millions of metres
+    // high) could only be traced by the unindexed loops, whose time grows with the square of the
+    // pieces: the moment is refused and named instead.
+    if (DrawingActive && !outline_detail::AllIndexable(ws.ChainLines)) {
+        ws.ChainLines.clear();
+        feedback.Message(kApplicationTitle,
+                         "図形が大きすぎます: " + FormatTimeHMS(hour) +
+                             " の日影は座標の上限（絶対値 1e12）を超えて伸びます．建物の高さを確認して下さい．");
+        return;
+    }
     // Each step says its name; the workspace's progress (when shown) says how far it has got.
     if (DrawingActive) {
         feedback.Status(StatusSlot::Step, "重なった線分の統合");

@@ -175,6 +175,22 @@ TEST(Shadow, TheTraceNamesItsStepsAndCountsItsOutlines) {
     EXPECT_GE(fb.phases.size(), 3u);
 }
 
+// A shadow past the coordinate bound is named, not traced by the unindexed loops (an input of
+// 770 such edges took seconds per moment); a box within the bound beside it changes nothing.
+TEST(Shadow, AShadowPastTheCoordinateBoundIsRefusedAndNamed) {
+    EntityLists lists;
+    AddBox(lists, "A", 0, 0, 10000, 10000, 9.9e11);
+    const Outlines tall = ShadowAt(Model(lists), 9.0, 4);
+    EXPECT_TRUE(tall.shapes.empty());
+    EXPECT_NE(tall.failure.find("09:00'00\" の日影は座標の上限（絶対値 1e12）を超えて伸びます"), std::string::npos)
+        << tall.failure;
+    lists = {};
+    AddBox(lists, "A", 0, 0, 10000, 10000, 1e8);  // 100 km high: its shadow stays within the bound
+    const Outlines high = ShadowAt(Model(lists), 9.0, 4);
+    EXPECT_TRUE(high.failure.empty()) << high.failure;
+    EXPECT_EQ(high.shapes.size(), 1u);
+}
+
 TEST(Shadow, StopDuringTheEdgeLoopGivesNothing) {
     SunValues sun;
     OutlineWorkspace ws;
