@@ -153,7 +153,7 @@ void BM_FlatDrawingMergeAndSplit(benchmark::State& state) {
 }
 BENCHMARK(BM_FlatDrawingMergeAndSplit)
     ->Args({20000, 1})
-    ->Args({80000, 1})
+    ->Args({80000, 0})
     ->Args({200000, 0})
     ->Args({330882, 0})
     ->Iterations(1)

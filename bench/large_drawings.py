@@ -47,7 +47,7 @@ def main():
     folder.mkdir(parents=True, exist_ok=True)
     for n, name in ((100_000, "lines_100k"), (1_000_000, "lines_1m")):
         boxes(folder / f"{name}.dxf", n)
-    for n, name in ((10_000, "poly_10k"), (100_000, "poly_100k"), (1_000_000, "poly_1m")):
+    for n, name in ((10_000, "poly_10k"), (50_000, "poly_50k"), (100_000, "poly_100k"), (1_000_000, "poly_1m")):
         polygon(folder / f"{name}.dxf", n)
     print(folder)
 

@@ -18,11 +18,11 @@ while [ $# -gt 0 ]; do
 done
 [ $# -gt 0 ] || { echo "usage: $0 [--folder DIR] [--seconds S] [--cap BYTES] VELSORN..." >&2; exit 2; }
 here="$(dirname "$0")"
-[ -f "$folder/poly_1m.dxf" ] || python3 "$here/large_drawings.py" "$folder" >/dev/null
+[ -f "$folder/poly_50k.dxf" ] || python3 "$here/large_drawings.py" "$folder" >/dev/null
 out="$(mktemp -d)"
 printf '%-11s %-11s %-28s %8s %10s %5s  %s\n' command drawing program seconds peak_MB exit "last line"
 for command in hourly equal-time; do
-  for drawing in lines_100k lines_1m poly_10k poly_100k poly_1m; do
+  for drawing in lines_100k lines_1m poly_10k poly_50k poly_100k poly_1m; do
     for velsorn in "$@"; do
       log="$out/log"
       /usr/bin/time -f "%e %M" -o "$out/time" timeout "$limit" prlimit --as="$cap" -- \

@@ -150,6 +150,21 @@ void EnvelopeBetween(const std::vector<SkyChord>& chords, const std::vector<int>
     out.push_back({at, hi, active[cur], from, PointAt(chords[active[cur]], rhi)});
 }
 
+// Where a chord starts or ends behind the nearest one, the sweep cuts that one's stretch in two;
+// the cut is no point of the outline, so stretches of one chord (or of sky) in a row are one.
+void MergeStretches(std::vector<SkyStretch>& stretches) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        if (kept > 0 && stretches[kept - 1].chord == stretches[i].chord) {
+            stretches[kept - 1].to = stretches[i].to;
+            stretches[kept - 1].at_to = stretches[i].at_to;
+            continue;
+        }
+        stretches[kept++] = stretches[i];
+    }
+    stretches.resize(kept);
+}
+
 void AppendSegment(std::vector<TLineEnt>& chain, TAcadPoint a, TAcadPoint b) {
     if (Same(a, b)) return;
     TLineEnt s;
@@ -408,6 +423,7 @@ SkyCover CoverOfSegments(const std::vector<TLineEnt>& segments, long double R) {
                      active.end());
         EnvelopeBetween(chords, active, rlo, rhi, R, cover.stretches);
     }
+    MergeStretches(cover.stretches);
 
     // Parts: runs of building between real gaps of sky.
     std::vector<SkyStretch>& st = cover.stretches;

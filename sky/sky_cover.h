@@ -50,7 +50,7 @@ struct SkyRing {
 struct SkyCover {
     long double R = 0;
     std::vector<SkyChord> chords;
-    std::vector<SkyStretch> stretches;  // in order round the centre, from 0 to 2pi
+    std::vector<SkyStretch> stretches;  // in order round the centre, from 0 to 2pi; never two of one chord in a row
     std::vector<SkyCoverPart> parts;
 
     bool Empty() const { return parts.empty(); }

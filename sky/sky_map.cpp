@@ -350,13 +350,6 @@ SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& Buildin
         return map;
     }
 
-    auto block = host::AddNumberedBlock(app, kSkyMapBlockPrefix);
-    map.block = block->Name();
-    const double R = static_cast<double>(request.in.R());
-    const double T = request.text_height * request.in.scale;
-    DrawFrame(*block, R, T, layers.sky_map);
-    DrawScaleMarks(*block, R, request.mark_step, layers.sky_marks);
-
     if (!p) {
         p = std::make_shared<SkyMapShare::Projection>(request.in, edges, threads);
         p->Start(threads - 1, false);
@@ -366,6 +359,15 @@ SkyMap MakeTenkuzu(host::IApplication& app, const std::vector<TLineEnt>& Buildin
     // The next map is projected while this one goes into the drawing.
     if (share) share->StartAhead(BuildingEdges, threads);
     map.projection = std::move(p->projection);
+    // A point whose outline would take too much work gets no map either, only the reason.
+    if (!map.projection.refused.empty()) return map;
+
+    auto block = host::AddNumberedBlock(app, kSkyMapBlockPrefix);
+    map.block = block->Name();
+    const double R = static_cast<double>(request.in.R());
+    const double T = request.text_height * request.in.scale;
+    DrawFrame(*block, R, T, layers.sky_map);
+    DrawScaleMarks(*block, R, request.mark_step, layers.sky_marks);
     DrawProjectedEdges(*block, p->runs, layers.sky_map, map.projection.positions);
     for (const SkyCoverPart& part : map.projection.cover.parts)
         if (part.rim.size() >= 2) block->AddLightWeightPolyline(PlanCoordinates(part.rim))->SetLayer(layers.sky_map);

@@ -466,8 +466,10 @@ bool HiddenThroughout(const NearestBins& bins, const RunBox& b, double px, doubl
 // projection in doubles; only those are projected exactly (as the drawing projects them) and
 // swept. The map and the list both come here, so they measure one region. With `grid`, the runs
 // are taken by cell from the point outwards and cells and runs hidden behind what is already
-// known are left out unprojected (HiddenThroughout); the segments kept are the same.
-SkyCover CoverOfRuns(const RunSource& runs, const SkyRunGrid* grid, const SkyInput& in) {
+// known are left out unprojected (HiddenThroughout); the segments kept are the same. With `refused`,
+// more than kMostSkyCoverSegments kept segments give no cover and the reason there.
+SkyCover CoverOfRuns(const RunSource& runs, const SkyRunGrid* grid, const SkyInput& in,
+                     std::string* refused = nullptr) {
     const long double R = in.R(), rot = in.Rotation();
     const double Rd = static_cast<double>(R), c = std::cos(static_cast<double>(rot)),
                  s = std::sin(static_cast<double>(rot));
@@ -514,6 +516,12 @@ SkyCover CoverOfRuns(const RunSource& runs, const SkyRunGrid* grid, const SkyInp
     for (const Piece& p : pieces)
         if (bins.MayBeNearest(p.flat)) kept.push_back({p.run, p.point});
     pieces = {};
+    if (refused && kept.size() > kMostSkyCoverSegments) {
+        *refused = TooManySkyCoverSegmentsMessage(kept.size());
+        SkyCover none;
+        none.R = R;
+        return none;
+    }
     std::sort(kept.begin(), kept.end());
     std::vector<TLineEnt> exact;
     exact.reserve(kept.size());
@@ -575,7 +583,8 @@ bool ProjectCover(const std::vector<TLineEnt>& edges, const SkyEdges* prepared, 
     // Measuring alone from a prepared list: the grid names the runs, and only those the point
     // comes to are looked at.
     if (prepared && prepared->grid && !keepDrawing && !sink) {
-        out.cover = CoverOfRuns(RunSource{nullptr, prepared, &prepared->grid->edges}, prepared->grid.get(), in);
+        out.cover =
+            CoverOfRuns(RunSource{nullptr, prepared, &prepared->grid->edges}, prepared->grid.get(), in, &out.refused);
         ws.ChainLines.clear();
         return !out.cover.Empty();
     }
@@ -605,10 +614,10 @@ bool ProjectCover(const std::vector<TLineEnt>& edges, const SkyEdges* prepared, 
     if (sink) sink->Progress(0);
     if (keepDrawing) TurnSegments(raw, in.Rotation(), out.segments);
     if (prepared && prepared->grid) {
-        out.cover = CoverOfRuns(RunSource{&runs}, prepared->grid.get(), in);
+        out.cover = CoverOfRuns(RunSource{&runs}, prepared->grid.get(), in, &out.refused);
     } else {
         const SkyRunGrid grid = GridOf(runs);
-        out.cover = CoverOfRuns(RunSource{&runs}, &grid, in);
+        out.cover = CoverOfRuns(RunSource{&runs}, &grid, in, &out.refused);
     }
     ws.ChainLines.clear();
     return !out.cover.Empty();
@@ -663,6 +672,12 @@ std::string TooManySkyPointsMessage(double points) {
     return "図形が多すぎます: 天空図に投影する建物の辺が " + std::to_string(static_cast<long long>(points)) +
            " 点に分かれます（上限 " + std::to_string(static_cast<long long>(kMostSkyProjectionPoints)) +
            " 点）．遠い建物や長すぎる辺を除いて取得して下さい．";
+}
+
+std::string TooManySkyCoverSegmentsMessage(std::size_t segments) {
+    return "図形が多すぎます: この測定点の天空図の輪郭になり得る線分が " + std::to_string(segments) +
+           " 本あります（上限 " + std::to_string(kMostSkyCoverSegments) +
+           " 本）．長すぎる辺や遠い建物を除いて取得して下さい．";
 }
 
 SkyCover sky_steps::CoverOfEdges(const SkyEdges& prepared, const SkyInput& in, SkyCull cull) {

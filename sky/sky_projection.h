@@ -3,6 +3,7 @@
 // Everything the sky map drawing needs comes back as values in SkyProjection.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ struct SkyProjection {
     std::vector<TLineEnt> segments;
     // What the building covers on the map, north up: the outline every figure is measured on.
     SkyCover cover;
-    // Why the point was not projected at all (too many points to project); empty otherwise.
+    // Why the point was not projected at all (too many points to project or to sweep); empty otherwise.
     std::string refused;
 };
 
@@ -63,6 +64,13 @@ struct SkyProjection {
 inline constexpr double kMostSkyProjectionPoints = 2e6;
 // The message for a plane whose edges come to `points` points.
 std::string TooManySkyPointsMessage(double points);
+// The most segments that may bound one point's covered region once the hidden ones are left out:
+// each is projected exactly and swept (some 3 us and 0.7 KB), so a point takes under a second and
+// about 150 MB. A point of a dense city block keeps under two thousand; an edge drawn tens of
+// kilometres long, whose far points all crowd at the rim, keeps one per step.
+inline constexpr std::size_t kMostSkyCoverSegments = 200000;
+// The message for a point whose covered region `segments` segments may bound.
+std::string TooManySkyCoverSegmentsMessage(std::size_t segments);
 
 // The edge list of the projection: the part above the plane (and above 0) of every building
 // edge, the same part lowered to the plane, and the two vertical edges down to the plane.

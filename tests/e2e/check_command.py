@@ -182,7 +182,8 @@ def hostile(o):
     import resource
 
     box = str(pathlib.Path(o.samples) / "box_r2000.dxf")
-    far_vertex = pathlib.Path(__file__).resolve().parent.parent / "sky" / "data" / "far_vertex_450km.dxf"
+    data = pathlib.Path(__file__).resolve().parent.parent / "sky" / "data"
+    far_vertex = data / "far_vertex_450km.dxf"
     lifted = pathlib.Path(__file__).resolve().parent.parent / "fuzz" / "findings" / "hourly_slow_outline.dxf"
     fifo = o.work / "pipe"
     os.mkfifo(fifo)
@@ -231,6 +232,12 @@ def hostile(o):
         (["sky-maps", str(far_vertex), "--points", "1000,-1000", "--at", "0,0", "-o", "out.dxf"], 1, "drew 0 of 1"),
         # A polyline lifted to 9.9e11 casts shadows past the coordinate bound: once seconds per moment.
         (["hourly", str(lifted), "-o", "out.dxf"], 1, "図形が大きすぎます"),
+        # One vertex 92 km (78 km) out: fewer points than that bound, but from a point beside the
+        # long edges each of their points is outline; the point is refused, not swept for seconds.
+        (["sky", str(data / "vertex_92km_out.dxf"), "--points", "12500,5000"], 1, "図形が多すぎます: この測定点"),
+        (["sky", str(data / "vertex_78km_out.dxf"), "--points", "1000,-1000"], 1, "図形が多すぎます: この測定点"),
+        (["sky-maps", str(data / "vertex_92km_out.dxf"), "--points", "0,0", "--at", "0,0", "-o", "out.dxf"], 1,
+         "drew 0 of 1"),
     ]
     for args, expected, text in cases:
         status, out, err = run([o.velsorn, *args], o.work)

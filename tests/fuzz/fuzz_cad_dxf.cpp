@@ -78,9 +78,9 @@ void ComputeOnBuilding(Drawing drawing) {
     std::atomic<bool> active{true};
     BuildShadowSegments(ws, edges, sun, 12.0, site.plane_height, active, SilentFeedback());
     TraceShadowOutlines(ws, 12.0, active, SilentFeedback(), [] {});
-    // A sky point projects one point every 250 drawing units along each edge, up to a bound of
-    // millions, and seconds go by well below it: buildings with tens of kilometres of edges only
-    // repeat tests/fuzz/findings/sky_point_slow_*.dxf, so until that is mended they get the moment only.
+    // A sky point projects one point every 250 drawing units along each edge: buildings with tens of
+    // kilometres of edges are refused by its bounds (tests/sky/data/vertex_*_out.dxf), but reaching
+    // the refusal takes over a second under the sanitizers, so they get the moment only.
     long double length = 0;
     for (const TLineEnt& e : edges) length += std::hypot(e.ed.x - e.st.x, e.ed.y - e.st.y, e.ed.z - e.st.z);
     if (length <= kMostSkyEdgeLength) {

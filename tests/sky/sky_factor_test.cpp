@@ -254,6 +254,44 @@ TEST(SkyFactor, PointsOnTheBuildingDoNotTurnWithNorth) {
     }
 }
 
+// Buildings wholly hidden behind a nearer row, and one far behind everything, start and end in
+// directions inside the row's stretches of outline: they must leave every outline vertex, corner
+// and figure as they were (a cut where a hidden edge begins is no vertex of the outline).
+TEST(SkyFactor, HiddenBuildingsChangeNoVertexAndNoFigure) {
+    std::vector<TLineEnt> row;
+    for (int k = 0; k < 15; ++k) AddBox(row, -60000 + 8000 * k, 60000, -52000 + 8000 * k, 64000, 20000);
+    std::vector<TLineEnt> hidden = row;
+    for (int k = 0; k < 14; ++k) AddBox(hidden, -56000 + 8000 * k, 70000, -50000 + 8000 * k, 76000, 10000);
+    AddBox(hidden, -10000, 200000, 10000, 203000, 30000);
+    const auto vertices = [](const SkyCover& c) {
+        std::vector<TAcadPoint> out;
+        for (const SkyRing& ring : c.Rings())
+            for (const TLineEnt& s : ring.chain) out.push_back(s.st);
+        return out;
+    };
+    for (const TAcadPoint at : {TAcadPoint{0, 0, 0}, TAcadPoint{4000, -3000, 0}, TAcadPoint{-5000, 1500, 0}})
+        for (const double north : {90.0, 73.5, 250.0})
+            for (const long double plane : {0.0L, 5000.0L}) {
+                SCOPED_TRACE(::testing::Message() << at.x << "," << at.y << " north " << north << " plane " << plane);
+                SkyInput in = PointAt(at.x, at.y, plane);
+                in.north = north;
+                const Measured alone = Measure(row, in), behind = Measure(hidden, in);
+                ASSERT_TRUE(alone.factors.ok());
+                EXPECT_EQ(behind.naisetu, alone.naisetu);
+                EXPECT_EQ(behind.gaisetu, alone.gaisetu);
+                EXPECT_EQ(behind.area, alone.area);
+                const std::vector<TAcadPoint> a = vertices(alone.cover), b = vertices(behind.cover);
+                ASSERT_EQ(b.size(), a.size());
+                for (std::size_t k = 0; k < a.size(); ++k)
+                    ASSERT_TRUE(b[k].x == a[k].x && b[k].y == a[k].y) << "vertex " << k;
+                ASSERT_EQ(behind.factors.corners.size(), alone.factors.corners.size());
+                for (std::size_t k = 0; k < alone.factors.corners.size(); ++k)
+                    ASSERT_TRUE(behind.factors.corners[k].x == alone.factors.corners[k].x &&
+                                behind.factors.corners[k].y == alone.factors.corners[k].y)
+                        << "corner " << k;
+            }
+}
+
 TEST(SkyFactor, NothingAboveThePlaneIsOpenSky) {
     std::vector<TLineEnt> low;
     AddBox(low, 5000, 5000, 9000, 9000, 2000);

@@ -48,21 +48,38 @@ TEST(SkyPoints, TheBoundCountsThePointsTheEdgesAreDividedInto) {
     EXPECT_EQ(prepared.projected_points, static_cast<double>(prepared.points.size()));
 }
 
-// A drawing whose edges would divide into more points than the bound (one vertex dragged 900 km
-// out, as a fuzzed drawing had it) is refused at once with the bound named; a point on another
-// plane, where the long edge lies below, is still measured.
-TEST(SkyPoints, APlaneOfTooManyProjectedPointsIsRefusedWithItsBound) {
-    std::vector<TLineEnt> b;
-    testing::AddBox(b, 6000, 8000, 16000, 18000, 12000);
-    b.push_back(testing::Edge(16000, 18000, 3000, 900553625, 18000, 3000));
-    const auto r = MeasureSkyPoints(b, {testing::PointAt(1000, -1000), testing::PointAt(1000, -1000, 5000)}, 2);
-    ASSERT_EQ(r.size(), 2u);
-    EXPECT_FALSE(r[0].ok());
-    EXPECT_NE(r[0].refused.find("図形が多すぎます"), std::string::npos) << r[0].refused;
-    EXPECT_NE(r[0].refused.find("上限 2000000 点"), std::string::npos) << r[0].refused;
-    EXPECT_TRUE(r[0].outline.empty());
-    EXPECT_TRUE(r[1].ok()) << r[1].refused;
-    EXPECT_TRUE(r[1].refused.empty());
+// Work past a bound is refused at once with that bound named, and a point on a plane above the
+// long edge is still measured: a drawing whose edges would divide into more points than the
+// plane's bound (one vertex dragged 900 km out, as a fuzzed drawing had it), and one edge 92 km
+// long that divides into fewer, but from a point beside it every one of its points is the nearest
+// building in its own sliver of directions by the rim (refused before the sweep).
+TEST(SkyPoints, WorkPastABoundIsRefusedWithThatBound) {
+    struct Case {
+        const char* what;
+        TLineEnt edge;
+        long double above;
+        bool past_plane_bound;
+        const char* bound;
+    };
+    const Case cases[] = {
+        {"plane", testing::Edge(16000, 18000, 3000, 900553625, 18000, 3000), 5000, true, "上限 2000000 点"},
+        {"point", testing::Edge(16000, 18000, 9000, 16000, 92039430, 9000), 10000, false, "上限 200000 本"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TLineEnt> b;
+        testing::AddBox(b, 6000, 8000, 16000, 18000, 12000);
+        b.push_back(c.edge);
+        EXPECT_EQ(PrepareSkyEdges(b, 0).projected_points > kMostSkyProjectionPoints, c.past_plane_bound);
+        const auto r = MeasureSkyPoints(b, {testing::PointAt(1000, -1000), testing::PointAt(1000, -1000, c.above)}, 2);
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_FALSE(r[0].ok());
+        EXPECT_NE(r[0].refused.find("図形が多すぎます"), std::string::npos) << r[0].refused;
+        EXPECT_NE(r[0].refused.find(c.bound), std::string::npos) << r[0].refused;
+        EXPECT_TRUE(r[0].outline.empty());
+        EXPECT_TRUE(r[1].ok()) << r[1].refused;
+        EXPECT_TRUE(r[1].refused.empty());
+    }
 }
 
 }  // namespace
