@@ -45,7 +45,8 @@ const char* const kSkyMapsUsage =
     "  --picture OUT.pdf        also write the maps as a book: a first page listing every point with\n"
     "                           its factors, then one page per point with its map and tables at the\n"
     "                           drawing scale on A4 or A3 (reduced, and saying so, when neither holds\n"
-    "                           them); OUT.png or OUT.svg writes one picture of all the maps instead\n";
+    "                           them); OUT.png or OUT.svg writes one picture of all the maps instead\n"
+    "  --paper A3|A4  --dpi N   the paper (A3) and PNG resolution (200) of a PNG or SVG picture\n";
 
 // Lowest and highest y and the leftmost and rightmost x of a block's lines and texts.
 struct BlockBox {
@@ -122,7 +123,7 @@ bool EndsWithPdf(const std::string& path) {
 SkyMapBook BookOf(TForm1& f, const std::string& drawing_name, int typ, double ax, double ay, double step, double R,
                   double T, const PlacedTables& tables) {
     SkyMapBook book;
-    book.sheet = SheetOfSkyMaps(f, drawing_name, typ);
+    book.sheet = SheetOfSkyMaps(f, drawing_name, typ, f.SkyMapRows);
     book.scale = ReadSiteParameters(f.ReadSiteInputs()).scale;
     const StringGrid& g = f.StringGrid1;
     for (int c = 0; c < g.col_count; ++c) book.summary_header.push_back(g.Cell(c, 0));
@@ -160,10 +161,12 @@ int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c
         *c.out << kSkyMapsUsage;
         return 0;
     }
-    const std::vector<std::string> allowed = {"-o",      "--picture",     "--select",           "--settings",
-                                              "--lat",   "--north",       "--points",           "--points-file",
-                                              "--at",    "--type",        "--method",           "--tables",
-                                              "--scale", "--point-plane", "--conforming-select"};
+    const std::vector<std::string> allowed = {"-o",         "--picture",     "--select",
+                                              "--settings", "--lat",         "--north",
+                                              "--points",   "--points-file", "--at",
+                                              "--type",     "--method",      "--tables",
+                                              "--scale",    "--point-plane", "--conforming-select",
+                                              "--paper",    "--dpi"};
     if (std::string e = CheckAllowed(o, allowed); !e.empty()) return Fail(c, e, 2);
     if (o.positional.size() != 1) return Fail(c, "sky-maps needs one drawing (velsorn sky-maps --help)", 2);
     if (!o.values.count("-o")) return Fail(c, "sky-maps needs -o OUT.dxf", 2);
@@ -223,6 +226,8 @@ int SkyMapsCommand(const std::vector<std::string>& args, const CommandContext& c
     const auto picture = o.values.find("--picture");
     const bool book = picture != o.values.end() && EndsWithPdf(picture->second);
     if (book && !c.export_sky_book) return Fail(c, "PDF books are not available in this program");
+    if (book && (o.values.count("--paper") || o.values.count("--dpi")))
+        return Fail(c, "--paper and --dpi size a PNG or SVG picture; the PDF book takes A4 or A3 for each page", 2);
     if (std::string e = s.Open(o.positional[0]); !e.empty()) return Fail(c, e);
     // Nothing is undone in a one-shot run, and an undo step would copy the whole row of maps.
     s.cad->document()->max_undo_steps = 0;

@@ -2,9 +2,11 @@
 // extended data (a 1000 string per row, "label=value"), read back from any entity.
 #include "app/window/diagram_record.h"
 
+#include <algorithm>
 #include <cstdio>
 #include "app/window/form.h"
 
+#include "app/window/sky_list_columns.h"
 #include "core/site_parameters.h"
 
 namespace velsorn {
@@ -102,6 +104,45 @@ DiagramRecord RecordOfShadowCheck(const TForm1& f, const ShadowCheckInputs& in, 
     double north = 0;
     if (ParseNumber(f.Edit12.text, north)) record.north_deg = north;
     return record;
+}
+
+DiagramRecord RecordOfSkyMaps(const TForm1& f, int typ, const std::vector<std::string>& planes) {
+    const SiteInputs in = f.ReadSiteInputs();
+    DiagramRecord r;
+    r.diagram = kSkyMapDiagram;
+    r.rows = {
+        {"緯度", in.Edit3 + "°" + in.Edit5 + "′" + in.Edit23 + "″"},
+        {"真北", f.Edit12.text + "°"},
+        {"尺度", "1/" + f.Edit19.text},
+        {"天空図", std::string(typ ? "B" : "A") + " 半径 " + (typ ? f.Edit21.text : f.Edit15.text) + " mm"},
+        {"求積", Item(f.RadioGroup2)},
+    };
+    // Each height once, written as the maps write theirs.
+    std::vector<std::string> heights;
+    for (const std::string& p : planes) {
+        double m = 0;
+        if (!ParseNumber(p, m)) m = 0;
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%.3f", m);
+        if (std::find(heights.begin(), heights.end(), buf) == heights.end()) heights.push_back(buf);
+    }
+    std::string list;
+    for (const std::string& h : heights) list += (list.empty() ? "" : "、") + h;
+    if (!list.empty()) r.rows.push_back({"測定面の高さ", list + " m"});
+    double north = 0;
+    if (ParseNumber(f.Edit12.text, north)) r.north_deg = north;
+    return r;
+}
+
+std::vector<std::string> SkyMapPlanes(const TForm1& f, const std::vector<int>& rows) {
+    std::vector<std::string> planes;
+    std::string plane = f.MENTAKA;
+    for (int r : rows) {
+        const std::string& own = f.StringGrid1.Cell(sky_list::kPlane, r);
+        if (!own.empty()) plane = own;
+        planes.push_back(plane);
+    }
+    return planes;
 }
 
 host::ExtendedData EncodeRecord(const DiagramRecord& r) {

@@ -42,6 +42,16 @@ std::vector<std::pair<std::string, std::string>> ShadowCheckRows(const std::stri
 // then the check's rows.
 DiagramRecord RecordOfShadowCheck(const TForm1& form, const ShadowCheckInputs& in, const ShadowCheckResult& r);
 
+// The name sky maps are recorded (and listed in the legend) under.
+inline constexpr const char* kSkyMapDiagram = "天空図";
+// The conditions of sky maps of type typ (0 A, 1 B) drawn now on the given plane heights
+// (metres as typed): the site, the scale, the map and its radius, the area method, the planes.
+DiagramRecord RecordOfSkyMaps(const TForm1& form, int typ, const std::vector<std::string>& planes);
+
+// The plane heights the listed rows' maps are drawn on: a row's own, else the one before it
+// (the window's for the first), as a row of maps takes them.
+std::vector<std::string> SkyMapPlanes(const TForm1& form, const std::vector<int>& rows);
+
 host::ExtendedData EncodeRecord(const DiagramRecord& record);
 // The record in an entity's extended data; none when it carries no record of ours.
 std::optional<DiagramRecord> DecodeRecord(const std::vector<std::pair<int, std::string>>& xdata);

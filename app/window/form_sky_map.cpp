@@ -3,6 +3,7 @@
 // hatching, triangles, marks, texts and tables.
 #include <charconv>
 
+#include "app/window/diagram_record.h"
 #include "app/window/form.h"
 #include "app/window/main_window_steps.h"
 #include "app/window/sky_list_columns.h"
@@ -209,7 +210,10 @@ void TForm1::Button8Click(const std::string& sender) {
         blips = false;
         RestoreMainWindow(*this);
         Outline.ShowProgress = true;
-        MakeTenkuzu(typ, true);
+        {
+            const RecordingDiagram recording(doc, RecordOfSkyMaps(*this, typ, {MENTAKA}));
+            MakeTenkuzu(typ, true);
+        }
         // The spinner counts on from the number its field shows (a name taken from the drawing
         // included), as a spinner bound to a field does.
         UpDown& counter = typ ? UpDown6 : UpDown2;
@@ -243,6 +247,7 @@ void TForm1::Button13Click(const std::string& sender) {
             ui().MessageBox("StringGrid1", kApplicationTitle, bad);
         } else {
             TakeRow(*this, g.row, typ);
+            const RecordingDiagram recording(doc, RecordOfSkyMaps(*this, typ, {MENTAKA}));
             MakeTenkuzu(typ, true);
             FocusedControl = "StringGrid1";
             if (CheckBox9.checked) g.row = g.row + 1 < g.row_count ? g.row + 1 : 1;
@@ -303,6 +308,10 @@ void TForm1::Button18Click(const std::string& sender) {
                 const bool tables = static_cast<bool>(SkyTablePlace);
                 int total = 0;
                 while (total + 1 < g.row_count && RowFilled(g, total + 1)) ++total;
+                std::vector<int> rows(static_cast<std::size_t>(total));
+                for (int r = 1; r <= total; ++r) rows[static_cast<std::size_t>(r - 1)] = r;
+                // Only the maps' hatching and texts carry the record: the maps' own lines are far more.
+                const DiagramRecord record = RecordOfSkyMaps(*this, typ, SkyMapPlanes(*this, rows));
                 // "k / N" on the bar; Esc (the window's stop) ends the row after the current map.
                 DrawingActive = true;
                 ProgressBar1.min = 0;
@@ -327,6 +336,7 @@ void TForm1::Button18Click(const std::string& sender) {
                     if (!name.empty()) {
                         host::PlaceBlockAt(*doc, name, C, rho * static_cast<double>(kPi) / 180);
                         IDPOINT2 = C;
+                        const RecordingDiagram recording(doc, record);
                         TenkuRinkaku(typ, tables);
                         SkyMapRows.push_back(r);
                     }

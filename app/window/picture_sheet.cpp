@@ -110,11 +110,13 @@ PictureSheet SheetOfDrawing(const cad::Drawing& drawing, const TForm1& f, const 
         if (std::find(names.begin(), names.end(), r->diagram) == names.end()) names.push_back(r->diagram);
         const bool frame = !r->frame_layer.empty() && e.layer == r->frame_layer;
         const std::string label = frame ? r->diagram + "の枠" : r->diagram;
-        if (std::none_of(layers.begin(), layers.end(),
-                         [&](const Layer& l) { return l.layer == e.layer && l.label == label; }))
+        // The maps' hatching and texts lie on layers of their own; the legend names the maps once.
+        if (std::none_of(layers.begin(), layers.end(), [&](const Layer& l) {
+                return l.label == label && (l.layer == e.layer || label == kSkyMapDiagram);
+            }))
             layers.push_back({e.layer, label,
                               !frame && r->diagram != "時刻日影図" && r->diagram != "特定点の日影時間" &&
-                                  r->diagram != kShadowCheckDiagram});
+                                  r->diagram != kShadowCheckDiagram && r->diagram != kSkyMapDiagram});
     };
     for (const cad::Entity& e : drawing.model_space) note(e);
     if (sets.empty()) {
@@ -135,11 +137,13 @@ PictureSheet SheetOfDrawing(const cad::Drawing& drawing, const TForm1& f, const 
     };
     for (const auto& row : sets.front().rows)
         if (sets.size() == 1 || shared(row)) sheet.conditions.push_back(row);
-    if (sets.size() == 1) {
+    // Sky maps alone: their own rows name them already.
+    const bool sky_only = sets.size() == 1 && diagrams.front() == std::vector<std::string>{kSkyMapDiagram};
+    if (sets.size() == 1 && !sky_only) {
         std::string names;
         for (const std::string& n : diagrams.front()) names += (names.empty() ? "" : "・") + n;
         sheet.conditions.insert(sheet.conditions.begin() + 1, {"日影図", names});
-    } else {
+    } else if (sets.size() > 1) {
         for (std::size_t i = 0; i < sets.size(); ++i) {
             std::string names;
             for (const std::string& n : diagrams[i]) names += (names.empty() ? "" : "・") + n;
@@ -159,8 +163,9 @@ PictureSheet SheetOfDrawing(const cad::Drawing& drawing, const TForm1& f, const 
     }
     for (const Layer& l : layers) {
         sheet.legend.push_back({l.layer, l.label, l.by_colour});
-        // The point table's and the check's texts are tables, not labels of lines: they never move.
-        if (l.label != "特定点の日影時間" && l.label != kShadowCheckDiagram &&
+        // The point table's, the check's and the sky maps' texts are tables and scales, not labels
+        // of lines: they never move.
+        if (l.label != "特定点の日影時間" && l.label != kShadowCheckDiagram && l.label != kSkyMapDiagram &&
             std::find(sheet.label_layers.begin(), sheet.label_layers.end(), l.layer) == sheet.label_layers.end())
             sheet.label_layers.push_back(l.layer);
     }
@@ -173,15 +178,11 @@ PictureSheet SheetOfDrawing(const cad::Drawing& drawing, const TForm1& f, const 
     return sheet;
 }
 
-PictureSheet SheetOfSkyMaps(const TForm1& f, const std::string& drawing_name, int typ) {
-    const SiteInputs in = f.ReadSiteInputs();
-    PictureSheet sheet = SheetHead(f, in, drawing_name);
-    sheet.conditions.insert(sheet.conditions.end(), {
-                                                        {"尺度", "1/" + f.Edit19.text},
-                                                        {"天空図", std::string(typ ? "B" : "A") + " 半径 " +
-                                                                       (typ ? f.Edit21.text : f.Edit15.text) + " mm"},
-                                                        {"求積", Item(f.RadioGroup2)},
-                                                    });
+PictureSheet SheetOfSkyMaps(const TForm1& f, const std::string& drawing_name, int typ, const std::vector<int>& rows) {
+    PictureSheet sheet = SheetHead(f, f.ReadSiteInputs(), drawing_name);
+    const DiagramRecord r = RecordOfSkyMaps(f, typ, SkyMapPlanes(f, rows));
+    // The head has said latitude and north already.
+    sheet.conditions.insert(sheet.conditions.end(), r.rows.begin() + 2, r.rows.end());
     return sheet;
 }
 

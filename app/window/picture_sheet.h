@@ -53,8 +53,9 @@ PictureSheet SheetOfForm(const TForm1& form, const std::string& drawing_name);
 // saying that they are the window's.
 PictureSheet SheetOfDrawing(const cad::Drawing& drawing, const TForm1& form, const std::string& drawing_name);
 
-// The conditions of sky maps: the site, the map type and its radius, the area method.
-PictureSheet SheetOfSkyMaps(const TForm1& form, const std::string& drawing_name, int typ);
+// The conditions of sky maps: the site, the scale, the map type and its radius, the area
+// method and the plane heights of the maps drawn for the listed rows.
+PictureSheet SheetOfSkyMaps(const TForm1& form, const std::string& drawing_name, int typ, const std::vector<int>& rows);
 
 // A rectangle of the drawing, in drawing units.
 struct WorldWindow {

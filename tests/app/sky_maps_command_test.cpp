@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +100,17 @@ protected:
         c.out = &out;
         c.err = &err;
         c.paths = AppPaths::ForThisProcess(nullptr);
+        // The picture and the book as they would be painted: their sheets kept to be looked at.
+        c.export_picture = [this](const cad::Drawing&, const PictureSheet& sheet, const std::string&,
+                                  std::vector<std::string>&) -> std::optional<std::string> {
+            sheets.push_back(sheet);
+            return std::nullopt;
+        };
+        c.export_sky_book = [this](const cad::Drawing&, const SkyMapBook& book,
+                                   const std::string&) -> std::optional<std::string> {
+            sheets.push_back(book.sheet);
+            return std::nullopt;
+        };
         return RunCommand(args, c);
     }
     std::string SkyMaps(const std::string& result, const std::string& method) {
@@ -112,10 +125,12 @@ protected:
     fs::path dir;
     std::string drawing, points;
     std::ostringstream out, err;
+    std::vector<PictureSheet> sheets;
 };
 
 // The entities of a drawing file by layer and kind: how many, and a hash of their group pairs in
-// file order without handles and owners (those follow whatever else the file holds).
+// file order without handles and owners (those follow whatever else the file holds) and without
+// extended data.
 struct Group {
     int count = 0;
     std::uint64_t hash = 14695981039346656037ull;
@@ -137,6 +152,8 @@ std::map<std::string, Group> EntityDigest(const std::string& dxf) {
         for (; end < pairs.size() && pairs[end].first != "0"; ++end) {
             const std::string& code = pairs[end].first;
             if (code == "5" || code == "330" || code == "102") continue;
+            // Extended data (the conditions record the sheet reads) is no part of what is drawn.
+            if (code.size() == 4 && code >= "1000") continue;
             if (code == "8") layer = pairs[end].second;
             body += code + "=" + pairs[end].second + ";";
         }
@@ -170,6 +187,36 @@ TEST_F(SkyMapsCommand, DrawsTheSameEntitiesAsItAlwaysHas) {
         EXPECT_EQ(it->second.count, e.count);
         EXPECT_EQ(it->second.hash, e.hash);
     }
+}
+
+// --paper and --dpi size the PNG or SVG picture as for the other commands; the PDF book, which
+// takes its paper page by page, refuses them rather than ignoring them.
+TEST_F(SkyMapsCommand, PaperAndResolutionSizeThePictureAndAreRefusedForTheBook) {
+    const std::vector<std::string> base = {"sky-maps",      drawing,         "-o",   (dir / "m.dxf").string(),
+                                           "--points-file", points,          "--at", "0,-60000",
+                                           "--select",      "layer=BUILDING"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    ASSERT_EQ(Run(with({"--picture", (dir / "m.png").string(), "--paper", "A4", "--dpi", "100"})), 0) << err.str();
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].paper, "A4");
+    EXPECT_EQ(sheets[0].dpi, 100);
+    // The picture's sheet states the maps' conditions, not a shadow diagram's.
+    const auto labelled = [&](const std::string& label) {
+        return std::any_of(sheets[0].conditions.begin(), sheets[0].conditions.end(),
+                           [&](const auto& row) { return row.first == label; });
+    };
+    EXPECT_TRUE(labelled("測定面の高さ"));
+    EXPECT_FALSE(labelled("季節"));
+    EXPECT_FALSE(labelled("計算条件"));
+    EXPECT_EQ(Run(with({"--picture", (dir / "m.png").string(), "--dpi", "5000"})), 2);
+    EXPECT_NE(err.str().find("600 dpi"), std::string::npos) << err.str();
+    EXPECT_EQ(Run(with({"--picture", (dir / "m.pdf").string(), "--paper", "A4"})), 2);
+    EXPECT_NE(err.str().find("PDF book"), std::string::npos) << err.str();
+    EXPECT_EQ(sheets.size(), 1u) << "nothing painted for a refused run";
 }
 
 // The factor written under each map is the one velsorn sky lists for that point and method.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "app/window/picture_sheet.h"
@@ -250,8 +251,8 @@ bool Has(const std::string& svg, const std::string& part) {
 class RecordedConditions : public velsorn::testing::CadForm {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(EnsureGuiApplication()); }
-    // A 10 m box acquired; an equal-time diagram drawn at north 90, winter, 30 s.
-    TForm1& DrawEqualTime() {
+    // A 10 m box acquired as the building, north 90, winter.
+    TForm1& Acquired() {
         TForm1& f = StartWithCad();
         Doc()->Database()->Layers()->Add("BUILDING");
         auto box = ModelSpace()->AddLightWeightPolyline({0, 0, 10000, 0, 10000, 10000, 0, 10000});
@@ -262,11 +263,32 @@ protected:
         f.Button2Click();
         f.Edit12.text = "90";
         f.RadioGroup1.index = 0;
+        return f;
+    }
+    // An equal-time diagram drawn at north 90, winter, 30 s.
+    TForm1& DrawEqualTime() {
+        TForm1& f = Acquired();
         f.RadioGroup5.index = 1;
         f.CheckListBox1.checked.assign(f.CheckListBox1.items.size(), false);
         f.CheckListBox1.checked[1] = true;  // 2.0Hr
         f.Button6Click();
         return f;
+    }
+    // A row of type B maps for two points, one on the ground and one on a 1.5 m plane.
+    void DrawSkyMaps(TForm1& f) {
+        f.StringGrid1.SetRowCount(3);
+        const std::vector<std::vector<std::string>> rows = {{"1", "-5000", "15000", "P1", "0"},
+                                                            {"2", "5000", "-6000", "P2", "1.5"}};
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 5; ++c) f.StringGrid1.SetCell(c, r + 1, rows[r][c]);
+        user->AnswerPoint({0, -80000, 0});
+        f.Button18Click("Button24");
+        ASSERT_EQ(f.SkyMapRows.size(), 2u);
+    }
+    static std::vector<std::string> Labels(const PictureSheet& sheet) {
+        std::vector<std::string> labels;
+        for (const auto& row : sheet.conditions) labels.push_back(row.first);
+        return labels;
     }
     static void ChangeWindow(TForm1& f) {
         f.Edit12.text = "75.5";
@@ -379,6 +401,87 @@ TEST_F(RecordedConditions, ShadowCheckSheetStatesTheConditionsItWasComputedWith)
             return l.label == "日影規制チェック" && !l.texts_by_colour;
         }));
     }
+}
+
+// Sky maps alone: the sheet states what the maps were drawn with, the planes of both maps among
+// it, in the drawing and read again, and says nothing of a shadow diagram's season or hours.
+TEST_F(RecordedConditions, SkyMapsSheetStatesTheSkyConditionsAndNoShadowRows) {
+    TForm1& f = Acquired();
+    f.Edit19.text = "300";
+    DrawSkyMaps(f);
+    ChangeWindow(f);
+    f.Edit19.text = "500";
+    const std::filesystem::path file = root / "sky.dxf";
+    cad::SaveDxf(cad->document()->drawing(), file);
+    cad::Drawing reloaded;
+    cad::LoadDxf(file, reloaded);
+    const cad::Drawing* live = &cad->document()->drawing();
+    for (const cad::Drawing* d : {live, static_cast<const cad::Drawing*>(&reloaded)}) {
+        const PictureSheet sheet = SheetOfDrawing(*d, f, "sky.dxf");
+        ASSERT_TRUE(sheet.north_deg);
+        EXPECT_EQ(*sheet.north_deg, 90);
+        const std::vector<std::string> labels = Labels(sheet);
+        for (const char* shadow : {"季節", "時刻", "時刻図の間隔", "等時間の評価", "計算条件", "日影図", "条件 1"})
+            EXPECT_EQ(std::count(labels.begin(), labels.end(), shadow), 0) << shadow;
+        const auto value = [&](const std::string& label) {
+            for (const auto& [l, v] : sheet.conditions)
+                if (l == label) return v;
+            return std::string("(none)");
+        };
+        EXPECT_EQ(value("測定面の高さ"), "0.000、1.500 m");
+        EXPECT_EQ(value("尺度"), "1/300");
+        EXPECT_EQ(value("真北"), "90°");
+        EXPECT_EQ(value("天空図").rfind("B 半径 ", 0), 0u) << value("天空図");
+        const std::string svg = SvgText(*d, sheet, root / "sky.svg");
+        for (const char* expected : {"0.000、1.500 m", "1/300", "90°"}) EXPECT_TRUE(Has(svg, expected)) << expected;
+        for (const char* stale : {"冬至", "秋春", "1/500", "75.5°", "図面に記録がない"})
+            EXPECT_FALSE(Has(svg, stale)) << stale;
+        EXPECT_EQ(std::count_if(sheet.legend.begin(), sheet.legend.end(),
+                                [](const LegendLayer& l) { return l.label == "天空図" && !l.texts_by_colour; }),
+                  1);
+        EXPECT_TRUE(std::none_of(sheet.legend.begin(), sheet.legend.end(),
+                                 [](const LegendLayer& l) { return l.label == "時刻日影図"; }));
+    }
+}
+
+// An hourly diagram and sky maps in one drawing: the shared site rows once, the season and
+// hours under the hourly diagram only, the planes under the maps only.
+TEST_F(RecordedConditions, HourlyDiagramAndSkyMapsEachStateTheirOwnRows) {
+    TForm1& f = Acquired();
+    f.Edit4.text = "4";
+    f.Button3Click();
+    DrawSkyMaps(f);
+    const PictureSheet sheet = SheetOfDrawing(cad->document()->drawing(), f, "both.dxf");
+    ASSERT_TRUE(sheet.north_deg);
+    // The rows under each diagram, by the diagram's name.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> under;
+    std::string current;
+    for (const auto& [label, value] : sheet.conditions) {
+        if (label.rfind("条件 ", 0) == 0) current = value;
+        else if (!current.empty()) under[current].push_back({label, value});
+    }
+    ASSERT_EQ(under.size(), 2u) << "the diagrams: " << ::testing::PrintToString(sheet.conditions);
+    const auto has = [&](const std::string& diagram, const std::string& label) {
+        const auto& rows = under[diagram];
+        return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.first == "  " + label; });
+    };
+    EXPECT_TRUE(has("時刻日影図", "季節"));
+    EXPECT_TRUE(has("時刻日影図", "時刻"));
+    EXPECT_FALSE(has("天空図", "季節"));
+    EXPECT_FALSE(has("天空図", "時刻"));
+    EXPECT_TRUE(has("天空図", "尺度"));
+    const auto& sky = under["天空図"];
+    EXPECT_NE(std::find(sky.begin(), sky.end(),
+                        std::pair<std::string, std::string>{"  測定面の高さ", "0.000、1.500 m"}),
+              sky.end());
+    const auto& hourly = under["時刻日影図"];
+    EXPECT_NE(std::find(hourly.begin(), hourly.end(), std::pair<std::string, std::string>{"  測定面の高さ", "4 m"}),
+              hourly.end());
+    const std::vector<std::string> labels = Labels(sheet);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "緯度"), 1) << "shared rows are said once";
+    const std::string svg = SvgText(cad->document()->drawing(), sheet, root / "both.svg");
+    for (const char* expected : {"時刻日影図", "天空図", "冬至", "0.000、1.500 m", "4 m"})
+        EXPECT_TRUE(Has(svg, expected)) << expected;
 }
 
 // Without any record (a drawing from elsewhere) the sheet says that it shows the window's settings.
