@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include "app/window/form.h"
 
 #include "app/window/sky_list_columns.h"
@@ -20,20 +21,30 @@ std::string Item(const RadioGroup& g) {
     return g.index >= 0 && g.index < static_cast<int>(g.items.size()) ? g.items[g.index] : "";
 }
 
+// What every record begins with: the diagram's name, the latitude and true north rows, and the
+// north the sheet's arrow points to.
+DiagramRecord RecordHead(const TForm1& f, const SiteInputs& in, std::string diagram) {
+    DiagramRecord r;
+    r.diagram = std::move(diagram);
+    r.rows = {
+        {"緯度", in.Edit3 + "°" + in.Edit5 + "′" + in.Edit23 + "″"},
+        {"真北", f.Edit12.text + "°"},
+    };
+    double north = 0;
+    if (ParseNumber(f.Edit12.text, north)) r.north_deg = north;
+    return r;
+}
+
 }  // namespace
 
 DiagramRecord RecordOfForm(const TForm1& f, DiagramKind kind) {
     const SiteInputs in = f.ReadSiteInputs();
-    DiagramRecord r;
-    r.diagram = kind == DiagramKind::Hourly      ? "時刻日影図"
-                : kind == DiagramKind::EqualTime ? "等時間日影図"
-                : kind == DiagramKind::Wall      ? "壁面日影図"
-                                                 : "特定点の日影時間";
-    r.rows = {
-        {"緯度", in.Edit3 + "°" + in.Edit5 + "′" + in.Edit23 + "″"},
-        {"真北", f.Edit12.text + "°"},
-        {"季節", Item(f.RadioGroup1)},
-    };
+    DiagramRecord r = RecordHead(f, in,
+                                 kind == DiagramKind::Hourly      ? "時刻日影図"
+                                 : kind == DiagramKind::EqualTime ? "等時間日影図"
+                                 : kind == DiagramKind::Wall      ? "壁面日影図"
+                                                                  : "特定点の日影時間");
+    r.rows.push_back({"季節", Item(f.RadioGroup1)});
     if (kind == DiagramKind::Hourly || kind == DiagramKind::EqualTime)
         r.rows.push_back({"測定面の高さ", f.Edit4.text + " m"});
     if (kind == DiagramKind::Points) r.rows.push_back({"測定面の高さ", f.Edit6.text + " m"});
@@ -43,8 +54,6 @@ DiagramRecord RecordOfForm(const TForm1& f, DiagramKind kind) {
     if (kind == DiagramKind::EqualTime) r.rows.push_back({"等時間の評価", Item(f.RadioGroup5) + "ごと"});
     if (kind == DiagramKind::Wall) r.rows.push_back({"壁面等時間", Item(f.RadioGroup6) + "ごと"});
     if (kind == DiagramKind::Points) r.rows.push_back({"特定点の評価", Item(f.RadioGroup3) + "ごと"});
-    double north = 0;
-    if (ParseNumber(f.Edit12.text, north)) r.north_deg = north;
     if (kind == DiagramKind::Wall) r.frame_layer = in.layers[3];
     return r;
 }
@@ -91,32 +100,21 @@ std::vector<std::pair<std::string, std::string>> ShadowCheckRows(const std::stri
 }
 
 DiagramRecord RecordOfShadowCheck(const TForm1& f, const ShadowCheckInputs& in, const ShadowCheckResult& r) {
-    const SiteInputs site = f.ReadSiteInputs();
-    DiagramRecord record;
-    record.diagram = kShadowCheckDiagram;
-    record.rows = {
-        {"緯度", site.Edit3 + "°" + site.Edit5 + "′" + site.Edit23 + "″"},
-        {"真北", f.Edit12.text + "°"},
-        {"季節", "冬至"},
-    };
+    DiagramRecord record = RecordHead(f, f.ReadSiteInputs(), kShadowCheckDiagram);
+    record.rows.push_back({"季節", "冬至"});
     const auto rows = ShadowCheckRows(f.KiseiZone.text, in, r);
     record.rows.insert(record.rows.end(), rows.begin(), rows.end());
-    double north = 0;
-    if (ParseNumber(f.Edit12.text, north)) record.north_deg = north;
     return record;
 }
 
 DiagramRecord RecordOfSkyMaps(const TForm1& f, int typ, const std::vector<std::string>& planes) {
-    const SiteInputs in = f.ReadSiteInputs();
-    DiagramRecord r;
-    r.diagram = kSkyMapDiagram;
-    r.rows = {
-        {"緯度", in.Edit3 + "°" + in.Edit5 + "′" + in.Edit23 + "″"},
-        {"真北", f.Edit12.text + "°"},
-        {"尺度", "1/" + f.Edit19.text},
-        {"天空図", std::string(typ ? "B" : "A") + " 半径 " + (typ ? f.Edit21.text : f.Edit15.text) + " mm"},
-        {"求積", Item(f.RadioGroup2)},
-    };
+    DiagramRecord r = RecordHead(f, f.ReadSiteInputs(), kSkyMapDiagram);
+    r.rows.insert(r.rows.end(), {
+                                    {"尺度", "1/" + f.Edit19.text},
+                                    {"天空図", std::string(typ ? "B" : "A") + " 半径 " +
+                                                   (typ ? f.Edit21.text : f.Edit15.text) + " mm"},
+                                    {"求積", Item(f.RadioGroup2)},
+                                });
     // Each height once, written as the maps write theirs.
     std::vector<std::string> heights;
     for (const std::string& p : planes) {
@@ -129,8 +127,6 @@ DiagramRecord RecordOfSkyMaps(const TForm1& f, int typ, const std::vector<std::s
     std::string list;
     for (const std::string& h : heights) list += (list.empty() ? "" : "、") + h;
     if (!list.empty()) r.rows.push_back({"測定面の高さ", list + " m"});
-    double north = 0;
-    if (ParseNumber(f.Edit12.text, north)) r.north_deg = north;
     return r;
 }
 

@@ -77,9 +77,8 @@ inline bool Start(OutlineWorkspace& w) {
     return true;
 }
 
-// The calling order of the shadow and sky computations, with every later outline of the set.
-inline void ComparePipeline(const std::vector<TLineEnt>& input, bool sameLevel) {
-    Twin t(input);
+// The steps before the first trace, in the order the shadow and sky computations call them.
+inline void ComparePreparation(Twin& t, bool sameLevel) {
     t.Step(
         "merge",
         [&](auto& w) {
@@ -122,6 +121,12 @@ inline void ComparePipeline(const std::vector<TLineEnt>& input, bool sameLevel) 
             reference::RemoveDuplicateSegments(w);
             return true;
         });
+}
+
+// The calling order of the shadow and sky computations, with every later outline of the set.
+inline void ComparePipeline(const std::vector<TLineEnt>& input, bool sameLevel) {
+    Twin t(input);
+    ComparePreparation(t, sameLevel);
     for (int outline = 0; outline < 4 && !t.fast().SplitLines.empty(); ++outline) {
         t.Step(
             "trace", [](auto& w) { return Start(w) && w.TraceOuterOutline(true); },

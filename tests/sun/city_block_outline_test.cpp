@@ -17,48 +17,7 @@ using outline_twin::Twin;
 // The steps of TraceShadowOutlines on both forms; returns the number of outlines traced.
 int CompareShadowMoment(const std::vector<TLineEnt>& input) {
     Twin t(input);
-    t.Step(
-        "merge",
-        [](auto& w) {
-            w.MergeOverlappingSegments(false);
-            return true;
-        },
-        [](auto& w) {
-            reference::MergeOverlappingSegments(w, false);
-            return true;
-        });
-    t.Step(
-        "span",
-        [](auto& w) {
-            w.ComputeChainSpan();
-            w.ChainSpan *= 1000;
-            return true;
-        },
-        [](auto& w) {
-            reference::ComputeChainSpan(w);
-            w.ChainSpan *= 1000;
-            return true;
-        });
-    t.Step(
-        "split",
-        [](auto& w) {
-            w.SplitAtIntersections();
-            return true;
-        },
-        [](auto& w) {
-            reference::SplitAtIntersections(w);
-            return true;
-        });
-    t.Step(
-        "duplicates",
-        [](auto& w) {
-            w.RemoveDuplicateSegments();
-            return true;
-        },
-        [](auto& w) {
-            reference::RemoveDuplicateSegments(w);
-            return true;
-        });
+    outline_twin::ComparePreparation(t, false);
     t.Step(
         "every loose end",
         [](auto& w) {
