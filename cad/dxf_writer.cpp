@@ -158,14 +158,27 @@ class Writer {
 public:
     Writer(const Drawing& d, DxfSaveReport& report) : d_(d), report_(report) {}
 
-    std::string Run() {
+    // The file's text in pieces, in order: a large file's entities are kept as a list of pieces of
+    // a few megabytes, so that the text is never copied to grow or to put the header before it.
+    std::vector<std::string> Run() {
         ResolveNames();
         ChooseCodePage();
         AllocateStructure();
         Out tables(*conv_), blocks(*conv_), entities(*conv_), objects(*conv_);
         WriteTables(tables);
         WriteBlocks(blocks);
-        for (const Entity& e : d_.model_space) WriteEntity(entities, e, modelRecord_);
+        std::vector<std::string> entityPieces;
+        constexpr std::size_t kPiece = 4 << 20;
+        entities.text.reserve(kPiece + (kPiece >> 4));
+        for (const Entity& e : d_.model_space) {
+            WriteEntity(entities, e, modelRecord_);
+            if (entities.text.size() >= kPiece) {
+                entityPieces.push_back(std::move(entities.text));
+                entities.text = std::string();
+                entities.text.reserve(kPiece + (kPiece >> 4));
+            }
+        }
+        entityPieces.push_back(std::move(entities.text));
         WriteObjects(objects);
         Out head(*conv_);
         WriteHeader(head);
@@ -177,26 +190,25 @@ public:
             text += body;
             text += "  0\nENDSEC\n";
         };
-        std::string front;
+        std::vector<std::string> pieces;
+        pieces.reserve(entityPieces.size() + 2);
+        std::string& front = pieces.emplace_back();
         section(front, "HEADER", head.text);
         section(front, "CLASSES", Classes());
         section(front, "TABLES", tables.text);
         section(front, "BLOCKS", blocks.text);
         front += "  0\nSECTION\n  2\nENTITIES\n";
-        // The entities are most of a large file: their text becomes the file's, with the sections
-        // before them put in front, so that the file is not held twice while it is put together.
-        std::string text = std::move(entities.text);
-        text.insert(0, front);
-        text += "  0\nENDSEC\n";
-        section(text, "OBJECTS", objects.text);
-        text += "  0\nEOF\n";
+        for (std::string& piece : entityPieces) pieces.push_back(std::move(piece));
+        std::string& back = pieces.emplace_back("  0\nENDSEC\n");
+        section(back, "OBJECTS", objects.text);
+        back += "  0\nEOF\n";
 
         int broken = tables.brokenLines + blocks.brokenLines + entities.brokenLines;
         if (broken) Lose("文字列の中の改行 " + std::to_string(broken) + " 個を空白として保存しました");
         for (const auto& [type, n] : report_.dropped)
             Lose(type + " 図形 " + std::to_string(n) + " 個を保存しませんでした: " +
                  (type == "ELLIPSE" ? "有効な軸がありません" : "扱えない図形で、そのまま書き戻すと安全ではありません"));
-        return text;
+        return pieces;
     }
 
 private:
@@ -1149,7 +1161,13 @@ private:
 
 std::string FormatDxf(const Drawing& drawing, DxfSaveReport* report) {
     DxfSaveReport local;
-    return Writer(drawing, report ? *report : local).Run();
+    const std::vector<std::string> pieces = Writer(drawing, report ? *report : local).Run();
+    std::size_t size = 0;
+    for (const std::string& piece : pieces) size += piece.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string& piece : pieces) text += piece;
+    return text;
 }
 
 void AdoptSavedHandles(Drawing& drawing, const SavedHandles& handles) {
@@ -1188,8 +1206,9 @@ void AdoptSavedHandles(Drawing& drawing, const SavedHandles& handles) {
 
 DxfSaveReport SaveDxf(const Drawing& drawing, const std::filesystem::path& file) {
     DxfSaveReport report;
-    const std::string text = FormatDxf(drawing, &report);
-    if (const std::string error = ReplaceFile(file, text); !error.empty()) throw DxfFileError(file.string(), 0, error);
+    const std::vector<std::string> pieces = Writer(drawing, report).Run();
+    const std::vector<std::string_view> views(pieces.begin(), pieces.end());
+    if (const std::string error = ReplaceFile(file, views); !error.empty()) throw DxfFileError(file.string(), 0, error);
     return report;
 }
 
