@@ -10,10 +10,12 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <type_traits>
 
 #include "cad/document.h"  // DxfTypeName
 #include "cad/dxf_io.h"
 #include "cad/names.h"
+#include "cad/shortest_number.h"
 #include "core/replace_file.h"
 #include "core/text.h"
 #include "core/text_encoding.h"
@@ -30,14 +32,16 @@ T Named(std::string name) {
     return t;
 }
 
+// The shortest text that reads back as the same number, with ".0" on a whole number so that every
+// reader takes it as a real.
 template <typename T>
-std::string FormatNumber(T v) {
+std::string_view FormatNumber(T v, char (&buf)[kShortestTextMax + 2]) {
     if (!std::isfinite(v)) v = 0;  // no reader accepts "inf" or "nan"
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, r.ptr);
-    if (s.find_first_of(".e") == std::string::npos) s += ".0";
-    return s;
+    char* end;
+    if constexpr (std::is_same_v<T, long double>) end = ShortestText(buf, v);
+    else end = std::to_chars(buf, buf + kShortestTextMax, v).ptr;
+    if (std::find_if(buf, end, [](char c) { return c == '.' || c == 'e'; }) == end) *end++ = '.', *end++ = '0';
+    return {buf, static_cast<std::size_t>(end - buf)};
 }
 
 // Group pairs in the form every DXF reader accepts: the code right-aligned in three columns.
@@ -47,8 +51,16 @@ public:
 
     void Raw(int code, std::string_view value) {
         char buf[16];
-        int n = std::snprintf(buf, sizeof buf, "%3d\n", code);
-        text.append(buf, static_cast<std::size_t>(n));
+        std::size_t n = 4;
+        if (code >= 0 && code < 1000) {
+            buf[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
+            buf[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
+            buf[2] = static_cast<char>('0' + code % 10);
+            buf[3] = '\n';
+        } else {
+            n = static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "%3d\n", code));
+        }
+        text.append(buf, n);
         text.append(value);
         text += '\n';
     }
@@ -59,9 +71,18 @@ public:
             if (c == '\n' || c == '\r') c = ' ', ++brokenLines;
         Raw(code, IsAscii(s) ? s : conv_.fromUtf8(s));
     }
-    void Int(int code, long long v) { Raw(code, std::to_string(v)); }
-    void Real(int code, double v) { Raw(code, FormatNumber(v)); }
-    void Coord(int code, long double v) { Raw(code, FormatNumber(v)); }
+    void Int(int code, long long v) {
+        char buf[24];
+        Raw(code, std::string_view(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf)));
+    }
+    void Real(int code, double v) {
+        char buf[kShortestTextMax + 2];
+        Raw(code, FormatNumber(v, buf));
+    }
+    void Coord(int code, long double v) {
+        char buf[kShortestTextMax + 2];
+        Raw(code, FormatNumber(v, buf));
+    }
     void Point(int code, const TAcadPoint& p) {
         Coord(code, p.x);
         Coord(code + 10, p.y);
@@ -73,8 +94,9 @@ public:
     }
     void Hex(int code, Handle h) {
         char buf[32];
-        int n = std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(h));
-        Raw(code, std::string_view(buf, static_cast<std::size_t>(n)));
+        char* const end = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned long long>(h), 16).ptr;
+        std::transform(buf, end, buf, [](char c) { return c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c; });
+        Raw(code, std::string_view(buf, static_cast<std::size_t>(end - buf)));
     }
     void Reactors(Handle owner) {
         Raw(102, "{ACAD_REACTORS");
@@ -136,14 +158,27 @@ class Writer {
 public:
     Writer(const Drawing& d, DxfSaveReport& report) : d_(d), report_(report) {}
 
-    std::string Run() {
+    // The file's text in pieces, in order: a large file's entities are kept as a list of pieces of
+    // a few megabytes, so that the text is never copied to grow or to put the header before it.
+    std::vector<std::string> Run() {
         ResolveNames();
         ChooseCodePage();
         AllocateStructure();
         Out tables(*conv_), blocks(*conv_), entities(*conv_), objects(*conv_);
         WriteTables(tables);
         WriteBlocks(blocks);
-        for (const Entity& e : d_.model_space) WriteEntity(entities, e, modelRecord_);
+        std::vector<std::string> entityPieces;
+        constexpr std::size_t kPiece = 4 << 20;
+        entities.text.reserve(kPiece + (kPiece >> 4));
+        for (const Entity& e : d_.model_space) {
+            WriteEntity(entities, e, modelRecord_);
+            if (entities.text.size() >= kPiece) {
+                entityPieces.push_back(std::move(entities.text));
+                entities.text = std::string();
+                entities.text.reserve(kPiece + (kPiece >> 4));
+            }
+        }
+        entityPieces.push_back(std::move(entities.text));
         WriteObjects(objects);
         Out head(*conv_);
         WriteHeader(head);
@@ -155,26 +190,25 @@ public:
             text += body;
             text += "  0\nENDSEC\n";
         };
-        std::string front;
+        std::vector<std::string> pieces;
+        pieces.reserve(entityPieces.size() + 2);
+        std::string& front = pieces.emplace_back();
         section(front, "HEADER", head.text);
         section(front, "CLASSES", Classes());
         section(front, "TABLES", tables.text);
         section(front, "BLOCKS", blocks.text);
         front += "  0\nSECTION\n  2\nENTITIES\n";
-        // The entities are most of a large file: their text becomes the file's, with the sections
-        // before them put in front, so that the file is not held twice while it is put together.
-        std::string text = std::move(entities.text);
-        text.insert(0, front);
-        text += "  0\nENDSEC\n";
-        section(text, "OBJECTS", objects.text);
-        text += "  0\nEOF\n";
+        for (std::string& piece : entityPieces) pieces.push_back(std::move(piece));
+        std::string& back = pieces.emplace_back("  0\nENDSEC\n");
+        section(back, "OBJECTS", objects.text);
+        back += "  0\nEOF\n";
 
         int broken = tables.brokenLines + blocks.brokenLines + entities.brokenLines;
         if (broken) Lose("文字列の中の改行 " + std::to_string(broken) + " 個を空白として保存しました");
         for (const auto& [type, n] : report_.dropped)
             Lose(type + " 図形 " + std::to_string(n) + " 個を保存しませんでした: " +
                  (type == "ELLIPSE" ? "有効な軸がありません" : "扱えない図形で、そのまま書き戻すと安全ではありません"));
-        return text;
+        return pieces;
     }
 
 private:
@@ -1127,7 +1161,13 @@ private:
 
 std::string FormatDxf(const Drawing& drawing, DxfSaveReport* report) {
     DxfSaveReport local;
-    return Writer(drawing, report ? *report : local).Run();
+    const std::vector<std::string> pieces = Writer(drawing, report ? *report : local).Run();
+    std::size_t size = 0;
+    for (const std::string& piece : pieces) size += piece.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string& piece : pieces) text += piece;
+    return text;
 }
 
 void AdoptSavedHandles(Drawing& drawing, const SavedHandles& handles) {
@@ -1166,8 +1206,9 @@ void AdoptSavedHandles(Drawing& drawing, const SavedHandles& handles) {
 
 DxfSaveReport SaveDxf(const Drawing& drawing, const std::filesystem::path& file) {
     DxfSaveReport report;
-    const std::string text = FormatDxf(drawing, &report);
-    if (const std::string error = ReplaceFile(file, text); !error.empty()) throw DxfFileError(file.string(), 0, error);
+    const std::vector<std::string> pieces = Writer(drawing, report).Run();
+    const std::vector<std::string_view> views(pieces.begin(), pieces.end());
+    if (const std::string error = ReplaceFile(file, views); !error.empty()) throw DxfFileError(file.string(), 0, error);
     return report;
 }
 

@@ -250,6 +250,12 @@ TEST(MergeOverlappingSegments, JoinsOnlyWhenAnEndOfTheLaterSegmentLiesOnTheEarli
          {L(P(0, 0, 0), P(10, 0, 0)), L(P(5, 0, 3), P(15, 0, 3))},
          true,
          {L(P(0, 0, 0), P(10, 0, 0)), L(P(5, 0, 3), P(15, 0, 3))}},
+        // The collinear test turns a short, nearly upright segment onto the axis: the long upright
+        // line from its start is on its line although their own directions differ by 5 degrees.
+        {"short segment turned upright",
+         {L(P(0, 0), P(9e-6, 1e-4)), L(P(50, 50), P(60, 50)), L(P(0, 0), P(0, 100))},
+         false,
+         {L(P(50, 50), P(60, 50)), L(P(0, 0), P(0, 100))}},
         {"first later match wins",
          {L(P(0, 0), P(10, 0)), L(P(30, 0), P(40, 0)), L(P(8, 0), P(12, 0)), L(P(9, 0), P(20, 0))},
          false,
