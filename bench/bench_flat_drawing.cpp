@@ -81,9 +81,8 @@ BENCHMARK(BM_FlatDrawingHourly)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
-// The 12:00 moment of the plan alone (the plane above the drawing: no shadows), as a trace of the
-// plan's outlines: casting, merging, splitting, duplicates, then every outline with its loose ends
-// and inner pieces, each phase timed. With a second argument of 1 the same outlines are also traced
+// The 12:00 moment on the plane 1 m below the drawing, as the command runs it: casting, merging,
+// splitting, duplicates, then every outline with its loose ends and inner pieces, each phase timed. With a second argument of 1 the same outlines are also traced
 // step by step (TraceNextOutline, RemoveInnerSegments, RemoveDanglingSegmentsRepeatedly), as the
 // moment did before, on a copy of the same pieces (steps_s).
 void BM_FlatDrawingMergeAndSplit(benchmark::State& state) {
@@ -104,9 +103,9 @@ void BM_FlatDrawingMergeAndSplit(benchmark::State& state) {
     const SiteConditions site = s.form.Conditions(ReadSiteParameters(s.form.ReadSiteInputs()));
     SunValues sun;
     PrepareSun(site, sun);
-    const auto h = static_cast<long double>(site.plane_height);
+    const long double h = -1;
     bench::ShadowPhases p;
-    std::size_t pieces = 0, outlines = 0, stepOutlines = 0;
+    std::size_t segments = 0, pieces = 0, outlines = 0, stepOutlines = 0;
     double steps = 0;
     for (auto _ : state) {
         OutlineWorkspace ws;
@@ -119,6 +118,7 @@ void BM_FlatDrawingMergeAndSplit(benchmark::State& state) {
             ws.ComputeChainSpan();
             ws.ChainSpan *= 1000;
         });
+        segments = ws.ChainLines.size();
         bench::Timed(p.split, [&] { ws.SplitAtIntersections(); });
         bench::Timed(p.duplicates, [&] { ws.RemoveDuplicateSegments(); });
         pieces = ws.SplitLines.size();
@@ -148,6 +148,7 @@ void BM_FlatDrawingMergeAndSplit(benchmark::State& state) {
                                  {"trace_s", p.trace}})
         state.counters[name] = seconds;
     state.counters["edges"] = static_cast<double>(s.form.BuildingEdges.size());
+    state.counters["segments"] = static_cast<double>(segments);
     state.counters["pieces"] = static_cast<double>(pieces);
     state.counters["outlines"] = static_cast<double>(outlines);
 }

@@ -10,10 +10,12 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <type_traits>
 
 #include "cad/document.h"  // DxfTypeName
 #include "cad/dxf_io.h"
 #include "cad/names.h"
+#include "cad/shortest_number.h"
 #include "core/replace_file.h"
 #include "core/text.h"
 #include "core/text_encoding.h"
@@ -30,14 +32,16 @@ T Named(std::string name) {
     return t;
 }
 
+// The shortest text that reads back as the same number, with ".0" on a whole number so that every
+// reader takes it as a real.
 template <typename T>
-std::string FormatNumber(T v) {
+std::string_view FormatNumber(T v, char (&buf)[kShortestTextMax + 2]) {
     if (!std::isfinite(v)) v = 0;  // no reader accepts "inf" or "nan"
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, r.ptr);
-    if (s.find_first_of(".e") == std::string::npos) s += ".0";
-    return s;
+    char* end;
+    if constexpr (std::is_same_v<T, long double>) end = ShortestText(buf, v);
+    else end = std::to_chars(buf, buf + kShortestTextMax, v).ptr;
+    if (std::find_if(buf, end, [](char c) { return c == '.' || c == 'e'; }) == end) *end++ = '.', *end++ = '0';
+    return {buf, static_cast<std::size_t>(end - buf)};
 }
 
 // Group pairs in the form every DXF reader accepts: the code right-aligned in three columns.
@@ -47,8 +51,16 @@ public:
 
     void Raw(int code, std::string_view value) {
         char buf[16];
-        int n = std::snprintf(buf, sizeof buf, "%3d\n", code);
-        text.append(buf, static_cast<std::size_t>(n));
+        std::size_t n = 4;
+        if (code >= 0 && code < 1000) {
+            buf[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
+            buf[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
+            buf[2] = static_cast<char>('0' + code % 10);
+            buf[3] = '\n';
+        } else {
+            n = static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "%3d\n", code));
+        }
+        text.append(buf, n);
         text.append(value);
         text += '\n';
     }
@@ -59,9 +71,18 @@ public:
             if (c == '\n' || c == '\r') c = ' ', ++brokenLines;
         Raw(code, IsAscii(s) ? s : conv_.fromUtf8(s));
     }
-    void Int(int code, long long v) { Raw(code, std::to_string(v)); }
-    void Real(int code, double v) { Raw(code, FormatNumber(v)); }
-    void Coord(int code, long double v) { Raw(code, FormatNumber(v)); }
+    void Int(int code, long long v) {
+        char buf[24];
+        Raw(code, std::string_view(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf)));
+    }
+    void Real(int code, double v) {
+        char buf[kShortestTextMax + 2];
+        Raw(code, FormatNumber(v, buf));
+    }
+    void Coord(int code, long double v) {
+        char buf[kShortestTextMax + 2];
+        Raw(code, FormatNumber(v, buf));
+    }
     void Point(int code, const TAcadPoint& p) {
         Coord(code, p.x);
         Coord(code + 10, p.y);
@@ -73,8 +94,9 @@ public:
     }
     void Hex(int code, Handle h) {
         char buf[32];
-        int n = std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(h));
-        Raw(code, std::string_view(buf, static_cast<std::size_t>(n)));
+        char* const end = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned long long>(h), 16).ptr;
+        std::transform(buf, end, buf, [](char c) { return c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c; });
+        Raw(code, std::string_view(buf, static_cast<std::size_t>(end - buf)));
     }
     void Reactors(Handle owner) {
         Raw(102, "{ACAD_REACTORS");

@@ -128,6 +128,11 @@ void OutlineWorkspace::ComputeChainSpan() {
             // The margin covers the rounding of this bound and of Distance2D.
             if (std::sqrt(dx * dx + dy * dy) * (1 + 1e-12L) < best) continue;
             for (const int* i = lists.begin(A.cell); i != lists.end(A.cell); ++i) {
+                // The same bound from this one point to the other box.
+                const TAcadPoint& pi = ends[static_cast<std::size_t>(*i)].p;
+                const long double px = std::max(std::fabs(pi.x - B.x0), std::fabs(pi.x - B.x1));
+                const long double py = std::max(std::fabs(pi.y - B.y0), std::fabs(pi.y - B.y1));
+                if (std::sqrt(px * px + py * py) * (1 + 1e-12L) < best) continue;
                 const int* j = a == b ? i + 1 : lists.begin(B.cell);
                 for (; j != lists.end(B.cell); ++j) {
                     const End &p = ends[static_cast<std::size_t>(*i)], &q = ends[static_cast<std::size_t>(*j)];

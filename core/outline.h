@@ -3,6 +3,7 @@
 // The state that the operations share lives in one OutlineWorkspace per computation.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
     // SplitLines empty and PiecesExceeded set (coordinates that cannot be indexed are not bounded).
     std::size_t MostPieces = 0;
     bool PiecesExceeded = false;
+    // When set and cleared while SplitAtIntersections runs, the split stops with SplitLines empty.
+    const std::atomic<bool>* Going = nullptr;
     // When set, the long operations drive Progress and let it process pending messages.
     bool ShowProgress = false;
     Feedback* Progress = &SilentFeedback();

@@ -166,9 +166,11 @@ enum class RayHit { None, Boundary, Crossing };
 
 inline RayHit RayAgainstSegment(TAcadPoint p, TAcadPoint r, const TLineEnt& s, TAcadPoint& x) {
     if (Same(p, s.st) || Same(p, s.ed)) return RayHit::Boundary;
-    const TAcadPoint q = PolarPoint(p, static_cast<double>(Angle2D(s.st, s.ed) + kPi / 2), 100);
-    if (IntersectSegments(p, q, s.st, s.ed, false, x) && Same(x, p) && IsPointOnSegment(p, s.st, s.ed))
-        return RayHit::Boundary;
+    // The cheap test first: the perpendicular probe (a sine and a cosine) only for a point on it.
+    if (IsPointOnSegment(p, s.st, s.ed)) {
+        const TAcadPoint q = PolarPoint(p, static_cast<double>(Angle2D(s.st, s.ed) + kPi / 2), 100);
+        if (IntersectSegments(p, q, s.st, s.ed, false, x) && Same(x, p)) return RayHit::Boundary;
+    }
     if (IntersectSegments(p, r, s.st, s.ed, true, x)) return Same(x, p) ? RayHit::Boundary : RayHit::Crossing;
     return RayHit::None;
 }

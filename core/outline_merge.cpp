@@ -1,11 +1,13 @@
 // MergeOverlappingSegments with candidates from two indexes. A later segment h joins segment a
 // only when both its ends lie within the collinear tolerance of a's supporting line and one of
-// them lies on a. When h is at least kLongFactor times the tolerance long, that pins its own
-// line (direction and offset) close to a's: the ends of such segments are kept by their line's
-// cells and their position along it, so a finds only those within its own extent, however many
-// pieces share the line. Shorter ones (many are single points: the plans of vertical edges) are
-// found by their ends in a fine grid along a. Each candidate is still decided by the plain
-// predicates and in list order, so the result is the plain form's to the bit.
+// them lies on a. When h is long (250 times the tolerance, or a thousandth of the drawing), that pins its direction
+// close to a's: the ends of such segments are kept by their direction's cell and, in the frame of
+// that cell's middle direction, by a narrow band across it and their position along it, so a finds
+// only the ends lying close to itself, however many pieces share its line or lie beside it.
+// Shorter ones (many are single points: the plans of vertical edges) are found by their ends in a
+// fine grid along a. Each candidate is still decided by the plain predicates and in list order, so
+// the result is the plain form's to the bit.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -36,28 +38,38 @@ public:
                 xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
                 ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
             }
-        // Merging only picks among existing end points, so every later midpoint stays in this box.
+        // Merging only picks among existing end points, so every later end stays in this box.
         cx_ = (xmin + xmax) / 2;
         cy_ = (ymin + ymax) / 2;
         const long double radius = std::hypot(xmax - xmin, ymax - ymin) / 2 + 1;
-        // Long enough that the direction is pinned to within angleCell_; offsets of the same line
-        // then differ by at most offsetCell_ anywhere in the box. The lines are computed in
-        // doubles from differences taken in long double: their error (about 1e-16 of the angle
-        // and of the radius) is far inside the 1 % room of the cells.
+        // Long enough that the direction is pinned to within angleCell_. Directions are computed
+        // in doubles from differences taken in long double: their error (about 1e-16) is far
+        // inside the 1 % room of the cells.
         long_ = std::max(radius / 1000, 250 * kCollinearReach);
         angleCell_ = static_cast<double>(1.01L * std::asin(2 * kCollinearReach / long_) + 1e-15L);
-        offsetCell_ = static_cast<double>(1.01L * (kCollinearReach + angleCell_ * radius) + 1e-9L * radius);
 
-        // Positions along a line are taken in doubles from the box centre: their error is far
-        // below this.
-        alongSlack_ = static_cast<double>(1e-9L * radius) + 1e-9;
+        // Positions along and across a cell's direction are taken in doubles from the box centre:
+        // their error is far below this.
+        slack_ = static_cast<double>(1e-9L * radius) + 1e-9;
 
         std::size_t shortEnds = 0;
+        std::vector<double> lengths;
         for (std::size_t i = 0; i < s.size(); ++i) {
             line_[i] = LineOf(i);
-            if (line_[i].isLong) AddEnds(i, [&](const EndEntry& e) { ends_.push_back(e); });
+            if (line_[i].isLong) lengths.push_back(static_cast<double>(Distance2D(s[i].st, s[i].ed)));
             else shortEnds += 2;
         }
+        // Bands about as wide as a typical segment strays across its cell's direction: such a
+        // segment meets one to three of them, and finds only the ends that close to its line.
+        double typical = 0;
+        if (!lengths.empty()) {
+            const auto mid = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
+            std::nth_element(lengths.begin(), mid, lengths.end());
+            typical = *mid;
+        }
+        bandWidth_ = std::max({1.5 * angleCell_ * typical, 4 * static_cast<double>(kCollinearReach), 4 * slack_});
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (line_[i].isLong) AddEnds(i, [&](const EndEntry& e) { ends_.push_back(e); });
         std::sort(ends_.begin(), ends_.end(), EndLess);
         // Where each direction cell's run of ends starts and ends.
         for (std::size_t k = 0; k < ends_.size();) {
@@ -88,19 +100,20 @@ public:
                 out_.push_back(h);
             }
         };
-        if (stale_[a]) {
-            line_[a] = LineOf(a);
-            stale_[a] = 0;
-        }
-        const Line& self = line_[a];
-        const double slack = static_cast<double>(reach) + alongSlack_;
-        NearLines(self.angleKey, self.offsetKey, s_[a], slack, add);
-        // Across the wrap of the direction at pi the normal turns round.
-        if (self.phi < 2 * angleCell_)
-            NearLines(Key(self.phi + kPiD, angleCell_), Key(-self.offset, offsetCell_), s_[a], slack, add);
-        if (self.phi > kPiD - 2 * angleCell_)
-            NearLines(Key(self.phi - kPiD, angleCell_), Key(-self.offset, offsetCell_), s_[a], slack, add);
-        grid_.ForEachCellNear(s_[a].st, s_[a].ed, reach, [&](std::size_t c) {
+        const TLineEnt& seg = s_[a];
+        // The line a later segment must keep to is the one the collinear test draws: through a's
+        // start in the direction Angle2D gives, which turns a short, nearly upright segment onto
+        // the axis.
+        double phi = static_cast<double>(Angle2D(seg.st, seg.ed));
+        phi = std::fmod(phi, kPiD);
+        if (phi < 0) phi += kPiD;
+        const std::int64_t key = Key(phi, angleCell_);
+        const double r = static_cast<double>(reach) + slack_;
+        NearLines(key, seg, r, add);
+        // Across the wrap of the direction at pi the cells continue from the other end.
+        if (phi < 2 * angleCell_) NearLines(Key(phi + kPiD, angleCell_), seg, r, add);
+        if (phi > kPiD - 2 * angleCell_) NearLines(Key(phi - kPiD, angleCell_), seg, r, add);
+        grid_.ForEachCellNear(seg.st, seg.ed, reach, [&](std::size_t c) {
             for (const int* it = points_.begin(c); it != points_.end(c); ++it) add(*it);
             if (!movedPoints_.empty())
                 if (auto moved = movedPoints_.find(c); moved != movedPoints_.end())
@@ -109,10 +122,6 @@ public:
         std::sort(out_.begin(), out_.end());
         return out_;
     }
-
-    // Segment h has new ends, and no segment before it will look for it any more: only its own
-    // line, which its own search starts from, is taken again (when that search comes).
-    void Refresh(std::size_t h) { stale_[h] = 1; }
 
     // Segment h has new ends: index it again (its old entries only give extra candidates).
     void Moved(std::size_t h) {
@@ -129,20 +138,19 @@ public:
 private:
     static constexpr double kPiD = 3.14159265358979323846;
     struct Line {
-        double phi = 0, offset = 0;  // direction in [0, pi), signed distance from the box centre
-        std::int64_t angleKey = 0, offsetKey = 0;
+        std::int64_t angleKey = 0;
         bool isLong = false;
     };
-    // One end of a long segment: its line's cells and its position along the direction of the
-    // direction cell's middle.
+    // One end of a long segment: its direction cell, and its band across and position along the
+    // middle direction of that cell.
     struct EndEntry {
-        std::int64_t angleKey, offsetKey;
+        std::int64_t angleKey, bandKey;
         double along;
         int seg;
     };
     static bool EndLess(const EndEntry& a, const EndEntry& b) {
         if (a.angleKey != b.angleKey) return a.angleKey < b.angleKey;
-        if (a.offsetKey != b.offsetKey) return a.offsetKey < b.offsetKey;
+        if (a.bandKey != b.bandKey) return a.bandKey < b.bandKey;
         if (a.along != b.along) return a.along < b.along;
         return a.seg < b.seg;
     }
@@ -161,50 +169,71 @@ private:
         double phi = std::atan2(dy, dx);
         if (phi < 0) phi += kPiD;
         if (phi >= kPiD) phi -= kPiD;
-        const double mx = static_cast<double>((seg.st.x + seg.ed.x) / 2 - cx_);
-        const double my = static_cast<double>((seg.st.y + seg.ed.y) / 2 - cy_);
-        l.phi = phi;
-        l.offset = -std::sin(phi) * mx + std::cos(phi) * my;
-        l.angleKey = Key(l.phi, angleCell_);
-        l.offsetKey = Key(l.offset, offsetCell_);
+        l.angleKey = Key(phi, angleCell_);
         return l;
     }
 
-    // Where p lies along the direction of direction cell k (its middle), from the box centre.
-    double Along(std::int64_t k, TAcadPoint p) const {
+    // Where p lies along and across the middle direction of direction cell k, from the box centre.
+    struct Frame {
+        double c, s;
+    };
+    Frame FrameOf(std::int64_t k) const {
         const double theta = (static_cast<double>(k) + 0.5) * angleCell_;
-        return std::cos(theta) * static_cast<double>(p.x - cx_) + std::sin(theta) * static_cast<double>(p.y - cy_);
+        return {std::cos(theta), std::sin(theta)};
+    }
+    double Along(Frame f, TAcadPoint p) const {
+        return f.c * static_cast<double>(p.x - cx_) + f.s * static_cast<double>(p.y - cy_);
+    }
+    double Across(Frame f, TAcadPoint p) const {
+        return f.c * static_cast<double>(p.y - cy_) - f.s * static_cast<double>(p.x - cx_);
     }
 
     template <class Put>
     void AddEnds(std::size_t i, Put&& put) const {
-        const Line& l = line_[i];
-        put(EndEntry{l.angleKey, l.offsetKey, Along(l.angleKey, s_[i].st), static_cast<int>(i)});
-        put(EndEntry{l.angleKey, l.offsetKey, Along(l.angleKey, s_[i].ed), static_cast<int>(i)});
+        const std::int64_t k = line_[i].angleKey;
+        const Frame f = FrameOf(k);
+        for (const TAcadPoint& p : {s_[i].st, s_[i].ed})
+            put(EndEntry{k, Key(Across(f, p), bandWidth_), Along(f, p), static_cast<int>(i)});
     }
 
-    // The long segments with an end within `slack` of seg's extent along the line, in the cells
-    // next to direction cell a and offset cell o. A point within a distance r of seg lies within
-    // r of seg's extent along any direction, so nothing that can join is left out.
+    // The long segments of the direction cells next to cell a with an end within r of seg (in
+    // the cell's frame: across and along, each within r of one point of seg). Band by band, only
+    // the stretch of seg that comes within r of the band is looked along.
     template <class Add>
-    void NearLines(std::int64_t a, std::int64_t o, const TLineEnt& seg, double slack, Add&& add) const {
+    void NearLines(std::int64_t a, const TLineEnt& seg, double r, Add&& add) const {
+        const bool moved = !movedEnds_.empty();
         for (std::int64_t k = a - 1; k <= a + 1; ++k) {
             const auto run = angleRuns_.find(k);
-            const bool moved = !movedEnds_.empty();
             if (run == angleRuns_.end() && !moved) continue;
-            const double t0 = Along(k, seg.st), t1 = Along(k, seg.ed);
-            const double lo = std::min(t0, t1) - slack, hi = std::max(t0, t1) + slack;
-            for (std::int64_t off = o - 1; off <= o + 1; ++off) {
-                const EndEntry from{k, off, lo, -1};
+            const Frame f = FrameOf(k);
+            const double u0 = Along(f, seg.st), u1 = Along(f, seg.ed);
+            const double v0 = Across(f, seg.st), v1 = Across(f, seg.ed);
+            const double dv = v1 - v0;
+            const std::int64_t b0 = Key(std::min(v0, v1) - r, bandWidth_), b1 = Key(std::max(v0, v1) + r, bandWidth_);
+            for (std::int64_t b = b0; b <= b1; ++b) {
+                double lo = std::min(u0, u1), hi = std::max(u0, u1);
+                // Widened once more by the slack so that rounding in the parameters loses nothing.
+                const double edge0 = static_cast<double>(b) * bandWidth_ - r - slack_;
+                const double edge1 = static_cast<double>(b + 1) * bandWidth_ + r + slack_;
+                if (std::fabs(dv) > 0) {
+                    const double t0 = std::clamp((edge0 - v0) / dv, 0.0, 1.0);
+                    const double t1 = std::clamp((edge1 - v0) / dv, 0.0, 1.0);
+                    const double ua = u0 + t0 * (u1 - u0), ub = u0 + t1 * (u1 - u0);
+                    lo = std::min(ua, ub);
+                    hi = std::max(ua, ub);
+                }
+                lo -= r;
+                hi += r;
+                const EndEntry from{k, b, lo, -1};
                 if (run != angleRuns_.end()) {
                     const auto last = ends_.begin() + static_cast<std::ptrdiff_t>(run->second.second);
                     auto it = std::lower_bound(ends_.begin() + static_cast<std::ptrdiff_t>(run->second.first), last,
                                                from, EndLess);
-                    for (; it != last && it->offsetKey == off && it->along <= hi; ++it) add(it->seg);
+                    for (; it != last && it->bandKey == b && it->along <= hi; ++it) add(it->seg);
                 }
                 if (moved)
                     for (auto it = movedEnds_.lower_bound(from);
-                         it != movedEnds_.end() && it->angleKey == k && it->offsetKey == off && it->along <= hi; ++it)
+                         it != movedEnds_.end() && it->angleKey == k && it->bandKey == b && it->along <= hi; ++it)
                         add(it->seg);
             }
         }
@@ -213,11 +242,10 @@ private:
     const std::vector<TLineEnt>& s_;
     std::vector<std::size_t> seen_;
     std::vector<Line> line_;
-    std::vector<char> stale_ = std::vector<char>(s_.size(), 0);
     std::vector<int> out_;
     long double cx_ = 0, cy_ = 0, long_ = 1;
-    double angleCell_ = 1, offsetCell_ = 1;
-    double alongSlack_ = 0;
+    double angleCell_ = 1, bandWidth_ = 1;
+    double slack_ = 0;
     std::vector<EndEntry> ends_;
     std::unordered_map<std::int64_t, std::pair<std::size_t, std::size_t>> angleRuns_;
     // The ends of moved long segments, in the same order.
@@ -259,8 +287,7 @@ void OutlineWorkspace::MergeOverlappingSegments(bool sameLevel) {
             FarthestPair(s[a].st, s[a].ed, later.st, later.ed, later.st, later.ed);
             // Only the segments before h look for it among their candidates; there are none
             // left when h is the next one.
-            if (h == a + 1) candidates.Refresh(h);
-            else candidates.Moved(h);
+            if (h != a + 1) candidates.Moved(h);
             dropped[a] = 1;
         };
         // The next segment is the first candidate there can be: when it joins, no search is

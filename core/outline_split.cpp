@@ -17,6 +17,7 @@
 #include "core/outline_detail.h"
 #include "core/outline_index.h"
 #include "core/outline_reference.h"
+#include "core/outline_sort.h"
 
 namespace velsorn {
 
@@ -157,6 +158,7 @@ void OutlineWorkspace::SplitAtIntersections() {
     // segments after it stops are looked up when their turn comes.
     // When every segment is sized, the crossings themselves are counted: the room is then what the
     // pieces need, not what the candidates could give (address space counts against a memory cap).
+    // The sizing keeps, of its candidates, only those that do cross: the split asks no other.
     std::size_t room = n, pieces = n;
     std::vector<std::size_t> first(1, 0);
     std::vector<int> kept;
@@ -166,9 +168,11 @@ void OutlineWorkspace::SplitAtIntersections() {
         for (int j : c) {
             TAcadPoint x;
             const TLineEnt& other = longer[static_cast<std::size_t>(j)];
-            if (IntersectSegments(longer[i].st, longer[i].ed, other.st, other.ed, true, x)) ++pieces;
+            if (IntersectSegments(longer[i].st, longer[i].ed, other.st, other.ed, true, x)) {
+                ++pieces;
+                kept.push_back(j);
+            }
         }
-        kept.insert(kept.end(), c.begin(), c.end());
         first.push_back(kept.size());
     }
     std::size_t reserve = first.size() == n + 1 ? pieces : std::min(room, kMostPiecesPerSegment * n);
@@ -178,6 +182,7 @@ void OutlineWorkspace::SplitAtIntersections() {
     std::vector<TAcadPoint> pts;
     std::vector<long double> dist;
     std::vector<int> lookedUp;
+    outline_detail::ExchangeOrder order;
     for (std::size_t i = 0; i < n; ++i) {
         pts.assign(1, s[i].st);
         const int* cBegin;
@@ -197,20 +202,15 @@ void OutlineWorkspace::SplitAtIntersections() {
             if (IntersectSegments(longer[i].st, longer[i].ed, other.st, other.ed, true, x)) pts.push_back(x);
         }
         pts.push_back(s[i].ed);
-        // The exchange sort of SortPointsByDistance, each distance computed once.
+        // The order of the plain form's exchange sort, each distance computed once.
         dist.resize(pts.size());
         for (std::size_t k = 0; k < pts.size(); ++k) dist[k] = Distance2D(pts[k], s[i].st);
-        for (std::size_t a = 0; a + 1 < pts.size(); ++a) {
-            long double d = dist[a];
-            for (std::size_t b = a + 1; b < pts.size(); ++b) {
-                if (d > dist[b]) {
-                    std::swap(pts[a], pts[b]);
-                    std::swap(dist[a], dist[b]);
-                    d = dist[a];
-                }
-            }
-        }
+        order.Sort(pts, dist, [](const TAcadPoint& a, const TAcadPoint& b) { return outline_detail::SameBits(a, b); });
         outline_detail::AppendPieces(pts, SplitLines);
+        if (Going && i % 1024 == 0 && !*Going) {
+            SplitLines.clear();
+            return;
+        }
         if (MostPieces > 0 && SplitLines.size() > MostPieces) {
             PiecesExceeded = true;
             SplitLines.clear();

@@ -11,6 +11,7 @@
 #include "core/outline_detail.h"
 #include "core/outline_index.h"
 #include "core/outline_inside.h"
+#include "core/outline_sort.h"
 
 namespace velsorn {
 
@@ -76,10 +77,13 @@ public:
                 }
             const long double area = std::max<long double>((xmax - xmin) * (ymax - ymin), 1);
             grid_.Cover(xmin, ymin, xmax, ymax, std::sqrt(area / static_cast<long double>(2 * n)), 2048);
-            ends_.Build(grid_.CellCount(), 2 * n, [&](std::size_t e, auto&& add) {
-                const TAcadPoint& p = End(static_cast<std::uint32_t>(e));
-                add(grid_.CellOf(grid_.Col(p.x), grid_.Row(p.y)));
-            });
+            // Each end's cell once: the lists are built in two passes over the ends.
+            std::vector<std::size_t> cell(2 * n);
+            for (std::uint32_t e = 0; e < 2 * n; ++e) {
+                const TAcadPoint& p = End(e);
+                cell[e] = grid_.CellOf(grid_.Col(p.x), grid_.Row(p.y));
+            }
+            ends_.Build(grid_.CellCount(), 2 * n, [&](std::size_t e, auto&& add) { add(cell[e]); });
         }
         return true;
     }
@@ -140,8 +144,20 @@ public:
         outline_detail::ReachBox box;
         // Every living end lies right of the least corner, taken for this outline.
         const bool narrowed = outline_detail::ChainReach(w_.ChainLines, w_.MinCorner.x, box);
+        // Consecutive pieces of one segment share an end to the bit, and such ends come one after
+        // the other: the answer for the last point asked is kept.
+        TAcadPoint last{};
+        bool asked = false, lastInside = false;
+        auto inside = [&](const TAcadPoint& p) {
+            if (!asked || !outline_detail::SameBits(p, last)) {
+                last = p;
+                lastInside = locator.Inside(p);
+                asked = true;
+            }
+            return lastInside;
+        };
         auto ask = [&](std::size_t i, const TAcadPoint& p) {
-            if (!alive_[i] || !locator.Inside(p)) return;
+            if (!alive_[i] || !inside(p)) return;
             alive_[i] = 0;
             --living_;
             Release(i);

@@ -33,6 +33,14 @@ std::string BelowHorizonMessage(const std::vector<double>& hours) {
     return list + " は太陽が地平線より下にあるため、日影を作成しません．";
 }
 
+std::string RefusedRunMessage(const std::string& refusal, const std::vector<double>& hours) {
+    std::string moments;
+    if (!hours.empty())
+        moments = "（" + FormatTimeHM(hours.front()) + "～" + FormatTimeHM(hours.back()) + " の " +
+                  std::to_string(hours.size()) + " 時刻のどれも描いていません）";
+    return refusal + "時刻日影図は作図しませんでした" + moments + "．";
+}
+
 std::string CheckHourlyConditions(const SiteConditions& site) {
     if (!(site.interval > 0)) return "間隔は 0 より大きい値を指定して下さい．";
     if (site.start_hour > site.end_hour) return "開始時刻が終了時刻より後になっています．";
@@ -53,6 +61,7 @@ struct MomentOutlines {
     std::vector<std::vector<double>> outlines;  // x, y of each segment's start
     std::vector<TAcadPoint> tops;               // where each label goes
     std::vector<std::string> messages;          // what the trace said (a failed trace)
+    bool refused = false;                       // past a bound: the whole run is refused
     std::exception_ptr error;
 };
 
@@ -109,7 +118,9 @@ private:
 };
 
 // The moments of a run traced side by side: each has its own workspace, so every moment's
-// outlines are those of a run on one thread; the results wait in their slots until drawn.
+// outlines are those of a run on one thread; the results wait in their slots until drawn. The
+// workers go on while `going_` is set, which follows the run's flag and is cleared as soon as one
+// moment is refused: the run ends then rather than after the moments still to come.
 class MomentTracer {
 public:
     MomentTracer(const std::vector<TLineEnt>& edges, const SunValues& sun, long double h, long double north,
@@ -133,19 +144,21 @@ public:
     }
     ~MomentTracer() {
         abandoned_ = true;
+        going_ = false;
         for (std::thread& t : workers_) t.join();
     }
     MomentTracer(const MomentTracer&) = delete;
     MomentTracer& operator=(const MomentTracer&) = delete;
 
-    // Moment k's outlines; the user interface is served while they are being traced, and told
-    // where the trace has got to.
+    // Moment k's outlines, or those of a refused moment (marked so) as soon as one is; the user
+    // interface is served while they are being traced, and told where the trace has got to.
     MomentOutlines& Take(std::size_t k, Feedback& feedback) {
         std::unique_lock lock(mutex_);
         std::string shown;
-        while (!ready_[k]) {
+        while (!ready_[k] && refused_ == kNone) {
             done_.wait_for(lock, std::chrono::milliseconds(50));
             lock.unlock();
+            if (!active_) going_ = false;
             if (std::string step = progress_[k].Text(); step != shown) {
                 shown = std::move(step);
                 feedback.Status(StatusSlot::Step, shown);
@@ -154,11 +167,14 @@ public:
             lock.lock();
         }
         if (!shown.empty()) feedback.Status(StatusSlot::Step, "");
+        if (refused_ != kNone) return slots_[refused_];
         if (slots_[k].error) std::rethrow_exception(slots_[k].error);
         return slots_[k];
     }
 
 private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
     // Beyond this the workspaces cost more memory than the moments gain.
     static constexpr unsigned kMaxThreads = 4;
 
@@ -166,14 +182,14 @@ private:
         const bool showProgress = ws.ShowProgress;
         Feedback* const progress = ws.Progress;
         ws.ShowProgress = true;
-        for (std::size_t k = next_++; k < hours_.size() && !abandoned_; k = next_++) {
+        for (std::size_t k = next_++; k < hours_.size() && !abandoned_ && going_; k = next_++) {
             MomentOutlines m;
             ws.Progress = &progress_[k];
             try {
                 if (SunAboveHorizon(sun_, hours_[k])) {
-                    m.azimuth = BuildShadowSegments(ws, edges_, sun_, hours_[k], h_, active_, SilentFeedback()).azimuth;
+                    m.azimuth = BuildShadowSegments(ws, edges_, sun_, hours_[k], h_, going_, SilentFeedback()).azimuth;
                     HeldMessages held(m.messages, progress_[k]);
-                    TraceShadowOutlines(ws, hours_[k], active_, held, [&] {
+                    m.refused = !TraceShadowOutlines(ws, hours_[k], going_, held, [&] {
                         std::vector<double> xy;
                         xy.reserve(ws.ChainLines.size() * 2);
                         for (const TLineEnt& seg : ws.ChainLines) {
@@ -188,8 +204,13 @@ private:
                 m.error = std::current_exception();
             }
             std::lock_guard lock(mutex_);
+            const bool refused = m.refused;
             slots_[k] = std::move(m);
             ready_[k] = 1;
+            if (refused && refused_ == kNone) {
+                refused_ = k;
+                going_ = false;
+            }
             done_.notify_all();
         }
         ws.ChainLines.clear();
@@ -202,6 +223,8 @@ private:
     long double h_, north_;
     std::vector<double> hours_;
     std::atomic<bool>& active_;
+    std::atomic<bool> going_{true};
+    std::size_t refused_ = kNone;  // the moment refused first, guarded by mutex_
     std::vector<MomentOutlines> slots_;
     std::unique_ptr<StepProgress[]> progress_;
     std::vector<char> ready_;
@@ -223,6 +246,7 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
     doc->StartUndoMark();
     int drawn = 0;
     std::vector<double> sunless;  // moments without a shadow, said once at the end
+    bool refused = false;
     try {
         host::BringHostToFront(app);
         host::EnsureLinetype(app, host::kHiddenLinetype, host::kLinetypeFile);
@@ -240,6 +264,8 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
         feedback.Progress(position);
         const double north = static_cast<double>(run.site.TrueNorthRadians());
         MomentTracer tracer(edges, sun, h, north, hours, DrawingActive, ws);
+        // What this run has drawn, taken out again if a later moment refuses the run.
+        std::vector<host::Ref<host::IEntity>> placed;
         for (std::size_t k = 0; k < hours.size(); ++k) {
             const double t = hours[k];
             feedback.Progress(++position);
@@ -250,6 +276,15 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
                 continue;
             }
             MomentOutlines& m = tracer.Take(k, feedback);
+            if (m.refused) {
+                for (const auto& entity : placed) entity->Delete();
+                drawn = 0;
+                std::string said;
+                for (const std::string& text : m.messages) said += text;
+                feedback.Message(kApplicationTitle, RefusedRunMessage(said, hours));
+                refused = true;
+                break;
+            }
             for (std::size_t i = 0; i < m.outlines.size() && DrawingActive; ++i) {
                 auto outline = space->AddLightWeightPolyline(m.outlines[i]);
                 outline->SetClosed(true);
@@ -267,13 +302,16 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
                     if (run.wait) run.wait(500);
                     outline->Delete();
                     label->Delete();
+                } else {
+                    placed.push_back(outline);
+                    placed.push_back(label);
                 }
             }
             for (const std::string& text : m.messages) feedback.Message(kApplicationTitle, text);
             m = {};
         }
         feedback.Progress(static_cast<int>((end - run.site.start_hour) / step) + 1);
-        if (!sunless.empty()) feedback.Message(kApplicationTitle, BelowHorizonMessage(sunless));
+        if (!sunless.empty() && !refused) feedback.Message(kApplicationTitle, BelowHorizonMessage(sunless));
     } catch (...) {
         doc->EndUndoMark();
         throw;

@@ -38,6 +38,10 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
 // What a run says once about its moments whose sun is at or below the horizon (they draw nothing).
 std::string BelowHorizonMessage(const std::vector<double>& hours);
 
+// What a run says when one moment's refusal (`refusal`, which names the moment and the bound)
+// stops it: nothing of the diagram is drawn, none of `hours`.
+std::string RefusedRunMessage(const std::string& refusal, const std::vector<double>& hours);
+
 // The label of one outline: time, blank, azimuth in degrees and the degree code.
 std::string HourlyLabel(double hour, double azimuth);
 

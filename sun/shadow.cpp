@@ -65,7 +65,7 @@ ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEn
     return m;
 }
 
-void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive, Feedback& feedback,
+bool TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive, Feedback& feedback,
                          const std::function<void()>& action) {
     // A shadow that runs out past the coordinate bound (a building hundreds of millions of metres
     // high) could only be traced by the unindexed loops, whose time grows with the square of the
@@ -75,7 +75,7 @@ void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& D
         feedback.Message(kApplicationTitle,
                          "図形が大きすぎます: " + FormatTimeHMS(hour) +
                              " の日影は座標の上限（絶対値 1e12）を超えて伸びます．建物の高さを確認して下さい．");
-        return;
+        return false;
     }
     // Each step says its name; the workspace's progress (when shown) says how far it has got.
     if (DrawingActive) {
@@ -85,20 +85,24 @@ void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& D
         ws.ComputeChainSpan();
         ws.ChainSpan *= 1000;
         ws.SplitLines.clear();
+        if (!DrawingActive) return true;
         feedback.Status(StatusSlot::Step, "交点での分割");
         ws.MostPieces = kMostShadowPieces;
+        ws.Going = &DrawingActive;
         ws.SplitAtIntersections();
         ws.MostPieces = 0;
+        ws.Going = nullptr;
         if (ws.PiecesExceeded) {
             feedback.Message(kApplicationTitle,
                              "図形が多すぎます: " + FormatTimeHMS(hour) + " の日影は交点で分けると線分が上限の " +
                                  std::to_string(kMostShadowPieces) + " 本を超えます．建物を分けて作図して下さい．");
-            return;
+            return false;
         }
+        if (!DrawingActive) return true;
         feedback.Status(StatusSlot::Step, "重複した線分の除去");
         ws.RemoveDuplicateSegments();
     }
-    if (!DrawingActive) return;
+    if (!DrawingActive) return true;
     feedback.Status(StatusSlot::Step, "輪郭の追跡");
     std::size_t traced = 0;
     // Loose ends go first: a piece that closes nothing (the plan of a low wall standing apart) must
@@ -112,6 +116,7 @@ void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& D
                              });
     if (end == OutlinesEnd::WalkFailed && DrawingActive && ws.SplitLines.size() > 3)
         feedback.Message(kApplicationTitle, FormatTimeHMS(hour) + " 日影作成に失敗しました．");
+    return true;
 }
 
 }  // namespace velsorn

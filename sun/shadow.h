@@ -25,7 +25,8 @@ ShadowMoment BuildShadowSegments(OutlineWorkspace& ws, const std::vector<TLineEn
 
 // Traces every separate shaded area of ws.ChainLines and runs `action` on each while
 // ws.ChainLines holds it. A trace that fails with segments left is reported for `hour`.
-void TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive, Feedback& feedback,
+// False when the moment is refused because its shadow is past a bound (said on feedback).
+bool TraceShadowOutlines(OutlineWorkspace& ws, double hour, std::atomic<bool>& DrawingActive, Feedback& feedback,
                          const std::function<void()>& action);
 
 // Why no shadow can fall on a plane of height h (drawing units): it is at or above the building's

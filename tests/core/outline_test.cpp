@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "core/geometry.h"
 #include "core/outline_reference.h"
+#include "core/outline_sort.h"
 #include "core/tolerances.h"
 
 namespace velsorn {
@@ -171,6 +174,20 @@ TEST(SplitAtIntersections, StopsBeyondTheMostPieces) {
     }
 }
 
+// A run that is stopped (its flag cleared) stops the split too, with nothing kept.
+TEST(SplitAtIntersections, AClearedGoingFlagStopsTheSplit) {
+    std::atomic<bool> going{false};
+    OutlineWorkspace w;
+    w.ChainLines = {L(P(0, 0), P(10, 0)), L(P(7, -1), P(7, 1)), L(P(3, -1), P(3, 1))};
+    w.Going = &going;
+    w.SplitAtIntersections();
+    EXPECT_TRUE(w.SplitLines.empty());
+    EXPECT_FALSE(w.PiecesExceeded);
+    going = true;
+    w.SplitAtIntersections();
+    EXPECT_EQ(w.SplitLines.size(), 7u);
+}
+
 TEST(IsPointInsideChain, BoundaryInsideOutsideAndRaysThroughVertices) {
     const auto square = Square(0, 0, 10);
     const std::vector<TLineEnt> triangle = {L(P(0, 0), P(10, 0)), L(P(10, 0), P(5, 10)), L(P(5, 10), P(0, 0))};
@@ -233,6 +250,12 @@ TEST(MergeOverlappingSegments, JoinsOnlyWhenAnEndOfTheLaterSegmentLiesOnTheEarli
          {L(P(0, 0, 0), P(10, 0, 0)), L(P(5, 0, 3), P(15, 0, 3))},
          true,
          {L(P(0, 0, 0), P(10, 0, 0)), L(P(5, 0, 3), P(15, 0, 3))}},
+        // The collinear test turns a short, nearly upright segment onto the axis: the long upright
+        // line from its start is on its line although their own directions differ by 5 degrees.
+        {"short segment turned upright",
+         {L(P(0, 0), P(9e-6, 1e-4)), L(P(50, 50), P(60, 50)), L(P(0, 0), P(0, 100))},
+         false,
+         {L(P(50, 50), P(60, 50)), L(P(0, 0), P(0, 100))}},
         {"first later match wins",
          {L(P(0, 0), P(10, 0)), L(P(30, 0), P(40, 0)), L(P(8, 0), P(12, 0)), L(P(9, 0), P(20, 0))},
          false,
@@ -308,6 +331,51 @@ TEST(SortPointsByDistance, EqualDistancesKeepTheExchangeSortOrder) {
     }
     EXPECT_EQ(order, "DCBA");
     EXPECT_EQ(plainOrder, "DCBA");
+}
+
+TEST(SortPointsByDistance, TheFastOrderIsTheExchangeSortOrderWhateverTheTies) {
+    // Items tell apart what keys tie; every list is checked against the exchange sort written out
+    // here, on many shuffles of each shape.
+    struct Shape {
+        const char* name;
+        int size, keys;      // list length, distinct key values
+        bool identicalTies;  // equal keys hold equal items
+        bool descending;     // keys mostly in falling order
+    };
+    const Shape shapes[] = {
+        {"short", 10, 3, false, false},           {"few keys", 200, 4, false, false},
+        {"many keys", 300, 150, false, false},    {"falling", 250, 40, false, true},
+        {"identical ties", 300, 20, true, false}, {"no ties", 100, 100000, false, false},
+    };
+    std::uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>(state >> 33);
+    };
+    outline_detail::ExchangeOrder order;
+    for (const Shape& shape : shapes) {
+        for (int round = 0; round < 40; ++round) {
+            std::vector<int> items;
+            std::vector<long double> keys;
+            for (int k = 0; k < shape.size; ++k) {
+                int key = next() % shape.keys;
+                if (shape.descending && next() % 8 != 0) key = shape.keys - 1 - k * shape.keys / shape.size;
+                keys.push_back(key * 0.5L);
+                items.push_back(shape.identicalTies ? key : k);
+            }
+            std::vector<int> expected = items;
+            std::vector<long double> expectedKeys = keys;
+            for (std::size_t a = 0; a + 1 < expected.size(); ++a)
+                for (std::size_t b = a + 1; b < expected.size(); ++b)
+                    if (expectedKeys[a] > expectedKeys[b]) {
+                        std::swap(expected[a], expected[b]);
+                        std::swap(expectedKeys[a], expectedKeys[b]);
+                    }
+            order.Sort(items, keys, [](int a, int b) { return a == b; });
+            ASSERT_EQ(items, expected) << shape.name << " round " << round;
+            ASSERT_EQ(keys, expectedKeys) << shape.name << " round " << round;
+        }
+    }
 }
 
 TEST(TraceStart, LowestVertexOnTheLeftmostVertical) {

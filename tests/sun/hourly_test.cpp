@@ -381,6 +381,46 @@ TEST_F(HourlyDiagram, MomentsWithoutSunDrawNothingAndAreNamedOnce) {
     EXPECT_NE(fb.messages[0].find("12:00 ほか 4 時刻"), std::string::npos) << fb.messages[0];
 }
 
+// A moment refused past a bound refuses the whole diagram: the moments drawn before it are taken
+// out again and the one message names the moment, the bound and the moments not drawn. A box
+// 300 000 km high casts its 16:00 shadow past the coordinate bound, its 12:00-15:00 ones not.
+TEST_F(HourlyDiagram, AMomentPastABoundRefusesTheWholeDiagram) {
+    EntityLists lists;
+    AddBox(lists, "A", 0, 0, 10000, 10000, 3e11);
+    const std::vector<TLineEnt> edges = Model(lists);
+    EXPECT_GE(Run(edges, 12, 15, 1.0), 4);
+    EXPECT_TRUE(fb.messages.empty());
+
+    // One CPU: the moments come in order, so four are drawn before 16:00 is refused.
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &before)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    for (const bool alone : {true, false}) {
+        SCOPED_TRACE(alone);
+        app.NewDrawing();
+        fb.messages.clear();
+        if (alone) {
+            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        }
+        const int drawn = Run(edges, 12, 16, 1.0);
+        sched_setaffinity(0, sizeof before, &before);
+        EXPECT_EQ(drawn, 0);
+        EXPECT_TRUE(Of(cad::EntityKind::LwPolyline).empty());
+        EXPECT_TRUE(Of(cad::EntityKind::Text).empty());
+        ASSERT_EQ(fb.messages.size(), 1u);
+        EXPECT_NE(fb.messages[0].find("16:00'00\" の日影は座標の上限（絶対値 1e12）を超えて伸びます"),
+                  std::string::npos)
+            << fb.messages[0];
+        EXPECT_NE(fb.messages[0].find("時刻日影図は作図しませんでした（12:00～16:00 の 5 時刻のどれも描いていません）"),
+                  std::string::npos)
+            << fb.messages[0];
+    }
+}
+
 TEST(HourlyInput, RefusedBeforeDrawing) {
     const struct {
         double start, end, interval;
