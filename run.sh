@@ -175,7 +175,7 @@ sanitize() {
   if [ "$which" = all ] || [ "$which" = tsan ]; then
     local tsan="-fsanitize=thread -fno-omit-frame-pointer"
     cmake -S . -B build-tsan "${common[@]}" "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" >/dev/null
-    local threaded=(equal_time_tests equal_time_samples_tests sky_tests sky_samples_tests sky_map_tests sky_city_tests app_sky_tests)
+    local threaded=(equal_time_tests equal_time_samples_tests sky_tests sky_samples_tests sky_map_tests sky_city_tests app_sky_tests hourly_tests)
     cmake --build build-tsan -j "${VELSORN_JOBS:-$(nproc)}" --target "${threaded[@]}"
     local t
     for t in "${threaded[@]}"; do
