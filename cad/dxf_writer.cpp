@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -114,15 +115,43 @@ private:
 struct Bounds {
     TAcadPoint lo{1e20, 1e20, 1e20}, hi{-1e20, -1e20, -1e20};
     bool empty = true;
+    // As std::min and std::max, without building two points for every vertex of a large drawing.
+    static void Lower(long double& bound, long double v) {
+        if (v < bound) bound = v;
+    }
+    static void Raise(long double& bound, long double v) {
+        if (bound < v) bound = v;
+    }
     void Add(const TAcadPoint& p) {
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        Lower(lo.x, p.x), Lower(lo.y, p.y), Lower(lo.z, p.z);
+        Raise(hi.x, p.x), Raise(hi.y, p.y), Raise(hi.z, p.z);
         empty = false;
     }
     void AddRadius(const TAcadPoint& c, double r) {
         Add({c.x - r, c.y - r, c.z});
         Add({c.x + r, c.y + r, c.z});
     }
+};
+
+// The handles given out so far: a bit each below 2^26 (a drawing's handles are mostly dense from
+// 1, and a tree node for each entity slowed the save of a large one), a tree above.
+class HandleSet {
+public:
+    // True when h was free; it is taken now.
+    bool Take(Handle h) {
+        if (h >= kDense) return rest_.insert(h).second;
+        const auto word = static_cast<std::size_t>(h >> 6);
+        if (word >= bits_.size()) bits_.resize(std::max(word + 1, bits_.size() * 2));
+        const std::uint64_t bit = std::uint64_t{1} << (h & 63);
+        if (bits_[word] & bit) return false;
+        bits_[word] |= bit;
+        return true;
+    }
+
+private:
+    static constexpr Handle kDense = Handle{1} << 26;
+    std::vector<std::uint64_t> bits_;
+    std::set<Handle> rest_;
 };
 
 // Header variables written back from the drawing, with the group code of each of their values.
@@ -214,7 +243,7 @@ public:
 private:
     // A new handle; one taken already is passed over (the seed may have wrapped past the largest).
     Handle Fresh() {
-        while (seed_ == 0 || !used_.insert(seed_).second) ++seed_;
+        while (seed_ == 0 || !used_.Take(seed_)) ++seed_;
         return seed_++;
     }
     // A warning about something of the drawing that the file does not keep.
@@ -225,7 +254,7 @@ private:
     // The object's own handle when it has a usable one (given, and not taken by an object kept
     // before it), otherwise a new one.
     Handle Keep(Handle h) {
-        if (h != 0 && h < seed_ && used_.insert(h).second) return h;
+        if (h != 0 && h < seed_ && used_.Take(h)) return h;
         return Fresh();
     }
     // Whether the entity goes into the file (the others are reported as dropped).
@@ -1130,7 +1159,7 @@ private:
     std::optional<CodePageConverter> conv_;
     std::string codePage_;
     Handle seed_ = 0x20;
-    std::set<Handle> used_;
+    HandleSet used_;
     Bounds bounds_;
 
     std::vector<Layer> layers_;

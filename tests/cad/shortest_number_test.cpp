@@ -68,6 +68,14 @@ TEST(ShortestText, WritesWhatTheLibraryWritesForEveryKindOfNumber) {
              for (int i = 0; i < 2 * kRandom; ++i)
                  out.push_back(FromFields(g() & 1, 16383 - 90 + static_cast<int>(g() % 160), g() | (1ULL << 63)));
          }},
+        {"short binary significands (exact decimal expansions)",
+         [](std::mt19937_64& g, std::vector<long double>& out) {
+             for (int i = 0; i < kRandom; ++i) {
+                 const int bits = 1 + static_cast<int>(g() % 40);
+                 const std::uint64_t m = (g() | (1ULL << 63)) & ~((1ULL << (64 - bits)) - 1);
+                 out.push_back(FromFields(g() & 1, 16383 - 24 + static_cast<int>(g() % 90), m));
+             }
+         }},
         {"computed coordinates",
          [](std::mt19937_64& g, std::vector<long double>& out) {
              std::uniform_real_distribution<long double> r(-1e6L, 1e6L), t(0, 6.283185307179586L);
