@@ -11,6 +11,7 @@
 
 #include "core/outline.h"
 #include "core/outline_detail.h"
+#include "core/outline_ends.h"
 #include "core/outline_index.h"
 #include "core/outline_inside.h"
 #include "core/outline_sort.h"
@@ -63,30 +64,10 @@ public:
         const std::size_t n = s_.size();
         alive_.assign(n, 1);
         living_ = n;
-        BuildEndCells();
+        sortedEnds_.Build(s_);
         // Who touches whom: entry (j, e) under end x of i says end x of i is the same point as
-        // end e of j; count is the number of living such neighbours. Found in sweeps of the sorted
-        // cells (one to count, one to fill), for each offset of columns a cursor that only moves on.
-        const auto sweep = [&](auto&& found) {
-            const std::size_t m = endCells_.size();
-            std::vector<std::size_t> cursor(static_cast<std::size_t>(2 * reach_ + 1), 0);
-            for (std::size_t a = 0; a < m;) {
-                const std::int64_t cx = endCells_[a].cx, cy = endCells_[a].cy;
-                std::size_t b = a;
-                while (b < m && endCells_[b].cx == cx && endCells_[b].cy == cy) ++b;
-                for (std::int64_t dx = -reach_; dx <= reach_; ++dx) {
-                    std::size_t& c = cursor[static_cast<std::size_t>(dx + reach_)];
-                    const std::int64_t col = cx + dx, low = cy - reach_, high = cy + reach_;
-                    while (c < m && (endCells_[c].cx < col || (endCells_[c].cx == col && endCells_[c].cy < low))) ++c;
-                    for (std::size_t f = c; f < m && endCells_[f].cx == col && endCells_[f].cy <= high; ++f)
-                        for (std::size_t k = a; k < b; ++k) {
-                            const std::uint32_t e = endCells_[k].e, o = endCells_[f].e;
-                            if (e / 2 != o / 2 && Same(End(e), End(o))) found(e, o);
-                        }
-                }
-                a = b;
-            }
-        };
+        // end e of j; count is the number of living such neighbours. Counted, then filled.
+        const auto sweep = [&](auto&& found) { sortedEnds_.ForEachSamePair(found); };
         first_.assign(2 * n + 1, 0);
         sweep([&](std::uint32_t e, std::uint32_t) { ++first_[e + 1]; });
         for (std::size_t e = 0; e < 2 * n; ++e) first_[e + 1] += first_[e];
@@ -174,7 +155,7 @@ public:
             w_,
             [&](TAcadPoint c, auto&& consider) {
                 at_.clear();
-                EndsNear(c, [&](std::uint32_t e) {
+                sortedEnds_.ForEachNear(c, [&](std::uint32_t e) {
                     if (alive_[e / 2]) at_.push_back(static_cast<int>(e / 2));
                 });
                 std::sort(at_.begin(), at_.end());
@@ -258,48 +239,6 @@ private:
     std::int64_t Col(long double x) const { return Slot(static_cast<double>(x) - gridX0_, perCell_, grid_.nx); }
     std::int64_t Row(long double y) const { return Slot(static_cast<double>(y) - gridY0_, perCell_, grid_.ny); }
 
-    // Cells ten times the coincidence tolerance wide, in doubles as the end-point index has them.
-    static std::int64_t Cell(long double v) {
-        constexpr double kPerUnit = static_cast<double>(1 / (10 * kCoincide));
-        return static_cast<std::int64_t>(std::floor(static_cast<double>(v) * kPerUnit));
-    }
-
-    // Every end by its cell. Two ends that are the same point lie at most reach_ cells apart in x
-    // and in y: a tenth of a cell, and the rounding to doubles of the largest coordinate.
-    void BuildEndCells() {
-        const std::size_t n = s_.size();
-        long double magnitude = 0;
-        endCells_.resize(2 * n);
-        for (std::uint32_t e = 0; e < 2 * n; ++e) {
-            const TAcadPoint& p = End(e);
-            magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y)});
-            endCells_[e] = {Cell(p.x), Cell(p.y), e};
-        }
-        const long double drift = 0.1L + static_cast<long double>(magnitude) * 1e4L * 4.5e-16L + 1e-6L;
-        reach_ = 1 + static_cast<std::int64_t>(drift);
-        std::sort(endCells_.begin(), endCells_.end(), [](const EndCell& a, const EndCell& b) {
-            if (a.cx != b.cx) return a.cx < b.cx;
-            if (a.cy != b.cy) return a.cy < b.cy;
-            return a.e < b.e;
-        });
-    }
-
-    // Calls fn(end) for every end that may be the same point as p (and some others).
-    template <class Fn>
-    void EndsNear(TAcadPoint p, Fn&& fn) const {
-        if (!outline_detail::Indexable(p)) return;  // the same point as no end
-        const std::int64_t cx = Cell(p.x), cy = Cell(p.y);
-        for (std::int64_t col = cx - reach_; col <= cx + reach_; ++col) {
-            auto it = std::lower_bound(endCells_.begin(), endCells_.end(), EndCell{col, cy - reach_, 0},
-                                       [](const EndCell& a, const EndCell& b) {
-                                           if (a.cx != b.cx) return a.cx < b.cx;
-                                           if (a.cy != b.cy) return a.cy < b.cy;
-                                           return a.e < b.e;
-                                       });
-            for (; it != endCells_.end() && it->cx == col && it->cy <= cy + reach_; ++it) fn(it->e);
-        }
-    }
-
     // A piece has gone: its neighbours lose a living neighbour, and those left with none at an
     // end are doomed at the next pass.
     void Release(std::size_t i) {
@@ -347,12 +286,7 @@ private:
 
     OutlineWorkspace& w_;
     std::vector<TLineEnt>& s_;
-    struct EndCell {
-        std::int64_t cx, cy;
-        std::uint32_t e;
-    };
-    std::vector<EndCell> endCells_;
-    std::int64_t reach_ = 1;
+    outline_detail::SortedEnds sortedEnds_;
     std::vector<char> alive_;
     std::size_t living_ = 0;
     std::vector<std::uint32_t> first_;
