@@ -1,12 +1,13 @@
 // Speed of the DXF reader on a generated 75 MB drawing, as a ratio to the floor: the same file read
 // line by line with std::getline and nothing else done, timed in the same iteration; and the loader
 // of the embedded CAD (what the program opens drawings with) beside the reader on the same file,
-// with the peak memory of each.
+// with the peak memory of each; and the embedded CAD's writer saving a loaded and a computed drawing.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +215,72 @@ void BM_LoadDxfBesideReader(benchmark::State& state) {
     state.counters["file_MB"] = bytes / (1 << 20);
 }
 BENCHMARK(BM_LoadDxfBesideReader)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A drawing of computed points, as a row of sky maps is: closed polylines of 96 vertices on circles,
+// every coordinate a long double with all its digits.
+velsorn::cad::Drawing ComputedDrawing(int polylines) {
+    velsorn::cad::Drawing d;
+    d.model_space.reserve(static_cast<std::size_t>(polylines));
+    for (int i = 0; i < polylines; ++i) {
+        velsorn::cad::PolylineGeom g;
+        g.closed = true;
+        const long double cx = 64000.0L * (i % 20), cy = -400000.0L - 3.7L * i, r = 100 + i % 9000;
+        for (int k = 0; k < 96; ++k) {
+            const long double t = k * (6.283185307179586477L / 96);
+            velsorn::cad::PolyVertex v;
+            v.pt = {cx + r * std::cos(t), cy + r * std::sin(t), 0};
+            g.vertices.push_back(v);
+        }
+        velsorn::cad::Entity e;
+        e.kind = velsorn::cad::EntityKind::LwPolyline;
+        e.layer = "SORN_TENKUZU";
+        e.geom = std::move(g);
+        d.model_space.push_back(std::move(e));
+    }
+    return d;
+}
+
+// The writer on two drawings: the generated file loaded (numbers as typed, short) and computed
+// points (numbers of 20 digits); the file's text alone, then the whole save with its peak memory.
+void BM_SaveDxf(benchmark::State& state) {
+    velsorn::cad::Drawing drawing;
+    if (state.range(0) == 0) {
+        velsorn::cad::LoadDxf(Drawing(), drawing);
+    } else {
+        drawing = ComputedDrawing(60000);
+    }
+    const auto out = std::filesystem::temp_directory_path() / "velsorn_bench_dxf" / "saved.dxf";
+    double formatCpu = 0, saveCpu = 0, saveTime = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const double c0 = CpuSeconds();
+        bytes = velsorn::cad::FormatDxf(drawing).size();
+        const double c1 = CpuSeconds();
+        const auto t1 = Clock::now();
+        velsorn::cad::SaveDxf(drawing, out);
+        const auto t2 = Clock::now();
+        const double c2 = CpuSeconds();
+        formatCpu += c1 - c0;
+        saveCpu += c2 - c1;
+        saveTime += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t2 - t1));
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double peak = velsorn::bench::PeakMegabytesAdded([&] { velsorn::cad::SaveDxf(drawing, out); });
+    state.counters["text_cpu_s"] = formatCpu / n;
+    state.counters["save_cpu_s"] = saveCpu / n;
+    state.counters["save_s"] = saveTime / n;
+    state.counters["text_cpu_MBps"] = static_cast<double>(bytes) / (formatCpu / n) / 1e6;
+    state.counters["save_peak_MB"] = peak;
+    state.counters["file_MB"] = static_cast<double>(bytes) / (1 << 20);
+}
+BENCHMARK(BM_SaveDxf)
+    ->ArgName("computed")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

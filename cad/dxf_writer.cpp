@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -114,15 +115,43 @@ private:
 struct Bounds {
     TAcadPoint lo{1e20, 1e20, 1e20}, hi{-1e20, -1e20, -1e20};
     bool empty = true;
+    // As std::min and std::max, without building two points for every vertex of a large drawing.
+    static void Lower(long double& bound, long double v) {
+        if (v < bound) bound = v;
+    }
+    static void Raise(long double& bound, long double v) {
+        if (bound < v) bound = v;
+    }
     void Add(const TAcadPoint& p) {
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        Lower(lo.x, p.x), Lower(lo.y, p.y), Lower(lo.z, p.z);
+        Raise(hi.x, p.x), Raise(hi.y, p.y), Raise(hi.z, p.z);
         empty = false;
     }
     void AddRadius(const TAcadPoint& c, double r) {
         Add({c.x - r, c.y - r, c.z});
         Add({c.x + r, c.y + r, c.z});
     }
+};
+
+// The handles given out so far: a bit each below 2^26 (a drawing's handles are mostly dense from
+// 1, and a tree node for each entity slowed the save of a large one), a tree above.
+class HandleSet {
+public:
+    // True when h was free; it is taken now.
+    bool Take(Handle h) {
+        if (h >= kDense) return rest_.insert(h).second;
+        const auto word = static_cast<std::size_t>(h >> 6);
+        if (word >= bits_.size()) bits_.resize(std::max(word + 1, bits_.size() * 2));
+        const std::uint64_t bit = std::uint64_t{1} << (h & 63);
+        if (bits_[word] & bit) return false;
+        bits_[word] |= bit;
+        return true;
+    }
+
+private:
+    static constexpr Handle kDense = Handle{1} << 26;
+    std::vector<std::uint64_t> bits_;
+    std::set<Handle> rest_;
 };
 
 // Header variables written back from the drawing, with the group code of each of their values.
@@ -158,14 +187,27 @@ class Writer {
 public:
     Writer(const Drawing& d, DxfSaveReport& report) : d_(d), report_(report) {}
 
-    std::string Run() {
+    // The file's text in pieces, in order: a large file's entities are kept as a list of pieces of
+    // a few megabytes, so that the text is never copied to grow or to put the header before it.
+    std::vector<std::string> Run() {
         ResolveNames();
         ChooseCodePage();
         AllocateStructure();
         Out tables(*conv_), blocks(*conv_), entities(*conv_), objects(*conv_);
         WriteTables(tables);
         WriteBlocks(blocks);
-        for (const Entity& e : d_.model_space) WriteEntity(entities, e, modelRecord_);
+        std::vector<std::string> entityPieces;
+        constexpr std::size_t kPiece = 4 << 20;
+        entities.text.reserve(kPiece + (kPiece >> 4));
+        for (const Entity& e : d_.model_space) {
+            WriteEntity(entities, e, modelRecord_);
+            if (entities.text.size() >= kPiece) {
+                entityPieces.push_back(std::move(entities.text));
+                entities.text = std::string();
+                entities.text.reserve(kPiece + (kPiece >> 4));
+            }
+        }
+        entityPieces.push_back(std::move(entities.text));
         WriteObjects(objects);
         Out head(*conv_);
         WriteHeader(head);
@@ -177,32 +219,31 @@ public:
             text += body;
             text += "  0\nENDSEC\n";
         };
-        std::string front;
+        std::vector<std::string> pieces;
+        pieces.reserve(entityPieces.size() + 2);
+        std::string& front = pieces.emplace_back();
         section(front, "HEADER", head.text);
         section(front, "CLASSES", Classes());
         section(front, "TABLES", tables.text);
         section(front, "BLOCKS", blocks.text);
         front += "  0\nSECTION\n  2\nENTITIES\n";
-        // The entities are most of a large file: their text becomes the file's, with the sections
-        // before them put in front, so that the file is not held twice while it is put together.
-        std::string text = std::move(entities.text);
-        text.insert(0, front);
-        text += "  0\nENDSEC\n";
-        section(text, "OBJECTS", objects.text);
-        text += "  0\nEOF\n";
+        for (std::string& piece : entityPieces) pieces.push_back(std::move(piece));
+        std::string& back = pieces.emplace_back("  0\nENDSEC\n");
+        section(back, "OBJECTS", objects.text);
+        back += "  0\nEOF\n";
 
         int broken = tables.brokenLines + blocks.brokenLines + entities.brokenLines;
         if (broken) Lose("文字列の中の改行 " + std::to_string(broken) + " 個を空白として保存しました");
         for (const auto& [type, n] : report_.dropped)
             Lose(type + " 図形 " + std::to_string(n) + " 個を保存しませんでした: " +
                  (type == "ELLIPSE" ? "有効な軸がありません" : "扱えない図形で、そのまま書き戻すと安全ではありません"));
-        return text;
+        return pieces;
     }
 
 private:
     // A new handle; one taken already is passed over (the seed may have wrapped past the largest).
     Handle Fresh() {
-        while (seed_ == 0 || !used_.insert(seed_).second) ++seed_;
+        while (seed_ == 0 || !used_.Take(seed_)) ++seed_;
         return seed_++;
     }
     // A warning about something of the drawing that the file does not keep.
@@ -213,7 +254,7 @@ private:
     // The object's own handle when it has a usable one (given, and not taken by an object kept
     // before it), otherwise a new one.
     Handle Keep(Handle h) {
-        if (h != 0 && h < seed_ && used_.insert(h).second) return h;
+        if (h != 0 && h < seed_ && used_.Take(h)) return h;
         return Fresh();
     }
     // Whether the entity goes into the file (the others are reported as dropped).
@@ -1118,7 +1159,7 @@ private:
     std::optional<CodePageConverter> conv_;
     std::string codePage_;
     Handle seed_ = 0x20;
-    std::set<Handle> used_;
+    HandleSet used_;
     Bounds bounds_;
 
     std::vector<Layer> layers_;
@@ -1149,7 +1190,13 @@ private:
 
 std::string FormatDxf(const Drawing& drawing, DxfSaveReport* report) {
     DxfSaveReport local;
-    return Writer(drawing, report ? *report : local).Run();
+    const std::vector<std::string> pieces = Writer(drawing, report ? *report : local).Run();
+    std::size_t size = 0;
+    for (const std::string& piece : pieces) size += piece.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string& piece : pieces) text += piece;
+    return text;
 }
 
 void AdoptSavedHandles(Drawing& drawing, const SavedHandles& handles) {
@@ -1188,8 +1235,9 @@ void AdoptSavedHandles(Drawing& drawing, const SavedHandles& handles) {
 
 DxfSaveReport SaveDxf(const Drawing& drawing, const std::filesystem::path& file) {
     DxfSaveReport report;
-    const std::string text = FormatDxf(drawing, &report);
-    if (const std::string error = ReplaceFile(file, text); !error.empty()) throw DxfFileError(file.string(), 0, error);
+    const std::vector<std::string> pieces = Writer(drawing, report).Run();
+    const std::vector<std::string_view> views(pieces.begin(), pieces.end());
+    if (const std::string error = ReplaceFile(file, views); !error.empty()) throw DxfFileError(file.string(), 0, error);
     return report;
 }
 

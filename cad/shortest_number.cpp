@@ -97,6 +97,28 @@ int Digits(U128 x, char* digits) {
     return n;
 }
 
+// Drops the last k digits of the scaled value and bounds when a number with k fewer digits still
+// lies between the bounds: the same as dropping one at a time k times, with k divisions fewer.
+struct Dropper {
+    std::uint64_t vr, vp, vm;
+    int removed;
+    unsigned last;
+    bool vrExact, vmExact;
+
+    template <std::uint64_t P, int K>
+    bool Drop() {
+        const std::uint64_t p = vp / P, m = vm / P;
+        if (p <= m) return false;
+        const std::uint64_t dropped = vr % P;
+        vmExact &= vm % P == 0;
+        vrExact &= last == 0 && dropped % (P / 10) == 0;
+        last = static_cast<unsigned>(dropped / (P / 10));
+        vr /= P, vp = p, vm = m;
+        removed += K;
+        return true;
+    }
+};
+
 // Lays out digits·10^exponent as std::to_chars does: fixed notation unless scientific is shorter
 // (a tie goes to fixed); `digits` has no trailing zero.
 char* Layout(char* out, bool negative, const char* digits, int len, int exponent) {
@@ -201,7 +223,8 @@ char* ShortestText(char* out, long double value) {
 
         int removed = 0;
         unsigned last = 0;
-        for (;;) {
+        // One digit at a time while the numbers need 128 bits, then in 64 bits several at a time.
+        while (vp >> 64) {
             unsigned rp, rm, rr;
             const U128 p10 = Div10(vp, rp), m10 = Div10(vm, rm);
             if (p10 <= m10) break;
@@ -211,6 +234,21 @@ char* ShortestText(char* out, long double value) {
             last = rr;
             vr = r10, vp = p10, vm = m10;
             ++removed;
+        }
+        if (!(vp >> 64)) {
+            Dropper d{static_cast<std::uint64_t>(vr),
+                      static_cast<std::uint64_t>(vp),
+                      static_cast<std::uint64_t>(vm),
+                      removed,
+                      last,
+                      vrExact,
+                      vmExact};
+            while (d.Drop<10000, 4>()) {
+            }
+            d.Drop<100, 2>();
+            d.Drop<10, 1>();
+            vr = d.vr, vp = d.vp, vm = d.vm, removed = d.removed, last = d.last, vrExact = d.vrExact,
+            vmExact = d.vmExact;
         }
         if (vmExact) {
             // The lower half-way point itself may end in zeros and be the shortest.

@@ -27,8 +27,7 @@ double MapAngle(double angle, const InsertTransform& t) {
 }
 
 TAcadPoint MapVector(TAcadPoint v, const InsertTransform& t) {
-    const long double c = std::cos(static_cast<long double>(t.rotation));
-    const long double s = std::sin(static_cast<long double>(t.rotation));
+    const long double c = t.cos_rotation, s = t.sin_rotation;
     const long double x = v.x * t.scale.x, y = v.y * t.scale.y;
     return {x * c - y * s, x * s + y * c, v.z * t.scale.z};
 }
@@ -50,6 +49,8 @@ InsertTransform InsertTransform::Of(const Drawing& drawing, const InsertGeom& in
     t.insertion = insert.insertion;
     t.scale = insert.scale;
     t.rotation = insert.rotation_deg * kDegree;
+    t.cos_rotation = std::cos(static_cast<long double>(t.rotation));
+    t.sin_rotation = std::sin(static_cast<long double>(t.rotation));
     return t;
 }
 

@@ -12,6 +12,9 @@ struct InsertTransform {
     TAcadPoint insertion;
     TAcadPoint scale{1, 1, 1};
     double rotation = 0;  // radians
+    // Of the rotation, worked out once by Of(): a block of many points would otherwise take a
+    // long-double sine and cosine per point.
+    long double cos_rotation = 1, sin_rotation = 0;
 
     TAcadPoint Apply(TAcadPoint p) const;
     static InsertTransform Of(const Drawing& drawing, const InsertGeom& insert);

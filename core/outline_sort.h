@@ -55,9 +55,8 @@ public:
         if (n <= kSmall) return ExchangeSortByKey(items, keys);
         order_.resize(n);
         for (std::size_t k = 0; k < n; ++k) order_[k] = static_cast<std::uint32_t>(k);
-        std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return keys[a] < keys[b] || (keys[a] == keys[b] && a < b);
-        });
+        std::sort(order_.begin(), order_.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b] || (keys[a] == keys[b] && a < b); });
         bool tied = false;
         long double most = 0;
         for (std::size_t k = 1; k < n; ++k) {

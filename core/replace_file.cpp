@@ -83,6 +83,10 @@ void RemoveStaleTemporaries(const std::filesystem::path& dir, const std::string&
 }  // namespace
 
 std::string ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
+    return ReplaceFile(file, std::vector<std::string_view>{bytes});
+}
+
+std::string ReplaceFile(const std::filesystem::path& file, const std::vector<std::string_view>& pieces) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (file.filename().empty() || fs::is_directory(file, ec)) return "this is a folder; a file name is needed";
@@ -120,12 +124,13 @@ std::string ReplaceFile(const std::filesystem::path& file, std::string_view byte
         mode = 0666 & ~mask;
     }
     if (::fchmod(fd, mode) != 0) return fail("cannot set the permissions of the new file");
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail("cannot write");
-        done += static_cast<std::size_t>(n);
-    }
+    for (const std::string_view bytes : pieces)
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return fail("cannot write");
+            done += static_cast<std::size_t>(n);
+        }
     if (::fsync(fd) != 0) return fail("cannot flush the file to disk");
     if (::close(fd) != 0) {
         const std::string reason = std::strerror(errno);

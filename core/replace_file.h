@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velsorn {
 
@@ -14,5 +15,7 @@ namespace velsorn {
 // its own. Temporary files that an earlier, killed save of the same file left are removed, and
 // SIGTERM or SIGINT during the save removes the one being written.
 std::string ReplaceFile(const std::filesystem::path& file, std::string_view bytes);
+// As above, the new contents being these pieces one after the other.
+std::string ReplaceFile(const std::filesystem::path& file, const std::vector<std::string_view>& pieces);
 
 }  // namespace velsorn

@@ -282,6 +282,8 @@ int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWork
                 std::string said;
                 for (const std::string& text : m.messages) said += text;
                 feedback.Message(kApplicationTitle, RefusedRunMessage(said, hours));
+                // The run has stopped: whoever started it reports a stopped run with nothing left.
+                DrawingActive = false;
                 refused = true;
                 break;
             }

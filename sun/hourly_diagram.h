@@ -31,7 +31,9 @@ inline constexpr int kMaxHourlyMoments = 480;
 std::string CheckHourlyConditions(const SiteConditions& site);
 
 // Draws the diagram; returns the number of outlines drawn. The undo group is closed also when a
-// host call fails (the HostError is then passed on).
+// host call fails (the HostError is then passed on). A moment refused past a bound stops the run
+// as soon as it is found: what was drawn is taken out, DrawingActive is cleared, 0 is returned
+// and RefusedRunMessage is said.
 int DrawHourlyDiagram(host::IApplication& app, const HourlyRun& run, OutlineWorkspace& ws, SunValues& sun,
                       std::atomic<bool>& DrawingActive, Feedback& feedback);
 

@@ -529,6 +529,27 @@ TEST(DxfHandles, ADrawingSavedLoadedAndSavedAgainIsTheSameFile) {
     EXPECT_EQ(third, back);
 }
 
+// A drawing of some megabytes is written to its file in several pieces: the file is the text in one
+// piece, and reads back as the drawing.
+TEST(DxfSave, ALargeDrawingSavedInPiecesIsTheWholeText) {
+    Drawing d;
+    for (int i = 0; i < 60000; ++i) {
+        Entity e;
+        e.layer = "0";
+        e.geom = LineGeom{{i / 7.0L, -i / 3.0L, 0}, {i * 1.5L, i / 11.0L, 2}};
+        d.model_space.push_back(e);
+    }
+    const std::string text = FormatDxf(d);
+    ASSERT_GT(text.size(), 8u << 20);
+    TempDir dir;
+    SaveDxf(d, dir / "large.dxf");
+    EXPECT_TRUE(ReadAll(dir / "large.dxf") == text) << "the saved file differs from the text";
+    Drawing back;
+    LoadDxf(dir / "large.dxf", back);
+    ASSERT_EQ(back.model_space.size(), d.model_space.size());
+    EXPECT_EQ(back.model_space.back().geom, d.model_space.back().geom);
+}
+
 // A drawing kept open after a save keeps what that save numbered: saved again unchanged it gives
 // the same file, and after a new polyline is drawn every object of the first file keeps its handle.
 TEST(DxfHandles, TheDrawingKeepsTheHandlesItsSaveGave) {

@@ -68,6 +68,14 @@ TEST(ShortestText, WritesWhatTheLibraryWritesForEveryKindOfNumber) {
              for (int i = 0; i < 2 * kRandom; ++i)
                  out.push_back(FromFields(g() & 1, 16383 - 90 + static_cast<int>(g() % 160), g() | (1ULL << 63)));
          }},
+        {"short binary significands (exact decimal expansions)",
+         [](std::mt19937_64& g, std::vector<long double>& out) {
+             for (int i = 0; i < kRandom; ++i) {
+                 const int bits = 1 + static_cast<int>(g() % 40);
+                 const std::uint64_t m = (g() | (1ULL << 63)) & ~((1ULL << (64 - bits)) - 1);
+                 out.push_back(FromFields(g() & 1, 16383 - 24 + static_cast<int>(g() % 90), m));
+             }
+         }},
         {"computed coordinates",
          [](std::mt19937_64& g, std::vector<long double>& out) {
              std::uniform_real_distribution<long double> r(-1e6L, 1e6L), t(0, 6.283185307179586L);
@@ -123,12 +131,28 @@ TEST(ShortestText, WritesWhatTheLibraryWritesForEveryKindOfNumber) {
          }},
         {"bounds, zeros, denormals, infinities",
          [](std::mt19937_64& g, std::vector<long double>& out) {
-             for (long double v : {0.0L, -0.0L, 1e12L, -1e12L, std::nextafter(1e12L, 0.0L),
-                                   std::nextafter(1e12L, 2e12L), Limits::denorm_min(), -Limits::denorm_min(),
-                                   Limits::min(), std::nextafter(Limits::min(), 0.0L), Limits::max(), -Limits::max(),
-                                   Limits::epsilon(), 1 - Limits::epsilon() / 2, Limits::infinity(),
-                                   -Limits::infinity(), 18446744073709551615.0L, 9223372036854775808.0L,
-                                   std::nextafter(9223372036854775808.0L, 0.0L), 0.1L, 0.3L, 1.0L / 3})
+             for (long double v : {0.0L,
+                                   -0.0L,
+                                   1e12L,
+                                   -1e12L,
+                                   std::nextafter(1e12L, 0.0L),
+                                   std::nextafter(1e12L, 2e12L),
+                                   Limits::denorm_min(),
+                                   -Limits::denorm_min(),
+                                   Limits::min(),
+                                   std::nextafter(Limits::min(), 0.0L),
+                                   Limits::max(),
+                                   -Limits::max(),
+                                   Limits::epsilon(),
+                                   1 - Limits::epsilon() / 2,
+                                   Limits::infinity(),
+                                   -Limits::infinity(),
+                                   18446744073709551615.0L,
+                                   9223372036854775808.0L,
+                                   std::nextafter(9223372036854775808.0L, 0.0L),
+                                   0.1L,
+                                   0.3L,
+                                   1.0L / 3})
                  out.push_back(v);
              for (int i = 0; i < 20000; ++i) out.push_back(FromFields(g() & 1, 0, g() >> (g() % 64)));
          }},

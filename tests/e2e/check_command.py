@@ -230,8 +230,10 @@ def hostile(o):
         # A building with one vertex 450 km out would divide into millions of sky map points.
         (["sky", str(far_vertex), "--points", "1000,-1000"], 1, "図形が多すぎます: 天空図に投影する建物の辺"),
         (["sky-maps", str(far_vertex), "--points", "1000,-1000", "--at", "0,0", "-o", "out.dxf"], 1, "drew 0 of 1"),
-        # A polyline lifted to 9.9e11 casts shadows past the coordinate bound: once seconds per moment.
-        (["hourly", str(lifted), "-o", "out.dxf"], 1, "図形が大きすぎます"),
+        # A polyline lifted to 9.9e11 casts shadows past the coordinate bound: once seconds per moment;
+        # the first such moment refuses the whole diagram, naming the moments left undrawn.
+        (["hourly", str(lifted), "-o", "out.dxf"], 1,
+         "建物の高さを確認して下さい．時刻日影図は作図しませんでした（08:00～16:00 の 9 時刻のどれも描いていません）"),
         # One vertex 92 km (78 km) out: fewer points than that bound, but from a point beside the
         # long edges each of their points is outline; the point is refused, not swept for seconds.
         (["sky", str(data / "vertex_92km_out.dxf"), "--points", "12500,5000"], 1, "図形が多すぎます: この測定点"),

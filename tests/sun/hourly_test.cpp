@@ -409,6 +409,7 @@ TEST_F(HourlyDiagram, AMomentPastABoundRefusesTheWholeDiagram) {
         const int drawn = Run(edges, 12, 16, 1.0);
         sched_setaffinity(0, sizeof before, &before);
         EXPECT_EQ(drawn, 0);
+        EXPECT_FALSE(active);  // a stopped run, for the window's report
         EXPECT_TRUE(Of(cad::EntityKind::LwPolyline).empty());
         EXPECT_TRUE(Of(cad::EntityKind::Text).empty());
         ASSERT_EQ(fb.messages.size(), 1u);
