@@ -59,19 +59,33 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes n's digits ending just before `end`, two at a time, and returns where they begin.
+// Writes the 8 digits of n < 10^8, leading zeros included, at p: four pairs, two at a time.
+inline void EightDigits(char* p, std::uint32_t n) {
+    const std::uint32_t high = n / 10000, low = n % 10000;
+    std::memcpy(p, kPairs + 2 * (high / 100), 2);
+    std::memcpy(p + 2, kPairs + 2 * (high % 100), 2);
+    std::memcpy(p + 4, kPairs + 2 * (low / 100), 2);
+    std::memcpy(p + 6, kPairs + 2 * (low % 100), 2);
+}
+
+// Writes n's digits ending just before `end` and returns where they begin.
 char* DigitsBefore(char* end, std::uint64_t n) {
-    while (n >= 100) {
-        const auto pair = static_cast<unsigned>(n % 100);
-        n /= 100;
-        end -= 2;
-        std::memcpy(end, kPairs + 2 * pair, 2);
+    while (n >= 100000000) {
+        end -= 8;
+        EightDigits(end, static_cast<std::uint32_t>(n % 100000000));
+        n /= 100000000;
     }
-    if (n >= 10) {
+    auto rest = static_cast<std::uint32_t>(n);
+    while (rest >= 100) {
         end -= 2;
-        std::memcpy(end, kPairs + 2 * n, 2);
+        std::memcpy(end, kPairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (rest >= 10) {
+        end -= 2;
+        std::memcpy(end, kPairs + 2 * rest, 2);
     } else {
-        *--end = static_cast<char>('0' + n);
+        *--end = static_cast<char>('0' + rest);
     }
     return end;
 }
