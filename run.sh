@@ -55,16 +55,33 @@ fuzz_options() {
   esac
 }
 
+# The processors this shell may run on, one number a line (from its affinity list, e.g. 9-13).
+allowed_cpus() {
+  local list part
+  list="$(awk '/^Cpus_allowed_list/ {print $2}' /proc/self/status 2>/dev/null)"
+  IFS=, read -r -a parts <<<"$list"
+  for part in "${parts[@]}"; do
+    if [[ "$part" == *-* ]]; then seq "${part%-*}" "${part#*-}"; else echo "$part"; fi
+  done
+}
+
 # One instance of a target for SECONDS, started again after each finding for the time left; a
-# finding among the corpus's own inputs ends it, as every start would stop there again.
+# finding among the corpus's own inputs ends it, as every start would stop there again. Instance N
+# keeps to one processor of those allowed, so that the diagrams it runs see one processor and
+# start no worker threads to compete with the other instances.
 fuzz_instance() {
   local t="$1" n="$2" seconds="$3" log="build-fuzz/fuzz_$1-$2.log"
-  local end=$((SECONDS + seconds)) left rc
+  local end=$((SECONDS + seconds)) left rc pin=()
+  local cpus
+  mapfile -t cpus < <(allowed_cpus)
+  if [ "${#cpus[@]}" -gt 0 ] && command -v taskset >/dev/null; then
+    pin=(taskset -c "${cpus[$(((n - 1) % ${#cpus[@]}))]}")
+  fi
   : >"$log"
   while left=$((end - SECONDS)); [ "$left" -ge 5 ]; do
     rc=0
     # shellcheck disable=SC2046
-    (cd build-fuzz && exec "./tests/fuzz/fuzz_$t" $(fuzz_options "$t") -max_total_time="$left" \
+    (cd build-fuzz && exec "${pin[@]}" "./tests/fuzz/fuzz_$t" $(fuzz_options "$t") -max_total_time="$left" \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="findings/$t/" \
       "corpus/$t" "../tests/fuzz/corpus/$t" "seeds/$t" >"fuzz_$t-$n.run" 2>&1) || rc=$?
     cat "build-fuzz/fuzz_$t-$n.run" >>"$log"

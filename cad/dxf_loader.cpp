@@ -101,6 +101,10 @@ public:
             const std::string why = UnreadableReason(file);
             throw DxfFileError(name, 0, "ファイルを開けません: " + (why.empty() ? "読み込めません" : why));
         }
+        // A small file gets a block of its own size (one byte more, so that its end is seen at once).
+        std::error_code ec;
+        const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
+        if (!ec) block_ = static_cast<std::size_t>(std::clamp<std::uintmax_t>(bytes + 1, 4096, kBlock));
     }
     bool Next(std::string_view& out) override {
         for (;;) {
@@ -139,7 +143,7 @@ private:
         if (pos_ > 0) std::memmove(buf_.data(), buf_.data() + pos_, rest);
         pos_ = 0;
         end_ = rest;
-        if (buf_.empty()) buf_.resize(kBlock);
+        if (buf_.empty()) buf_.resize(block_);
         if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);  // one line longer than the buffer
         in_.read(buf_.data() + end_, static_cast<std::streamsize>(buf_.size() - end_));
         end_ += static_cast<std::size_t>(in_.gcount());
@@ -148,6 +152,7 @@ private:
     }
 
     static constexpr std::size_t kBlock = 1 << 20;
+    std::size_t block_ = kBlock;
     std::ifstream in_;
     const std::string& name_;
     std::vector<char> buf_;

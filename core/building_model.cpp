@@ -24,6 +24,16 @@ TLineEnt Edge(TAcadPoint st, TAcadPoint ed, TAcadPoint normal) {
 
 TAcadPoint RaisedZ(TAcadPoint p, long double t) { return {p.x, p.y, p.z + t}; }
 
+// A sweep of more than one turn is drawn as its remainder, a whole number of turns as one turn;
+// a drawing may hold any angle, and chords of every turn would be work and memory without bound.
+// The slack keeps a full turn written as 0 to 2 pi rounded up a full turn.
+long double OneTurnAtMost(long double sweep) {
+    constexpr long double kTurn = 2 * kPi, kSlack = 1e-9L;
+    if (!(sweep > kTurn + kSlack)) return sweep;
+    sweep = std::fmod(sweep, kTurn);
+    return sweep < kSlack || sweep > kTurn - kSlack ? kTurn : sweep;
+}
+
 TAcadPoint Cross(TAcadPoint a, TAcadPoint b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -112,7 +122,7 @@ void ArcsToEdges(const std::vector<TArcEnt>& arcs, double step_deg, std::vector<
         const long double a = arc.stdeg * kDegreeLong;
         long double c = arc.eddeg * kDegreeLong;
         if (a > c) c += 2 * kPi;
-        const long long n = static_cast<long long>((c - a) / (step_deg * kDegreeLong));
+        const long long n = static_cast<long long>(OneTurnAtMost(c - a) / (step_deg * kDegreeLong));
         const std::size_t first = chain.size();
         TAcadPoint start = PolarPoint(arc.center, static_cast<double>(arc.stdeg * kDegreeLong), arc.hankei);
         for (long long k = 1; k <= n; ++k) {
@@ -175,6 +185,7 @@ void EllipsesToEdges(const std::vector<TEllipseEnt>& ellipses, double step_deg, 
         const long double th0 = el.kaisi * kDegreeLong;
         long double th1 = el.owari * kDegreeLong;
         if (th1 <= th0) th1 += 2 * kPi;
+        if (const long double sweep = OneTurnAtMost(th1 - th0); sweep != th1 - th0) th1 = th0 + sweep;
         TAcadPoint prev = point(th0);
         long double th = th0;
         while (th < th1) {

@@ -147,6 +147,58 @@ TEST(BuildingModel, EllipseFullAndAcrossZero) {
     EXPECT_NEAR(double(chain[5].ed.x), 2000, 1e-9);  // passes through 0 degrees
 }
 
+// Angles of any size may come from a drawing: chords are made for at most one turn, which is
+// what the CAD draws, and a whole number of turns is a full curve.
+TEST(BuildingModel, SweepsBeyondOneTurnAreTheirRemainder) {
+    struct Case {
+        double start, end;            // degrees, as drawn
+        double same_start, same_end;  // the same curve within one turn
+    };
+    const Case cases[] = {
+        {0, 375, 0, 15},
+        {0, 720, 0, 360},
+        {10, 1e12 + 15, 10, 295},  // 1e12 degrees are 2 777 777 777 turns and 280 degrees
+        {-1e300, 1e300, 0, 360},   // such numbers keep no remainder worth the name: only bounded
+    };
+    const auto edges = [](double start, double end) {
+        TArcEnt arc;
+        arc.center = P(0, 0);
+        arc.hankei = 1000;
+        arc.stdeg = start;
+        arc.eddeg = end;
+        std::vector<TLineEnt> arcs, ellipses;
+        ArcsToEdges({arc}, 10, arcs);
+        TEllipseEnt el;
+        el.center = P(0, 0);
+        el.endpoint = P(2000, 0);
+        el.henpei = 0.5;
+        el.kaisi = start;
+        el.owari = end;
+        EllipsesToEdges({el}, 10, ellipses);
+        return std::pair{arcs, ellipses};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.end);
+        const auto [arcs, ellipses] = edges(c.start, c.end);
+        const auto [same_arcs, same_ellipses] = edges(c.same_start, c.same_end);
+        if (std::fabs(c.end) > 1e100) {
+            EXPECT_LE(arcs.size(), same_arcs.size() + 1);
+            EXPECT_LE(ellipses.size(), same_ellipses.size() + 1);
+            continue;
+        }
+        ASSERT_EQ(arcs.size(), same_arcs.size());
+        ASSERT_EQ(ellipses.size(), same_ellipses.size());
+        for (std::size_t i = 0; i < arcs.size(); ++i) {
+            EXPECT_NEAR(double(arcs[i].ed.x), double(same_arcs[i].ed.x), 1e-2) << i;
+            EXPECT_NEAR(double(arcs[i].ed.y), double(same_arcs[i].ed.y), 1e-2) << i;
+        }
+        for (std::size_t i = 0; i < ellipses.size(); ++i) {
+            EXPECT_NEAR(double(ellipses[i].ed.x), double(same_ellipses[i].ed.x), 1e-2) << i;
+            EXPECT_NEAR(double(ellipses[i].ed.y), double(same_ellipses[i].ed.y), 1e-2) << i;
+        }
+    }
+}
+
 TEST(BuildingModel, TriangleFaceGivesThreeEdgesAndQuadFour) {
     TFaceEnt tri;
     tri.p1 = P(0, 0);

@@ -52,25 +52,7 @@ bool Finite(const std::vector<TLineEnt>& edges) {
     return true;
 }
 
-void ComputeOnBuilding(Drawing drawing) {
-    auto app = std::make_shared<CadApplication>();
-    app->OpenDrawing(std::move(drawing), "fuzz.dxf");
-    auto doc = app->ActiveDocument();
-    auto set = doc->SelectionSets()->Add(host::kBuildingSelectionSet);
-    EntityLists lists;
-    std::vector<TLineEnt> edges;
-    try {
-        set->Select(host::SelectMode::All, {}, {});
-        host::ReadSelectedEntities(*set, lists);
-    } catch (const host::HostError&) {
-        return;
-    }
-    edges = lists.lines;
-    BuildBuildingModel(lists, edges);
-    // The window refuses these before any computation.
-    if (edges.empty() || edges.size() > kMostEdges || !Finite(edges)) return;
-
-    const double start = ProcessorSeconds();
+void MomentAndSkyPoint(const std::vector<TLineEnt>& edges) {
     SiteConditions site;
     SunValues sun;
     PrepareSun(site, sun);
@@ -89,9 +71,30 @@ void ComputeOnBuilding(Drawing drawing) {
         OutlineWorkspace sky;
         MeasureSkyPoint(edges, in, sky);
     }
+}
+
+void ComputeOnBuilding(Drawing drawing) {
+    auto app = std::make_shared<CadApplication>();
+    app->OpenDrawing(std::move(drawing), "fuzz.dxf");
+    auto doc = app->ActiveDocument();
+    auto set = doc->SelectionSets()->Add(host::kBuildingSelectionSet);
+    EntityLists lists;
+    std::vector<TLineEnt> edges;
+    try {
+        set->Select(host::SelectMode::All, {}, {});
+        host::ReadSelectedEntities(*set, lists);
+    } catch (const host::HostError&) {
+        return;
+    }
+    // Making the edges counts too: curves of a drawing become chords, as many as their angles say.
+    const double start = ProcessorSeconds();
+    edges = lists.lines;
+    BuildBuildingModel(lists, edges);
+    // The window refuses these before any computation.
+    if (!edges.empty() && edges.size() <= kMostEdges && Finite(edges)) MomentAndSkyPoint(edges);
     if (ProcessorSeconds() - start > kBudgetSeconds) {
-        std::fprintf(stderr, "one moment and one sky point of %zu edges took more than %.0f s\n", edges.size(),
-                     kBudgetSeconds);
+        std::fprintf(stderr, "the building model, one moment and one sky point of %zu edges took more than %.0f s\n",
+                     edges.size(), kBudgetSeconds);
         std::abort();
     }
 }

@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AppPaths paths;
     paths.executable = Scratch() / "velsorn";
     Session session(out, paths);
+    session.form.RadioGroup5.index = -1;
     RunScript(in, "fuzz.vscript", session, err);
     return 0;
 }
