@@ -81,29 +81,73 @@ BENCHMARK(BM_FlatDrawingHourly)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// The flat drawing of state.range(0) entities opened and every entity acquired as the building,
+// with the sun of the default site; false (the benchmark skipped) when that fails.
+struct FlatBuilding {
+    std::ostringstream sink;
+    Session s{sink, AppPaths::ForThisProcess(nullptr)};
+    SunValues sun;
+
+    bool Acquire(benchmark::State& state) {
+        const std::string drawing = FlatDrawing(static_cast<int>(state.range(0)));
+        if (!s.Open(drawing).empty()) {
+            state.SkipWithError("the drawing could not be opened");
+            return false;
+        }
+        s.interaction->AnswerSelectAll();
+        s.form.Button2Click();
+        std::filesystem::remove(drawing);
+        if (s.form.BuildingEdges.empty()) {
+            state.SkipWithError(("no building acquired: " + sink.str()).c_str());
+            return false;
+        }
+        PrepareSun(s.form.Conditions(ReadSiteParameters(s.form.ReadSiteInputs())), sun);
+        return true;
+    }
+};
+
+// The merge step alone on the 08:00 moment (the longest shadows of the day) on the plane 1 m below
+// the drawing: the covered segments dropped first, as every moment does. The shadow is cast once;
+// each repetition merges a fresh copy.
+void BM_FlatDrawingMerge(benchmark::State& state) {
+    FlatBuilding b;
+    if (!b.Acquire(state)) return;
+    Session& s = b.s;
+    const SunValues& sun = b.sun;
+    OutlineWorkspace cast;
+    std::atomic<bool> active{true};
+    BuildShadowSegments(cast, s.form.BuildingEdges, sun, 8.0, -1000, active, SilentFeedback());  // 1 m below
+    cast.DropCoveredSegments();
+    std::size_t merged = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OutlineWorkspace ws;
+        ws.ChainLines = cast.ChainLines;
+        state.ResumeTiming();
+        ws.MergeOverlappingSegments(false);
+        merged = ws.ChainLines.size();
+    }
+    state.counters["segments"] = static_cast<double>(cast.ChainLines.size());
+    state.counters["merged"] = static_cast<double>(merged);
+}
+BENCHMARK(BM_FlatDrawingMerge)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Arg(200000)
+    ->Arg(330882)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
 // The 12:00 moment on the plane 1 m below the drawing, as the command runs it: casting, merging,
 // splitting, duplicates, then every outline with its loose ends and inner pieces, each phase timed. With a second argument of 1 the same outlines are also traced
 // step by step (TraceNextOutline, RemoveInnerSegments, RemoveDanglingSegmentsRepeatedly), as the
 // moment did before, on a copy of the same pieces (steps_s).
 void BM_FlatDrawingMergeAndSplit(benchmark::State& state) {
-    const std::string drawing = FlatDrawing(static_cast<int>(state.range(0)));
-    std::ostringstream sink;
-    Session s(sink, AppPaths::ForThisProcess(nullptr));
-    if (!s.Open(drawing).empty()) {
-        state.SkipWithError("the drawing could not be opened");
-        return;
-    }
-    s.interaction->AnswerSelectAll();
-    s.form.Button2Click();
-    std::filesystem::remove(drawing);
-    if (s.form.BuildingEdges.empty()) {
-        state.SkipWithError(("no building acquired: " + sink.str()).c_str());
-        return;
-    }
-    const SiteConditions site = s.form.Conditions(ReadSiteParameters(s.form.ReadSiteInputs()));
-    SunValues sun;
-    PrepareSun(site, sun);
-    const long double h = -1;
+    FlatBuilding b;
+    if (!b.Acquire(state)) return;
+    Session& s = b.s;
+    const SunValues& sun = b.sun;
+    const long double h = -1000;  // the plane 1 m below, in drawing units (mm)
     bench::ShadowPhases p;
     std::size_t segments = 0, pieces = 0, outlines = 0, stepOutlines = 0;
     double steps = 0;
