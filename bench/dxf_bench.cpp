@@ -249,7 +249,9 @@ void BM_SaveDxf(benchmark::State& state) {
     } else {
         drawing = ComputedDrawing(60000);
     }
-    const auto out = std::filesystem::temp_directory_path() / "velsorn_bench_dxf" / "saved.dxf";
+    const auto dir = std::filesystem::temp_directory_path() / "velsorn_bench_dxf";
+    std::filesystem::create_directories(dir);
+    const auto out = dir / "saved.dxf";
     double formatCpu = 0, saveCpu = 0, saveTime = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {

@@ -34,15 +34,15 @@ T Named(std::string name) {
 }
 
 // The shortest text that reads back as the same number, with ".0" on a whole number so that every
-// reader takes it as a real.
+// reader takes it as a real; written at p (kShortestTextMax + 2 characters of room), returning its end.
 template <typename T>
-std::string_view FormatNumber(T v, char (&buf)[kShortestTextMax + 2]) {
+char* NumberAt(char* p, T v) {
     if (!std::isfinite(v)) v = 0;  // no reader accepts "inf" or "nan"
     char* end;
-    if constexpr (std::is_same_v<T, long double>) end = ShortestText(buf, v);
-    else end = std::to_chars(buf, buf + kShortestTextMax, v).ptr;
-    if (std::find_if(buf, end, [](char c) { return c == '.' || c == 'e'; }) == end) *end++ = '.', *end++ = '0';
-    return {buf, static_cast<std::size_t>(end - buf)};
+    if constexpr (std::is_same_v<T, long double>) end = ShortestText(p, v);
+    else end = std::to_chars(p, p + kShortestTextMax, v).ptr;
+    if (std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end) *end++ = '.', *end++ = '0';
+    return end;
 }
 
 // Group pairs in the form every DXF reader accepts: the code right-aligned in three columns.
@@ -51,17 +51,16 @@ public:
     explicit Out(const CodePageConverter& conv) : conv_(conv) {}
 
     void Raw(int code, std::string_view value) {
-        char buf[16];
-        std::size_t n = 4;
-        if (code >= 0 && code < 1000) {
-            buf[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
-            buf[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
-            buf[2] = static_cast<char>('0' + code % 10);
-            buf[3] = '\n';
-        } else {
-            n = static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "%3d\n", code));
+        char buf[kHead + 120];
+        char* p = Head(buf, code);
+        if (value.size() < 120) {  // one append for the pair
+            std::memcpy(p, value.data(), value.size());
+            p += value.size();
+            *p++ = '\n';
+            text.append(buf, static_cast<std::size_t>(p - buf));
+            return;
         }
-        text.append(buf, n);
+        text.append(buf, static_cast<std::size_t>(p - buf));
         text.append(value);
         text += '\n';
     }
@@ -73,17 +72,14 @@ public:
         Raw(code, IsAscii(s) ? s : conv_.fromUtf8(s));
     }
     void Int(int code, long long v) {
-        char buf[24];
-        Raw(code, std::string_view(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf)));
+        char buf[kHead + 24];
+        char* p = Head(buf, code);
+        p = std::to_chars(p, buf + sizeof buf, v).ptr;
+        *p++ = '\n';
+        text.append(buf, static_cast<std::size_t>(p - buf));
     }
-    void Real(int code, double v) {
-        char buf[kShortestTextMax + 2];
-        Raw(code, FormatNumber(v, buf));
-    }
-    void Coord(int code, long double v) {
-        char buf[kShortestTextMax + 2];
-        Raw(code, FormatNumber(v, buf));
-    }
+    void Real(int code, double v) { Number(code, v); }
+    void Coord(int code, long double v) { Number(code, v); }
     void Point(int code, const TAcadPoint& p) {
         Coord(code, p.x);
         Coord(code + 10, p.y);
@@ -109,6 +105,26 @@ public:
     int brokenLines = 0;
 
 private:
+    static constexpr int kHead = 16;  // room for a group code and its line break
+    // Writes the group code's line at p and returns its end.
+    static char* Head(char* p, int code) {
+        if (code >= 0 && code < 1000) {
+            p[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
+            p[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
+            p[2] = static_cast<char>('0' + code % 10);
+            p[3] = '\n';
+            return p + 4;
+        }
+        return p + std::snprintf(p, kHead, "%3d\n", code);
+    }
+    template <typename T>
+    void Number(int code, T v) {
+        char buf[kHead + kShortestTextMax + 3];
+        char* p = NumberAt(Head(buf, code), v);
+        *p++ = '\n';
+        text.append(buf, static_cast<std::size_t>(p - buf));
+    }
+
     const CodePageConverter& conv_;
 };
 
@@ -784,7 +800,10 @@ private:
                     long double r = std::hypot(g.major_axis.x, g.major_axis.y);
                     bounds_.AddRadius(g.center, static_cast<double>(r));
                 } else if constexpr (std::is_same_v<G, PolylineGeom>) {
-                    for (const PolyVertex& v : g.vertices) bounds_.Add(v.pt);
+                    // In locals, which the compiler may keep in registers through the loop.
+                    Bounds b = bounds_;
+                    for (const PolyVertex& v : g.vertices) b.Add(v.pt);
+                    bounds_ = b;
                 } else if constexpr (std::is_same_v<G, TextGeom>) bounds_.Add(g.insertion);
                 else if constexpr (std::is_same_v<G, InsertGeom>) bounds_.Add(g.insertion);
                 else if constexpr (std::is_same_v<G, FaceGeom>) {

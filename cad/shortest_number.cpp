@@ -59,42 +59,52 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes n's digits ending just before `end`, two at a time, and returns where they begin.
+// Writes the 8 digits of n < 10^8, leading zeros included, at p: four pairs, two at a time.
+inline void EightDigits(char* p, std::uint32_t n) {
+    const std::uint32_t high = n / 10000, low = n % 10000;
+    std::memcpy(p, kPairs + 2 * (high / 100), 2);
+    std::memcpy(p + 2, kPairs + 2 * (high % 100), 2);
+    std::memcpy(p + 4, kPairs + 2 * (low / 100), 2);
+    std::memcpy(p + 6, kPairs + 2 * (low % 100), 2);
+}
+
+// Writes n's digits ending just before `end` and returns where they begin.
 char* DigitsBefore(char* end, std::uint64_t n) {
-    while (n >= 100) {
-        const auto pair = static_cast<unsigned>(n % 100);
-        n /= 100;
-        end -= 2;
-        std::memcpy(end, kPairs + 2 * pair, 2);
+    while (n >= 100000000) {
+        end -= 8;
+        EightDigits(end, static_cast<std::uint32_t>(n % 100000000));
+        n /= 100000000;
     }
-    if (n >= 10) {
+    auto rest = static_cast<std::uint32_t>(n);
+    while (rest >= 100) {
         end -= 2;
-        std::memcpy(end, kPairs + 2 * n, 2);
+        std::memcpy(end, kPairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (rest >= 10) {
+        end -= 2;
+        std::memcpy(end, kPairs + 2 * rest, 2);
     } else {
-        *--end = static_cast<char>('0' + n);
+        *--end = static_cast<char>('0' + rest);
     }
     return end;
 }
 
-// The decimal digits of x into `digits` (room for 40), returning how many.
-int Digits(U128 x, char* digits) {
-    char buf[48];
-    char* const end = buf + sizeof buf;
-    char* p;
-    if (x >> 64) {
-        // x / 10^19 as (x / 2^19) / 5^19 in 64 bits, which holds for x below 2^83.
-        constexpr std::uint64_t kTen19 = 10000000000000000000ULL, kFive19 = 19073486328125ULL;
-        const U128 high = (x >> 83) ? x / kTen19 : static_cast<U128>(static_cast<std::uint64_t>(x >> 19) / kFive19);
-        const auto low = static_cast<std::uint64_t>(x - high * kTen19);
-        p = DigitsBefore(end, low);
-        while (p > end - 19) *--p = '0';
-        p = DigitsBefore(p, static_cast<std::uint64_t>(high));
-    } else {
-        p = DigitsBefore(end, static_cast<std::uint64_t>(x));
-    }
-    const int n = static_cast<int>(end - p);
-    std::memcpy(digits, p, static_cast<std::size_t>(n));
-    return n;
+// Room for the digits of a number: they end at kDigitsEnd, and fixed-size copies of kCopy bytes
+// from any of them stay inside.
+constexpr int kCopy = 24, kDigitsEnd = 40, kDigitsRoom = kDigitsEnd + kCopy;
+
+// Writes the decimal digits of x (below 2^83) to end at buf + kDigitsEnd; returns where they
+// begin.
+const char* Digits(U128 x, char (&buf)[kDigitsRoom]) {
+    char* const end = buf + kDigitsEnd;
+    if (!(x >> 64)) return DigitsBefore(end, static_cast<std::uint64_t>(x));
+    // x / 10^19 as (x / 2^19) / 5^19, in 64 bits.
+    constexpr std::uint64_t kTen19 = 10000000000000000000ULL, kFive19 = 19073486328125ULL;
+    const std::uint64_t high = static_cast<std::uint64_t>(x >> 19) / kFive19;
+    char* p = DigitsBefore(end, static_cast<std::uint64_t>(x - static_cast<U128>(high) * kTen19));
+    while (p > end - 19) *--p = '0';
+    return DigitsBefore(p, high);
 }
 
 // Drops the last k digits of the scaled value and bounds when a number with k fewer digits still
@@ -120,37 +130,36 @@ struct Dropper {
 };
 
 // Lays out digits·10^exponent as std::to_chars does: fixed notation unless scientific is shorter
-// (a tie goes to fixed); `digits` has no trailing zero.
+// (a tie goes to fixed); `digits` has no trailing zero and kCopy readable bytes after each digit.
+// The copies are of a fixed size, which the room of kShortestTextMax allows.
 char* Layout(char* out, bool negative, const char* digits, int len, int exponent) {
     int lower = -(len + 3), upper = 5;
     if (len == 1) ++lower, --upper;  // scientific notation then has no point
     if (negative) *out++ = '-';
     if (exponent >= lower && exponent <= upper) {
         if (exponent >= 0) {
-            std::memcpy(out, digits, static_cast<std::size_t>(len));
+            std::memcpy(out, digits, kCopy);
             out += len;
-            std::memset(out, '0', static_cast<std::size_t>(exponent));
+            std::memset(out, '0', 8);
             return out + exponent;
         }
         const int whole = len + exponent;
         if (whole <= 0) {
-            *out++ = '0';
-            *out++ = '.';
-            std::memset(out, '0', static_cast<std::size_t>(-whole));
-            out += -whole;
-            std::memcpy(out, digits, static_cast<std::size_t>(len));
+            std::memcpy(out, "0.000", 5);
+            out += 2 - whole;
+            std::memcpy(out, digits, kCopy);
             return out + len;
         }
-        std::memcpy(out, digits, static_cast<std::size_t>(whole));
+        std::memcpy(out, digits, kCopy);
         out += whole;
         *out++ = '.';
-        std::memcpy(out, digits + whole, static_cast<std::size_t>(-exponent));
+        std::memcpy(out, digits + whole, kCopy);
         return out - exponent;
     }
     *out++ = digits[0];
     if (len > 1) {
         *out++ = '.';
-        std::memcpy(out, digits + 1, static_cast<std::size_t>(len - 1));
+        std::memcpy(out, digits + 1, kCopy);
         out += len - 1;
     }
     int e = exponent + len - 1;
@@ -169,9 +178,9 @@ char* Layout(char* out, bool negative, const char* digits, int len, int exponent
 char* WholeNumber(char* out, bool negative, std::uint64_t n) {
     int zeros = 0;
     while (n % 10 == 0) n /= 10, ++zeros;
-    char digits[40];
-    const int len = Digits(n, digits);
-    return Layout(out, negative, digits, len, zeros);
+    char buf[kDigitsRoom] = {};
+    const char* digits = Digits(n, buf);
+    return Layout(out, negative, digits, static_cast<int>(buf + kDigitsEnd - digits), zeros);
 }
 
 }  // namespace
@@ -267,8 +276,9 @@ char* ShortestText(char* out, long double value) {
         const U128 output = vr + (((vr == vm && !vmExact) || last >= 5) ? 1 : 0);
         const int exponent = removed - q;
 
-        char digits[40];
-        const int len = Digits(output, digits);
+        char buf[kDigitsRoom] = {};
+        const char* digits = Digits(output, buf);
+        const int len = static_cast<int>(buf + kDigitsEnd - digits);
         // A fraction's shortest text is never a whole number; were it so, the library decides.
         if (exponent >= 0) return ByLibrary(out, value);
         return Layout(out, negative, digits, len, exponent);

@@ -5,7 +5,8 @@
 
 namespace velsorn::cad {
 
-// Longest text ShortestText can write: sign, 21 digits, point, and an exponent such as "e-4951".
+// Room ShortestText needs at its output: the text is at most 29 characters (sign, 21 digits,
+// point, an exponent such as "e-4951"), and it copies digits in blocks that may reach this far.
 inline constexpr int kShortestTextMax = 48;
 
 // Writes the text of `value` at `out` (kShortestTextMax characters of room) and returns its end;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/outline_detail.h"
+#include "core/outline_ends.h"
 #include "core/outline_index.h"
 #include "core/outline_inside.h"
 #include "core/outline_reference.h"
@@ -232,20 +233,21 @@ void OutlineWorkspace::RemoveDanglingSegmentsRepeatedly(std::size_t floor) {
 
 void OutlineWorkspace::RemoveDuplicateSegments() {
     auto& s = SplitLines;
-    EndPointIndex index;
-    if (!index.Build(s)) return reference::RemoveDuplicateSegments(*this);
+    if (!outline_detail::AllIndexable(s)) return reference::RemoveDuplicateSegments(*this);
+    // A segment is a duplicate when a later one has the same ends either way round: its start is
+    // then the same point as that one's start or end, a pair the sorted ends give.
+    outline_detail::SortedEnds ends;
+    ends.Build(s);
+    std::vector<char> duplicate(s.size(), 0);
+    ends.ForEachSamePair([&](std::uint32_t e, std::uint32_t o) {
+        const std::size_t a = e / 2, k = o / 2;
+        if (e % 2 != 0 || k <= a || duplicate[a]) return;
+        if (o % 2 ? Same(s[a].ed, s[k].st) : Same(s[a].ed, s[k].ed)) duplicate[a] = 1;
+    });
     outline_detail::ProgressSteps progress(*this, s.size());
-    // Kept segments move down in place: a duplicate is only ever looked for among later ones,
-    // which the moves have not reached, and no second list of every piece is held.
     std::size_t kept = 0;
     for (std::size_t a = 0; a < s.size(); ++a) {
-        const bool duplicate = index.AnyNear(s[a].st, [&](int e, bool atEnd) {
-            const auto k = static_cast<std::size_t>(e);
-            if (k <= a) return false;
-            return atEnd ? Same(s[a].st, s[k].ed) && Same(s[a].ed, s[k].st)
-                         : Same(s[a].st, s[k].st) && Same(s[a].ed, s[k].ed);
-        });
-        if (!duplicate) s[kept++] = s[a];
+        if (!duplicate[a]) s[kept++] = s[a];
         progress.Done(a + 1);
     }
     s.resize(kept);

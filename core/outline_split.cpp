@@ -25,6 +25,8 @@ namespace {
 
 // Beyond this many pieces per segment on average the room is left to grow as it needs.
 constexpr std::size_t kMostPiecesPerSegment = 32;
+// How many grid cells the mean segment spans (each segment is listed in the cells it passes).
+constexpr std::size_t kCellsPerMeanLength = 8;
 
 using outline_detail::CellLists;
 using outline_detail::UniformGrid;
@@ -51,7 +53,9 @@ public:
         // Far above the rounding of any coordinate, far below any length that matters.
         slack_ = 1e-9L * (diameter + magnitude) + 1e-12L;
         const auto side = static_cast<std::int64_t>(std::clamp(std::sqrt(4.0 * static_cast<double>(n)), 1.0, 2048.0));
-        grid_.Cover(xmin, ymin, xmax, ymax, total / static_cast<long double>(n), side);
+        // Cells of an eighth of the mean length: the long shadow lines of one moment run side by
+        // side, and cells as long as they are would make every neighbour a candidate.
+        grid_.Cover(xmin, ymin, xmax, ymax, total / static_cast<long double>(kCellsPerMeanLength * n), side);
         cells_.Build(grid_.CellCount(), n, [&](std::size_t i, auto&& add) {
             grid_.ForEachCellNear(longer_[i].st, longer_[i].ed, slack_, add);
         });

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "core/outline.h"
 #include "core/outline_detail.h"
+#include "core/outline_ends.h"
 #include "core/outline_index.h"
 #include "core/outline_inside.h"
 #include "core/outline_sort.h"
@@ -18,9 +21,37 @@ namespace velsorn {
 namespace {
 
 using outline_detail::CellLists;
-using outline_detail::EndPointIndex;
 using outline_detail::Same;
 using outline_detail::UniformGrid;
+
+// A finite coordinate as an unsigned number in the order of the values (the 64-bit significand and
+// the sign and exponent of an x87 extended real, every bit flipped for a negative one); -0 comes
+// just before +0.
+struct OrderKey {
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    std::uint32_t e;
+
+    static OrderKey Of(long double v, std::uint32_t e) {
+        static_assert(std::numeric_limits<long double>::digits == 64, "an x87 extended real");
+        unsigned char bytes[sizeof(long double)];
+        std::memcpy(bytes, &v, sizeof v);
+        OrderKey k{};
+        std::memcpy(&k.significand, bytes, 8);
+        std::memcpy(&k.signAndExponent, bytes + 8, 2);
+        if (k.signAndExponent & 0x8000) {
+            k.significand = ~k.significand;
+            k.signAndExponent = static_cast<std::uint16_t>(~k.signAndExponent);
+        } else {
+            k.signAndExponent = static_cast<std::uint16_t>(k.signAndExponent | 0x8000);
+        }
+        k.e = e;
+        return k;
+    }
+    bool operator<(const OrderKey& o) const {
+        return signAndExponent != o.signAndExponent ? signAndExponent < o.signAndExponent : significand < o.significand;
+    }
+};
 
 // The pieces that are left, with what the steps between two outlines need to know about them.
 class OutlineSweep {
@@ -29,43 +60,41 @@ public:
 
     // False when an end point cannot be indexed (the step-by-step loop takes over).
     bool Build() {
-        if (!index_.Build(s_)) return false;
+        if (!outline_detail::AllIndexable(s_)) return false;
         const std::size_t n = s_.size();
         alive_.assign(n, 1);
         living_ = n;
+        sortedEnds_.Build(s_);
         // Who touches whom: entry (j, e) under end x of i says end x of i is the same point as
-        // end e of j; count is the number of living such neighbours.
+        // end e of j; count is the number of living such neighbours. Counted, then filled.
+        const auto sweep = [&](auto&& found) { sortedEnds_.ForEachSamePair(found); };
         first_.assign(2 * n + 1, 0);
-        for (std::size_t i = 0; i < n; ++i)
-            for (int x = 0; x < 2; ++x) {
-                const TAcadPoint p = x ? s_[i].ed : s_[i].st;
-                index_.AnyNear(p, [&](int j, bool atEnd) {
-                    const auto k = static_cast<std::size_t>(j);
-                    if (k != i && Same(p, atEnd ? s_[k].ed : s_[k].st)) touch_.emplace_back(j, atEnd ? 1 : 0);
-                    return false;
-                });
-                first_[2 * i + static_cast<std::size_t>(x) + 1] = static_cast<std::uint32_t>(touch_.size());
-            }
+        sweep([&](std::uint32_t e, std::uint32_t) { ++first_[e + 1]; });
+        for (std::size_t e = 0; e < 2 * n; ++e) first_[e + 1] += first_[e];
+        touch_.resize(first_[2 * n]);
+        {
+            std::vector<std::uint32_t> fill(first_.begin(), first_.end() - 1);
+            sweep([&](std::uint32_t e, std::uint32_t o) {
+                touch_[fill[e]++] = {static_cast<int>(o / 2), static_cast<int>(o % 2)};
+            });
+        }
         count_.resize(2 * n);
         for (std::size_t e = 0; e < 2 * n; ++e) count_[e] = static_cast<int>(first_[e + 1] - first_[e]);
         for (std::size_t i = 0; i < n; ++i)
             if (count_[2 * i] == 0 || count_[2 * i + 1] == 0) pending_.push_back(static_cast<int>(i));
 
         // Every end once by x and once by y, for the least corner and the trace start (the order
-        // among equal values does not matter to either).
-        struct Keyed {
-            long double v;
-            std::uint32_t e;
-            bool operator<(const Keyed& o) const { return v < o.v; }
-        };
-        std::vector<Keyed> keyed(2 * n);
+        // among equal values does not matter to either). Sorted by the bits of the coordinate read
+        // as a number in the same order, sixteen bytes an item.
+        std::vector<OrderKey> keyed(2 * n);
         for (int axis = 0; axis < 2; ++axis) {
-            for (std::uint32_t e = 0; e < 2 * n; ++e) keyed[e] = {axis ? End(e).y : End(e).x, e};
+            for (std::uint32_t e = 0; e < 2 * n; ++e) keyed[e] = OrderKey::Of(axis ? End(e).y : End(e).x, e);
             std::sort(keyed.begin(), keyed.end());
             auto& order = axis ? byY_ : byX_;
             order.resize(2 * n);
             for (std::size_t k = 0; k < 2 * n; ++k) order[k] = keyed[k].e;
         }
+        keyed = {};
 
         // The ends in a grid, for the pieces near an outline.
         if (n > 0) {
@@ -77,11 +106,14 @@ public:
                 }
             const long double area = std::max<long double>((xmax - xmin) * (ymax - ymin), 1);
             grid_.Cover(xmin, ymin, xmax, ymax, std::sqrt(area / static_cast<long double>(2 * n)), 2048);
+            gridX0_ = static_cast<double>(grid_.x0);
+            gridY0_ = static_cast<double>(grid_.y0);
+            perCell_ = 1 / static_cast<double>(grid_.size);
             // Each end's cell once: the lists are built in two passes over the ends.
             std::vector<std::size_t> cell(2 * n);
             for (std::uint32_t e = 0; e < 2 * n; ++e) {
                 const TAcadPoint& p = End(e);
-                cell[e] = grid_.CellOf(grid_.Col(p.x), grid_.Row(p.y));
+                cell[e] = grid_.CellOf(Col(p.x), Row(p.y));
             }
             ends_.Build(grid_.CellCount(), 2 * n, [&](std::size_t e, auto&& add) { add(cell[e]); });
         }
@@ -123,9 +155,8 @@ public:
             w_,
             [&](TAcadPoint c, auto&& consider) {
                 at_.clear();
-                index_.AnyNear(c, [&](int j, bool) {
-                    if (alive_[static_cast<std::size_t>(j)]) at_.push_back(j);
-                    return false;
+                sortedEnds_.ForEachNear(c, [&](std::uint32_t e) {
+                    if (alive_[e / 2]) at_.push_back(static_cast<int>(e / 2));
                 });
                 std::sort(at_.begin(), at_.end());
                 at_.erase(std::unique(at_.begin(), at_.end()), at_.end());
@@ -169,8 +200,8 @@ public:
             }
             return;
         }
-        const std::int64_t c0 = grid_.Col(box.x0), c1 = grid_.Col(box.x1);
-        const std::int64_t r0 = grid_.Row(box.y0), r1 = grid_.Row(box.y1);
+        const std::int64_t c0 = Col(box.x0), c1 = Col(box.x1);
+        const std::int64_t r0 = Row(box.y0), r1 = Row(box.y1);
         for (std::int64_t r = r0; r <= r1; ++r)
             for (std::int64_t c = c0; c <= c1; ++c) {
                 const std::size_t cell = grid_.CellOf(c, r);
@@ -196,6 +227,17 @@ public:
 
 private:
     const TAcadPoint& End(std::uint32_t e) const { return e % 2 ? s_[e / 2].ed : s_[e / 2].st; }
+
+    // The grid's column and row of a coordinate, in doubles: the ends are listed and the boxes
+    // looked up by the same function, which only has to grow with its argument.
+    static std::int64_t Slot(double offset, double perCell, std::int64_t count) {
+        const double q = std::floor(offset * perCell);
+        if (!(q >= 0)) return 0;
+        if (q >= static_cast<double>(count - 1)) return count - 1;
+        return static_cast<std::int64_t>(q);
+    }
+    std::int64_t Col(long double x) const { return Slot(static_cast<double>(x) - gridX0_, perCell_, grid_.nx); }
+    std::int64_t Row(long double y) const { return Slot(static_cast<double>(y) - gridY0_, perCell_, grid_.ny); }
 
     // A piece has gone: its neighbours lose a living neighbour, and those left with none at an
     // end are doomed at the next pass.
@@ -244,7 +286,7 @@ private:
 
     OutlineWorkspace& w_;
     std::vector<TLineEnt>& s_;
-    EndPointIndex index_;
+    outline_detail::SortedEnds sortedEnds_;
     std::vector<char> alive_;
     std::size_t living_ = 0;
     std::vector<std::uint32_t> first_;
@@ -254,6 +296,7 @@ private:
     std::vector<std::uint32_t> byX_, byY_;
     std::size_t nextX_ = 0, nextY_ = 0, firstAlive_ = 0;
     UniformGrid grid_;
+    double gridX0_ = 0, gridY0_ = 0, perCell_ = 1;
     CellLists ends_;
 };
 

@@ -35,6 +35,7 @@ std::string Ours(long double v) {
     std::memset(buf, '#', sizeof buf);
     char* end = ShortestText(buf, v);
     EXPECT_LE(end - buf, kShortestTextMax);
+    EXPECT_EQ(std::string(buf + kShortestTextMax, 8), "########") << "written past the room it has";
     return std::string(buf, end);
 }
 

@@ -118,6 +118,57 @@ TEST(OutlineIndexedAgainstPlain, ManyPiecesOnOneLine) {
     }
 }
 
+// Shadow rays thousands of units long side by side, as a flat plan's vertical edges cast them onto
+// a plane below it: some nearly on one line (within the collinear tolerance), some just beside it
+// (within what LiesOn accepts on so long a segment, but not collinear), with short pieces of other
+// lengths lying on them and copies far later in the list.
+TEST(OutlineIndexedAgainstPlain, LongRaysSideBySideWithPiecesOnThem) {
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const long double c = std::cos(2.3L), s = std::sin(2.3L);
+    const auto along = [&](long double x, long double y, long double t, long double across) {
+        return TAcadPoint{x + t * c - across * s, y + t * s + across * c, 0};
+    };
+    const auto segment = [](TAcadPoint a, TAcadPoint b) {
+        TLineEnt l;
+        l.st = a;
+        l.ed = b;
+        return l;
+    };
+    const long double besides[] = {0.004L, -0.004L, 0.012L, 0.05L, -0.2L};
+    std::vector<TLineEnt> input;
+    for (int k = 0; k < 90; ++k) {
+        const long double x = 1000 + 37 * (k % 15), y = 2000 + 23 * (k / 15);
+        const long double length = 2000 + 3000 * unit(rng);
+        input.push_back(segment(along(x, y, 0, 0), along(x, y, length, 0)));
+        if (k % 3 == 0) {
+            const long double t = 300 + 1000 * unit(rng), across = besides[k / 3 % 5];
+            input.push_back(segment(along(x, y, t, across), along(x, y, t + length, across)));
+        }
+        for (int p = 0; p < 3; ++p) {
+            const long double t = length * unit(rng), piece = 3 + 40 * unit(rng) * unit(rng);
+            const long double across = 0.008L * (unit(rng) - 0.5);
+            input.push_back(segment(along(x, y, t, across), along(x, y, t + piece, across)));
+        }
+    }
+    std::shuffle(input.begin(), input.end(), rng);
+    for (std::size_t k = 0; k < 60; k += 3) input.push_back(input[k]);
+    Twin twin(input);
+    twin.Step(
+        "merge",
+        [](auto& w) {
+            w.MergeOverlappingSegments(false);
+            return true;
+        },
+        [](auto& w) {
+            reference::MergeOverlappingSegments(w, false);
+            return true;
+        });
+    // Many pieces joined, and the rays beside each other kept apart.
+    EXPECT_LT(twin.fast().ChainLines.size(), input.size() - 150);
+    EXPECT_GT(twin.fast().ChainLines.size(), 120u);
+}
+
 TEST(OutlineIndexedAgainstPlain, CoordinatesBeyondTheIndexTakeThePlainForms) {
     auto input = outline_inputs::RandomSegments(40, 100, 30, true, 3);
     input[5].st.x = 5e13L;
