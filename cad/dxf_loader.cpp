@@ -858,9 +858,24 @@ private:
                 ++paperSkipped_;
                 continue;
             }
+            // Model or paper space inserted as a block would put a layout inside a drawing, model
+            // space inside itself; no definition can be saved for it that reads back as a block.
+            if (type == "INSERT" && InsertsLayout(groups)) {
+                ++report_.skipped[type];
+                ++layoutInserts_;
+                continue;
+            }
             out.push_back(MakeEntity(type, groups, subs, line));
             ++report_.entities;
         }
+    }
+
+    // The block an insert names is its last group 2, as MakeEntity reads it.
+    static bool InsertsLayout(const std::vector<const Pair*>& groups) {
+        std::string_view block;
+        for (const Pair* g : groups)
+            if (g->code == 2) block = g->value;
+        return LayoutBlockOf(block) != LayoutBlock::None;
     }
 
     void ReadCommon(Entity& e, const std::vector<const Pair*>& groups, int line) {
@@ -1285,6 +1300,9 @@ private:
         if (paperSkipped_)
             report_.warnings.push_back("ペーパー空間の図形 " + std::to_string(paperSkipped_) +
                                        " 個は読み込みませんでした");
+        if (layoutInserts_)
+            report_.warnings.push_back("モデル空間やペーパー空間をブロックとして挿入する INSERT 図形 " +
+                                       std::to_string(layoutInserts_) + " 個は読み込みませんでした");
         if (report_.skipped.count("ATTRIB"))
             report_.warnings.push_back("ブロック属性 (ATTRIB) " + std::to_string(report_.skipped["ATTRIB"]) +
                                        " 個は読み込みませんでした。ブロックの挿入は属性なしで読み込みました");
@@ -1332,7 +1350,7 @@ private:
     std::unordered_map<std::string, Handle> blockRecords_;
     std::unordered_set<std::string> blockNames_;  // upper-cased, of the blocks kept so far
     Handle maxHandle_ = 0, handSeed_ = 0;
-    int duplicateHandles_ = 0, paperSkipped_ = 0;
+    int duplicateHandles_ = 0, paperSkipped_ = 0, layoutInserts_ = 0;
     int trueColours_ = 0, transparencies_ = 0, strayXdata_ = 0, unlistedGroups_ = 0;
 };
 

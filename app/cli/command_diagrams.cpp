@@ -15,9 +15,10 @@ namespace {
 std::size_t EntityCount(Session& s) { return s.drawing().model_space.size(); }
 
 // The part every one-shot diagram shares: open, set, acquire; then the job; then write out.
+// `draw` answers false when the run refused itself (it then leaves no diagram to save).
 int RunDiagramCommand(const std::string& command, const Options& o, const CommandContext& c,
                       const std::vector<std::string>& allowed, const std::function<std::string(Session&)>& configure,
-                      const std::function<void(Session&)>& draw) {
+                      const std::function<bool(Session&)>& draw) {
     if (o.positional.size() != 1) return Fail(c, command + " needs one drawing (velsorn " + command + " --help)", 2);
     const auto out_it = o.values.find("-o");
     if (out_it == o.values.end()) return Fail(c, command + " needs -o OUT.dxf", 2);
@@ -40,9 +41,9 @@ int RunDiagramCommand(const std::string& command, const Options& o, const Comman
     const std::size_t before = EntityCount(s);
     const std::size_t undo_before = s.cad->document()->undo_steps();
     const std::size_t told = s.ui.messages.size();
-    draw(s);
+    const bool whole = draw(s);
     const bool animated = o.values.count("--animate") > 0;
-    const bool drawn = animated ? s.cad->document()->undo_steps() != undo_before : EntityCount(s) != before;
+    const bool drawn = whole && (animated ? s.cad->document()->undo_steps() != undo_before : EntityCount(s) != before);
     if (!drawn) {
         // The run's own message says why: a refused window, a sunless hour, a stop.
         if (s.ui.messages.size() > told) return Fail(c, "nothing was drawn: " + s.ui.messages.back().text);
@@ -152,6 +153,8 @@ int HourlyCommand(const std::vector<std::string>& args, const CommandContext& c)
         ReportMomentsOnStderr(s, *c.err);
         if (o.values.count("--animate")) s.form.Button17Click();
         else s.form.Button3Click();
+        // Nobody stops a one-shot run: a cleared flag is a run that a moment past a bound refused.
+        return s.form.DrawingActive.load();
     });
 }
 
@@ -175,6 +178,7 @@ int EqualTimeCommand(const std::vector<std::string>& args, const CommandContext&
         [&](Session& s) {
             ReportRunOnStderr(s, *c.err);
             s.form.Button6Click();
+            return true;
         });
 }
 

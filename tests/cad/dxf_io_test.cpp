@@ -653,6 +653,25 @@ TEST(DxfLoad, PolylineDefaultWidthsReachTheVertices) {
     EXPECT_EQ(v[1].end_width, 3);
 }
 
+// Model or paper space named by an INSERT would be a layout inside the drawing: such inserts are
+// left out and said; an insert of a block without a definition is kept, and either way a second
+// round of saving gives the text of the first.
+TEST(DxfLoad, InsertsOfLayoutsAreLeftOutAndSaid) {
+    const std::string text = std::string("  0\nSECTION\n  2\nENTITIES\n") +
+                             "  0\nINSERT\n  2\n*Model_Space\n  0\nINSERT\n  2\n*PAPER_SPACE0\n"
+                             "  0\nINSERT\n  2\n\n  2\n$MODEL_SPACE\n  0\nINSERT\n  2\nA\n  0\nENDSEC\n  0\nEOF\n";
+    Drawing d;
+    const DxfLoadReport r = ParseDxf(text, "mem.dxf", d);
+    ASSERT_EQ(d.model_space.size(), 1u);
+    EXPECT_EQ(std::get<InsertGeom>(d.model_space[0].geom).block, "A");
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_NE(r.warnings[0].find("INSERT 図形 3 個は読み込みませんでした"), std::string::npos) << r.warnings[0];
+    const std::string first = FormatDxf(d);
+    Drawing again;
+    ParseDxf(first, "saved.dxf", again);
+    EXPECT_EQ(WithoutHandles(FormatDxf(again)), WithoutHandles(first));
+}
+
 TEST(DxfSave, MendsReferencesTheTablesLack) {
     Drawing d;
     Entity e;

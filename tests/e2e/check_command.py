@@ -234,6 +234,7 @@ def hostile(o):
         # the first such moment refuses the whole diagram, naming the moments left undrawn.
         (["hourly", str(lifted), "-o", "out.dxf"], 1,
          "建物の高さを確認して下さい．時刻日影図は作図しませんでした（08:00～16:00 の 9 時刻のどれも描いていません）"),
+        (["hourly", str(lifted), "--animate", "-o", "out.dxf"], 1, "nothing was drawn: 図形が大きすぎます"),
         # One vertex 92 km (78 km) out: fewer points than that bound, but from a point beside the
         # long edges each of their points is outline; the point is refused, not swept for seconds.
         (["sky", str(data / "vertex_92km_out.dxf"), "--points", "12500,5000"], 1, "図形が多すぎます: この測定点"),

@@ -49,8 +49,8 @@ const std::string& Opening() {
                                "0\nLINE\n8\nWALL\n10\n-5000\n20\n20000\n30\n0\n11\n15000\n21\n20000\n31\n0\n"
                                "0\nENDSEC\n0\nEOF\n";
         // The coarsest steps of the wall and point runs keep them short; an input may still choose a
-        // finer one. The equal-time step stays: choosing it computes the mesh preview, which costs
-        // more than most inputs' whole run.
+        // finer one. The equal-time step is set on the session (below), as choosing it computes the
+        // mesh preview, which costs more than most inputs' whole run.
         return "open " + file.string() +
                "\nanswer select layer=BUILDING\nclick Button2\nchoose RadioGroup6 2\nchoose RadioGroup3 2\n";
     }();
@@ -69,7 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AppPaths paths;
     paths.executable = Scratch() / "velsorn";
     Session session(out, paths);
+    // The equal-time run at its coarsest sampling (120 s, a 640 mesh), which a script may also choose;
+    // set here rather than chosen, as choosing computes the mesh preview.
     session.form.RadioGroup5.index = -1;
+    // The two shortest durations only: the longer ones repeat the same tracing on larger regions, and an
+    // input may tick them.
+    for (std::size_t i = 2; i < session.form.CheckListBox1.checked.size(); ++i)
+        session.form.CheckListBox1.checked[i] = false;
     RunScript(in, "fuzz.vscript", session, err);
     return 0;
 }
