@@ -9,6 +9,7 @@
 // fine grid along a. Each candidate is still decided by the plain predicates and in list order, so
 // the result is the plain form's to the bit.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -92,6 +93,8 @@ public:
     // that lies on a.
     std::vector<int>& For(std::size_t a, long double reach) {
         out_.clear();
+        // No later segment looks for a any more: its moved ends would only be passed over.
+        Forget(a);
         auto add = [&](int h) {
             const auto k = static_cast<std::size_t>(h);
             if (k > a && seen_[k] != a) {
@@ -130,11 +133,15 @@ public:
 
     // Segment h has new ends: index it again (its old entries only give extra candidates).
     void Moved(std::size_t h) {
+        Forget(h);
         line_[h] = LineOf(h);
         if (line_[h].isLong) {
+            auto& kept = movedOf_[static_cast<int>(h)];
+            int k = 0;
             AddEnds(h, [&](const EndEntry& e) {
                 movedEnds_.insert(e);
                 movedCells_.insert(e.cell);
+                kept[k++] = e;
             });
         } else {
             const std::size_t c0 = CellOf(s_[h].st), c1 = CellOf(s_[h].ed);
@@ -144,6 +151,16 @@ public:
     }
 
 private:
+    // Takes the moved ends of h out of the index (those of its earlier move, or all once its own
+    // turn has come), so that the ordered set holds only ends that can still be candidates.
+    void Forget(std::size_t h) {
+        if (movedOf_.empty()) return;
+        const auto it = movedOf_.find(static_cast<int>(h));
+        if (it == movedOf_.end()) return;
+        for (const EndEntry& e : it->second) movedEnds_.erase(e);
+        movedOf_.erase(it);
+    }
+
     static constexpr double kPiD = 3.14159265358979323846;
     // Lengths up to long_ 2^kClasses; the box's diameter is at most 2000 long_.
     static constexpr int kClasses = 12;
@@ -266,26 +283,41 @@ private:
                 return u >= lo - ru && u <= hi + ru;
             };
             // Only the bands that hold ends are visited: a long segment slanting across many
-            // bands of a cell that holds few ends costs a search per end, not per band.
-            const auto scan = [&](auto seek, auto last) {
+            // bands of a cell that holds few ends costs a search per end, not per band. seek(it, e)
+            // finds the first entry not before e, at or after it.
+            const auto scan = [&](auto it, auto last, auto seek) {
                 constexpr double kBefore = -std::numeric_limits<double>::infinity();
-                auto it = seek(EndEntry{cell, b0, kBefore, 0, -1});
+                it = seek(it, EndEntry{cell, b0, kBefore, 0, -1});
                 while (it != last && it->cell == cell && it->bandKey <= b1) {
                     const std::int64_t b = it->bandKey;
                     const auto [lo, hi] = stretch(b);
-                    if (it->along < lo) it = seek(EndEntry{cell, b, lo, 0, -1});
+                    if (it->along < lo) it = seek(it, EndEntry{cell, b, lo, 0, -1});
                     for (; it != last && it->cell == cell && it->bandKey == b && it->along <= hi; ++it)
                         if (near(it->along, it->across)) add(it->seg);
                     if (it != last && it->cell == cell && it->bandKey == b)
-                        it = seek(EndEntry{cell, b + 1, kBefore, 0, -1});
+                        it = seek(it, EndEntry{cell, b + 1, kBefore, 0, -1});
                 }
             };
             if (run != angleRuns_.end()) {
                 const auto first = ends_.begin() + static_cast<std::ptrdiff_t>(run->second.first);
                 const auto last = ends_.begin() + static_cast<std::ptrdiff_t>(run->second.second);
-                scan([&](const EndEntry& e) { return std::lower_bound(first, last, e, EndLess); }, last);
+                // Galloping from where the scan stands: the next band or stretch is usually near,
+                // and the cache lines on the way are already read.
+                const auto gallop = [&](auto from, const EndEntry& e) {
+                    if (from == first) return std::lower_bound(first, last, e, EndLess);
+                    std::ptrdiff_t step = 1;
+                    auto lo = from;
+                    while (last - lo > step && EndLess(*(lo + step), e)) {
+                        lo += step;
+                        step *= 2;
+                    }
+                    return std::lower_bound(lo, last - lo > step ? lo + step + 1 : last, e, EndLess);
+                };
+                scan(first, last, gallop);
             }
-            if (moved) scan([&](const EndEntry& e) { return movedEnds_.lower_bound(e); }, movedEnds_.end());
+            if (moved)
+                scan(movedEnds_.begin(), movedEnds_.end(),
+                     [&](auto, const EndEntry& e) { return movedEnds_.lower_bound(e); });
         }
     }
 
@@ -303,6 +335,7 @@ private:
     // The ends of moved long segments, in the same order.
     std::set<EndEntry, EndOrder> movedEnds_;
     std::unordered_set<std::int64_t> movedCells_;
+    std::unordered_map<int, std::array<EndEntry, 2>> movedOf_;  // the moved ends in the set, by segment
     UniformGrid grid_;
     CellLists points_;
     std::unordered_map<std::size_t, std::vector<int>> movedPoints_;
