@@ -72,14 +72,13 @@ void BM_FlatDrawingHourly(benchmark::State& state) {
     std::filesystem::remove(result);
     std::filesystem::remove(drawing);
 }
-// 330 882 entities give 756 300 edges, within what an acquisition takes.
-BENCHMARK(BM_FlatDrawingHourly)
-    ->Arg(20000)
-    ->Arg(80000)
-    ->Arg(200000)
-    ->Arg(330882)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+// The drawing's sizes, once each: 330 882 entities give 756 300 edges, within what an acquisition
+// takes.
+void FlatSizes(benchmark::internal::Benchmark* b) {
+    for (int count : {20000, 80000, 200000, 330882}) b->Arg(count);
+    b->Iterations(1)->Unit(benchmark::kSecond);
+}
+BENCHMARK(BM_FlatDrawingHourly)->Apply(FlatSizes);
 
 // The flat drawing of state.range(0) entities opened and every entity acquired as the building,
 // with the sun of the default site; false (the benchmark skipped) when that fails.
@@ -130,13 +129,7 @@ void BM_FlatDrawingMerge(benchmark::State& state) {
     state.counters["segments"] = static_cast<double>(cast.ChainLines.size());
     state.counters["merged"] = static_cast<double>(merged);
 }
-BENCHMARK(BM_FlatDrawingMerge)
-    ->Arg(20000)
-    ->Arg(80000)
-    ->Arg(200000)
-    ->Arg(330882)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_FlatDrawingMerge)->Apply(FlatSizes);
 
 // The 12:00 moment on the plane 1 m below the drawing, as the command runs it: casting, merging,
 // splitting, duplicates, then every outline with its loose ends and inner pieces, each phase timed. With a second argument of 1 the same outlines are also traced

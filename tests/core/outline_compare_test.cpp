@@ -79,6 +79,22 @@ TEST(OutlineIndexedAgainstPlain, FarApartCollinearSegments) {
     EXPECT_GT(pieces, input);
 }
 
+// The merge of input, indexed and plain, compared to the bit; the indexed form's segment count.
+std::size_t MergedAgainstPlain(const std::vector<TLineEnt>& input) {
+    Twin twin(input);
+    twin.Step(
+        "merge",
+        [](auto& w) {
+            w.MergeOverlappingSegments(false);
+            return true;
+        },
+        [](auto& w) {
+            reference::MergeOverlappingSegments(w, false);
+            return true;
+        });
+    return twin.fast().ChainLines.size();
+}
+
 // Hundreds of pieces on a few lines (one level, one slanted, one at the wrap of the direction
 // near pi), overlapping, touching, apart, repeated and as single points, in shuffled order with
 // each piece's copy far later in the list, as a flat drawing's plan and its shadow give them:
@@ -103,18 +119,7 @@ TEST(OutlineIndexedAgainstPlain, ManyPiecesOnOneLine) {
         std::shuffle(pieces.begin(), pieces.end(), rng);
         std::vector<TLineEnt> input = pieces;
         for (std::size_t k = 0; k < pieces.size(); k += 2) input.push_back(pieces[k]);  // the copies
-        Twin twin(input);
-        twin.Step(
-            "merge",
-            [](auto& w) {
-                w.MergeOverlappingSegments(false);
-                return true;
-            },
-            [](auto& w) {
-                reference::MergeOverlappingSegments(w, false);
-                return true;
-            });
-        EXPECT_LT(twin.fast().ChainLines.size(), pieces.size() / 2);
+        EXPECT_LT(MergedAgainstPlain(input), pieces.size() / 2);
     }
 }
 
@@ -153,20 +158,10 @@ TEST(OutlineIndexedAgainstPlain, LongRaysSideBySideWithPiecesOnThem) {
     }
     std::shuffle(input.begin(), input.end(), rng);
     for (std::size_t k = 0; k < 60; k += 3) input.push_back(input[k]);
-    Twin twin(input);
-    twin.Step(
-        "merge",
-        [](auto& w) {
-            w.MergeOverlappingSegments(false);
-            return true;
-        },
-        [](auto& w) {
-            reference::MergeOverlappingSegments(w, false);
-            return true;
-        });
+    const std::size_t merged = MergedAgainstPlain(input);
     // Many pieces joined, and the rays beside each other kept apart.
-    EXPECT_LT(twin.fast().ChainLines.size(), input.size() - 150);
-    EXPECT_GT(twin.fast().ChainLines.size(), 120u);
+    EXPECT_LT(merged, input.size() - 150);
+    EXPECT_GT(merged, 120u);
 }
 
 TEST(OutlineIndexedAgainstPlain, CoordinatesBeyondTheIndexTakeThePlainForms) {
