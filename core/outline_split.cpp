@@ -10,6 +10,14 @@
 // within an angle s0 and each passes within a tiny distance of the other's start, i.e. they lie
 // on nearly the same line (the line hash finds them). Far apart collinear segments do get a
 // "crossing" from rounding noise in the plain form, and must get it here too.
+//
+// The grid leaves out the members whose direction lies within one direction cell of the asking
+// segment's (at one moment every vertical edge's shadow ray has the same direction, and each ray's
+// cells hold thousands of its neighbours). Such a pair can only report a crossing in one of the two
+// cases above. In the first, points X on i and Y on j lie within the slack of each other, so the
+// offsets differ by at most |phi_i - phi_j| |X - centre| + slack (plus the offsets' rounding), that
+// is by at most 2 angleCell (radius + lmax) + slack: the line hash is asked over that reach. In the
+// second the line hash finds them as before.
 #include <cfloat>
 #include <cmath>
 
@@ -72,6 +80,8 @@ public:
         lines_.reserve(n);
         angle_.resize(n);
         offset_.resize(n);
+        angleKey_.resize(n);
+        parallelReach_ = 2 * angleCell_ * (radius + lmax + slack_) + 2 * slack_ + 64 * u * (radius + lmax);
         for (std::size_t i = 0; i < n; ++i) {
             const TLineEnt& s = longer[i];
             long double phi = std::atan2(s.ed.y - s.st.y, s.ed.x - s.st.x);
@@ -79,7 +89,8 @@ public:
             if (phi >= kPi) phi -= kPi;
             angle_[i] = phi;
             offset_[i] = -std::sin(phi) * (s.st.x - centreX_) + std::cos(phi) * (s.st.y - centreY_);
-            lines_.push_back({Key(phi, angleCell_), Key(offset_[i], offsetCell_), static_cast<int>(i)});
+            angleKey_[i] = Key(phi, angleCell_);
+            lines_.push_back({angleKey_[i], Key(offset_[i], offsetCell_), static_cast<int>(i)});
         }
         std::sort(lines_.begin(), lines_.end(), LineLess);
     }
@@ -97,10 +108,14 @@ public:
                 out_.push_back(j);
             }
         };
+        const std::int64_t key = angleKey_[i];
         grid_.ForEachCellNear(longer_[i].st, longer_[i].ed, slack_, [&](std::size_t c) {
-            for (const int* it = cells_.begin(c); it != cells_.end(c); ++it) add(*it);
+            for (const int* it = cells_.begin(c); it != cells_.end(c); ++it) {
+                const std::int64_t d = angleKey_[static_cast<std::size_t>(*it)] - key;
+                if (d < -1 || d > 1) add(*it);
+            }
         });
-        NearLines(angle_[i], offset_[i], add);
+        NearLines(angle_[i], offset_[i], add, parallelReach_);
         // Across the wrap of the direction at pi the normal turns round.
         if (angle_[i] < 2 * angleCell_) NearLines(angle_[i] + kPi, -offset_[i], add);
         if (angle_[i] > kPi - 2 * angleCell_) NearLines(angle_[i] - kPi, -offset_[i], add);
@@ -120,12 +135,16 @@ private:
     }
     static std::int64_t Key(long double v, long double cell) { return static_cast<std::int64_t>(std::floor(v / cell)); }
 
+    // The lines of the three direction cells about phi whose offset key lies within one cell of
+    // offset's, or within reach of offset.
     template <class Add>
-    void NearLines(long double phi, long double offset, Add&& add) const {
+    void NearLines(long double phi, long double offset, Add&& add, long double reach = 0) const {
         const std::int64_t a = Key(phi, angleCell_), o = Key(offset, offsetCell_);
+        const std::int64_t lo = std::min(o - 1, Key(offset - reach, offsetCell_));
+        const std::int64_t hi = std::max(o + 1, Key(offset + reach, offsetCell_));
         for (std::int64_t da = -1; da <= 1; ++da) {
-            auto it = std::lower_bound(lines_.begin(), lines_.end(), Line{a + da, o - 1, -1}, LineLess);
-            for (; it != lines_.end() && it->angle == a + da && it->offset <= o + 1; ++it) add(it->seg);
+            auto it = std::lower_bound(lines_.begin(), lines_.end(), Line{a + da, lo, -1}, LineLess);
+            for (; it != lines_.end() && it->angle == a + da && it->offset <= hi; ++it) add(it->seg);
         }
     }
 
@@ -139,6 +158,8 @@ private:
     long double centreX_ = 0, centreY_ = 0, angleCell_ = 1, offsetCell_ = 1;
     std::vector<Line> lines_;
     std::vector<long double> angle_, offset_;
+    std::vector<std::int64_t> angleKey_;
+    long double parallelReach_ = 0;
 };
 
 }  // namespace

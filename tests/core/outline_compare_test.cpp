@@ -79,6 +79,65 @@ TEST(OutlineIndexedAgainstPlain, FarApartCollinearSegments) {
     EXPECT_GT(pieces, input);
 }
 
+// Long segments a tiny angle apart (1e-18 to 1e-6 radians, as one moment's shadow rays are),
+// crossing each other inside at a point offset from their starts, with short pieces across them:
+// the grid leaves same-direction neighbours to the line hash, which must still find every pair
+// that the plain form finds crossing.
+TEST(OutlineIndexedAgainstPlain, NearlyParallelSegmentsCrossingAtTinyAngles) {
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::size_t pieces = 0, input = 0;
+    for (int set = 0; set < 400; ++set) {
+        SCOPED_TRACE(set);
+        std::vector<TLineEnt> segments;
+        const long double base = static_cast<long double>(kPi) * unit(rng);
+        const long double cx = 1e5L * (unit(rng) - 0.5), cy = 1e5L * (unit(rng) - 0.5);
+        const long double length = 2000 + 6000 * unit(rng);
+        for (int k = 0; k < 24; ++k) {
+            // Through a common point at a random place along them, turned by a tiny angle.
+            const long double exponent = k % 2 ? -18 + 12 * unit(rng) : -12 + 3 * unit(rng);
+            const long double turn = std::pow(10.0L, exponent) * (unit(rng) < 0.5 ? -1 : 1);
+            const long double a = base + (k % 3 == 0 ? 0 : turn), c = std::cos(a), s = std::sin(a);
+            const long double along = length * unit(rng), side = k % 4 == 1 ? 1e-9L * unit(rng) : 0;
+            TLineEnt l;
+            l.st = {cx - along * c - side * s, cy - along * s + side * c, 0};
+            l.ed = {l.st.x + length * c, l.st.y + length * s, 0};
+            segments.push_back(l);
+            if (k % 6 == 0) {
+                // A short piece across the bundle.
+                TLineEnt across;
+                const long double at = length * unit(rng);
+                across.st = {l.st.x + at * c + 5 * s, l.st.y + at * s - 5 * c, 0};
+                across.ed = {l.st.x + at * c - 5 * s, l.st.y + at * s + 5 * c, 0};
+                segments.push_back(across);
+            }
+        }
+        if (set % 2) {
+            // A far piece moves the centre of the set away from the crossings: their lines' offsets
+            // then differ by the most the angle allows.
+            const long double far = 1e5L * (1 + unit(rng)), b = static_cast<long double>(kTwoPi) * unit(rng);
+            TLineEnt l;
+            l.st = {cx + far * std::cos(b), cy + far * std::sin(b), 0};
+            l.ed = {l.st.x + 10, l.st.y + 3, 0};
+            segments.push_back(l);
+        }
+        Twin twin(segments);
+        twin.Step(
+            "split",
+            [](auto& w) {
+                w.SplitAtIntersections();
+                return true;
+            },
+            [](auto& w) {
+                reference::SplitAtIntersections(w);
+                return true;
+            });
+        pieces += twin.fast().SplitLines.size();
+        input += segments.size();
+    }
+    EXPECT_GT(pieces, 2 * input);
+}
+
 // The merge of input, indexed and plain, compared to the bit; the indexed form's segment count.
 std::size_t MergedAgainstPlain(const std::vector<TLineEnt>& input) {
     Twin twin(input);
