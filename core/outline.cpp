@@ -12,6 +12,7 @@
 #include "core/outline_index.h"
 #include "core/outline_inside.h"
 #include "core/outline_reference.h"
+#include "core/outline_sort.h"
 
 namespace velsorn {
 
@@ -32,19 +33,9 @@ void KeepMarkedZero(std::vector<TLineEnt>& s) {
 
 void OutlineWorkspace::SortPointsByDistance(TAcadPoint base) {
     // The exchange sort of the plain form with each distance computed once.
-    auto& pts = TempPoints;
-    std::vector<long double> dist(pts.size());
-    for (std::size_t k = 0; k < pts.size(); ++k) dist[k] = Distance2D(pts[k].pt, base);
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-        long double d = dist[i];
-        for (std::size_t j = i + 1; j < pts.size(); ++j) {
-            if (d > dist[j]) {
-                std::swap(pts[i], pts[j]);
-                std::swap(dist[i], dist[j]);
-                d = dist[i];
-            }
-        }
-    }
+    std::vector<long double> dist(TempPoints.size());
+    for (std::size_t k = 0; k < TempPoints.size(); ++k) dist[k] = Distance2D(TempPoints[k].pt, base);
+    outline_detail::ExchangeSortByKey(TempPoints, dist);
 }
 
 void OutlineWorkspace::ComputeChainSpan() {

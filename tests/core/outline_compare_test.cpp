@@ -63,16 +63,7 @@ TEST(OutlineIndexedAgainstPlain, FarApartCollinearSegments) {
             segments.push_back(l);
         }
         Twin twin(segments);
-        twin.Step(
-            "split",
-            [](auto& w) {
-                w.SplitAtIntersections();
-                return true;
-            },
-            [](auto& w) {
-                reference::SplitAtIntersections(w);
-                return true;
-            });
+        twin.Split();
         pieces += twin.fast().SplitLines.size();
         input += segments.size();
     }
@@ -122,16 +113,7 @@ TEST(OutlineIndexedAgainstPlain, NearlyParallelSegmentsCrossingAtTinyAngles) {
             segments.push_back(l);
         }
         Twin twin(segments);
-        twin.Step(
-            "split",
-            [](auto& w) {
-                w.SplitAtIntersections();
-                return true;
-            },
-            [](auto& w) {
-                reference::SplitAtIntersections(w);
-                return true;
-            });
+        twin.Split();
         pieces += twin.fast().SplitLines.size();
         input += segments.size();
     }
@@ -248,16 +230,7 @@ TEST(OutlineIndexedAgainstPlain, CrossingsFoundWhenTheRoomIsSizedEarly) {
     }
     segments.push_back(line(500, -10, 500, 10));
     Twin twin(segments);
-    twin.Step(
-        "split",
-        [](auto& w) {
-            w.SplitAtIntersections();
-            return true;
-        },
-        [](auto& w) {
-            reference::SplitAtIntersections(w);
-            return true;
-        });
+    twin.Split();
     // The first line in two pieces, the short one too, and the lattice cut up.
     EXPECT_GT(twin.fast().SplitLines.size(), segments.size() + 2);
 }

@@ -53,6 +53,19 @@ public:
         EXPECT_EQ(a, b) << what;
         EXPECT_TRUE(SameState(fast_, plain_)) << what;
     }
+    // The split at crossings, indexed and plain.
+    void Split() {
+        Step(
+            "split",
+            [](auto& w) {
+                w.SplitAtIntersections();
+                return true;
+            },
+            [](auto& w) {
+                reference::SplitAtIntersections(w);
+                return true;
+            });
+    }
     OutlineWorkspace& fast() { return fast_; }
 
 private:
@@ -101,16 +114,7 @@ inline void ComparePreparation(Twin& t, bool sameLevel) {
             w.ChainSpan *= 1000;
             return true;
         });
-    t.Step(
-        "split",
-        [](auto& w) {
-            w.SplitAtIntersections();
-            return true;
-        },
-        [](auto& w) {
-            reference::SplitAtIntersections(w);
-            return true;
-        });
+    t.Split();
     t.Step(
         "duplicates",
         [](auto& w) {
@@ -184,16 +188,7 @@ inline void CompareRawOperations(const std::vector<TLineEnt>& input) {
             reference::ComputeChainSpan(w);
             return true;
         });
-    t.Step(
-        "split",
-        [](auto& w) {
-            w.SplitAtIntersections();
-            return true;
-        },
-        [](auto& w) {
-            reference::SplitAtIntersections(w);
-            return true;
-        });
+    t.Split();
     t.Step(
         "dangling",
         [](auto& w) {

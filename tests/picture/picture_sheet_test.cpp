@@ -290,6 +290,13 @@ protected:
         for (const auto& row : sheet.conditions) labels.push_back(row.first);
         return labels;
     }
+    // The drawing as saved to file and read back.
+    cad::Drawing SavedAndReloaded(const std::filesystem::path& file) {
+        cad::SaveDxf(cad->document()->drawing(), file);
+        cad::Drawing reloaded;
+        cad::LoadDxf(file, reloaded);
+        return reloaded;
+    }
     static void ChangeWindow(TForm1& f) {
         f.Edit12.text = "75.5";
         f.RadioGroup1.index = 1;
@@ -303,9 +310,7 @@ TEST_F(RecordedConditions, SheetStatesTheDiagramsConditionsAfterTheWindowChanges
     TForm1& f = DrawEqualTime();
     ChangeWindow(f);
     const std::filesystem::path file = root / "diagram.dxf";
-    cad::SaveDxf(cad->document()->drawing(), file);
-    cad::Drawing reloaded;
-    cad::LoadDxf(file, reloaded);
+    const cad::Drawing reloaded = SavedAndReloaded(file);
     const cad::Drawing* live = &cad->document()->drawing();
     for (const cad::Drawing* d : {live, static_cast<const cad::Drawing*>(&reloaded)}) {
         const PictureSheet sheet = SheetOfDrawing(*d, f, "diagram.dxf");
@@ -376,10 +381,7 @@ TEST_F(RecordedConditions, ShadowCheckSheetStatesTheConditionsItWasComputedWith)
     ChangeWindow(f);
     f.KiseiClass.index = 2;
     f.KiseiZone.text = "商業地域";
-    const std::filesystem::path file = root / "check.dxf";
-    cad::SaveDxf(cad->document()->drawing(), file);
-    cad::Drawing reloaded;
-    cad::LoadDxf(file, reloaded);
+    const cad::Drawing reloaded = SavedAndReloaded(root / "check.dxf");
     const PictureSheet live = SheetOfDrawing(cad->document()->drawing(), f, f.KiseiDrawing);
     f.KiseiChecked = false;  // as in a window opened afresh on the saved file
     const PictureSheet later = SheetOfDrawing(reloaded, f, f.KiseiDrawing);
@@ -411,10 +413,7 @@ TEST_F(RecordedConditions, SkyMapsSheetStatesTheSkyConditionsAndNoShadowRows) {
     DrawSkyMaps(f);
     ChangeWindow(f);
     f.Edit19.text = "500";
-    const std::filesystem::path file = root / "sky.dxf";
-    cad::SaveDxf(cad->document()->drawing(), file);
-    cad::Drawing reloaded;
-    cad::LoadDxf(file, reloaded);
+    const cad::Drawing reloaded = SavedAndReloaded(root / "sky.dxf");
     const cad::Drawing* live = &cad->document()->drawing();
     for (const cad::Drawing* d : {live, static_cast<const cad::Drawing*>(&reloaded)}) {
         const PictureSheet sheet = SheetOfDrawing(*d, f, "sky.dxf");

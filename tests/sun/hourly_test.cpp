@@ -223,6 +223,16 @@ TEST(ShadowExtent, WholeHoursFromTheStart) {
     EXPECT_EQ(untouched, (std::array<double, 4>{1, 2, 3, 4}));
 }
 
+// The first of the allowed CPUs, alone: a run pinned to it sees one CPU and takes the moments in order.
+cpu_set_t FirstCpuAlone(const cpu_set_t& allowed) {
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    return one;
+}
+
 // The hourly diagram drawn into an embedded CAD drawing.
 class HourlyDiagram : public ::testing::Test {
 protected:
@@ -339,11 +349,7 @@ TEST_F(HourlyDiagram, OneCpuOrSeveralDrawTheSame) {
     };
     cpu_set_t before;
     ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &before)) ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
+    const cpu_set_t one = FirstCpuAlone(before);
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
     const int alone = Run(edges, 8, 16, 0.5);
     sched_setaffinity(0, sizeof before, &before);
@@ -394,11 +400,7 @@ TEST_F(HourlyDiagram, AMomentPastABoundRefusesTheWholeDiagram) {
     // One CPU: the moments come in order, so four are drawn before 16:00 is refused.
     cpu_set_t before;
     ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &before)) ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
+    const cpu_set_t one = FirstCpuAlone(before);
     for (const bool alone : {true, false}) {
         SCOPED_TRACE(alone);
         app.NewDrawing();
